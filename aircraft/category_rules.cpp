@@ -1,0 +1,1 @@
+#include "aircraft/category_rules.h"

@@ -1,0 +1,1 @@
+#include "airports/airport_directory.h"

@@ -1,0 +1,1 @@
+#include "airports/directory_cache.h"

@@ -1,0 +1,1 @@
+#include "airports/nationalities.h"

@@ -1,0 +1,1 @@
+#include "airports/scenery_text.h"

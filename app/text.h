@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+
+// Byte-string helpers shared by the readers. Every text is kept as the bytes
+// that were read; nothing here converts code pages.
+
+// Removes blanks, tabs, CR, LF, vertical tabs and form feeds at both ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// Upper-cases a to z only; other bytes stay as they are.
+std::string ToUpperAscii(std::string_view text);
+
+// Reads one line up to its line feed and drops a carriage return just before
+// it, so CR LF and bare LF files read alike. False at the end of the input.
+bool ReadTextLine(std::istream& in, std::string& line);
+
+// The leading decimal integer of a text, read as the C library's atoi does:
+// leading blanks and a sign allowed, stops at the first non-digit, no digits
+// give 0. Values past the 32-bit range saturate instead of overflowing.
+int32_t LeadingInteger(std::string_view text);
+
+// The UTF-16 code unit of one Windows-1252 byte. Bytes the code page leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control of the same
+// value, as the system's conversion does.
+char16_t Windows1252ToUtf16(unsigned char byte);
+
+// Whether the bytes form valid UTF-8 (windows show such names as UTF-8 and
+// anything else as Windows-1252).
+bool IsValidUtf8(std::string_view bytes);

@@ -1,0 +1,1 @@
+#include "app/traffic_database.h"

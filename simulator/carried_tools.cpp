@@ -1,0 +1,3 @@
+#include "simulator/carried_tools.h"
+
+// Filled in with the embedded tools.

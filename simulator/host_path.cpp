@@ -1,0 +1,3 @@
+#include "simulator/host_path.h"
+
+// Filled in with the resolver.

@@ -1,0 +1,3 @@
+#include "simulator/run_command.h"
+
+// Filled in with the process runner.

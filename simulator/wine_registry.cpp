@@ -1,0 +1,1 @@
+#include "simulator/wine_registry.h"

@@ -1,0 +1,45 @@
+#include "app/text.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+TEST(LeadingInteger, ReadsLikeTheCLibrary) {
+    const struct {
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"00000042", 42}, {"  -17x", -17}, {"+8", 8},          {"", 0},
+        {"abc", 0},       {"12 34", 12},   {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LeadingInteger(c.text), c.expected) << c.text;
+    }
+}
+
+TEST(TrimBlanks, RemovesEveryKindOfWhiteSpaceAtBothEndsOnly) {
+    EXPECT_EQ(TrimBlanks(" \t\r\n\v\fa b\f\v\n\r\t "), "a b");
+    EXPECT_EQ(TrimBlanks("   "), "");
+}
+
+TEST(ReadTextLine, AcceptsCrLfAndBareLf) {
+    std::istringstream in("one\r\ntwo\nthree\r\n\r\nlast");
+    std::string line;
+    std::vector<std::string> lines;
+    while (ReadTextLine(in, line)) {
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "", "last"}));
+}
+
+TEST(Windows1252, MapsHighBytesLikeTheCodePage) {
+    EXPECT_EQ(Windows1252ToUtf16(0x41), u'A');
+    EXPECT_EQ(Windows1252ToUtf16(0x80), u'\u20AC');
+    EXPECT_EQ(Windows1252ToUtf16(0x8D), u'\u008D');
+    EXPECT_EQ(Windows1252ToUtf16(0xE9), u'\u00E9');
+    EXPECT_TRUE(IsValidUtf8("Z\xC3\xBCrich"));
+    EXPECT_FALSE(IsValidUtf8("Z\xFCrich"));
+    EXPECT_FALSE(IsValidUtf8("\xC3"));
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // a surrogate
+}

@@ -1,0 +1,122 @@
+#include "tests/support/test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = fs::temp_directory_path() /
+                             ("velmora-test-" + std::to_string(getpid()) + "-" +
+                              std::to_string(random()));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
+            path_ = fs::canonical(candidate);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+    std::error_code error;
+    // Tests may leave read-only folders behind; give them back their rights first.
+    for (auto it = fs::recursive_directory_iterator(path_, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+        }
+    }
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(path_, error);
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path());
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path.string());
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ScopedCurrentDir::ScopedCurrentDir(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+}
+
+ScopedCurrentDir::~ScopedCurrentDir() {
+    std::error_code error;
+    fs::current_path(previous_, error);
+}
+
+ScopedEnv::ScopedEnv(const std::string& name, const std::optional<std::string>& value)
+    : name_(name) {
+    if (const char* old = std::getenv(name.c_str())) {
+        previous_ = old;
+    }
+    if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (previous_) {
+        setenv(name_.c_str(), previous_->c_str(), 1);
+    } else {
+        unsetenv(name_.c_str());
+    }
+}
+
+RecordingPresenter::RecordingPresenter() : previous_(InstallMessagePresenter(this)) {}
+
+RecordingPresenter::~RecordingPresenter() { InstallMessagePresenter(previous_); }
+
+void RecordingPresenter::ShowMessage(const std::string& text, const std::string& caption,
+                                     MessageIcon icon) {
+    messages.push_back({text, caption, icon});
+}
+
+void RecordingSink::SetStatusBox(const std::string& text) {
+    events.push_back("status: " + text);
+    statusTexts.push_back(text);
+}
+
+void RecordingSink::ShowMessage(const std::string& text, const std::string& caption,
+                                MessageIcon icon) {
+    events.push_back("message: " + text);
+    messages.push_back({text, caption, icon});
+}
+
+void RecordingSink::PumpEvents() { events.push_back("pump"); }
+
+void RecordingSink::BeginBusyCursor() {
+    events.push_back("busy on");
+    ++busyDepth;
+}
+
+void RecordingSink::EndBusyCursor() {
+    events.push_back("busy off");
+    --busyDepth;
+}
+
+}  // namespace testing_support

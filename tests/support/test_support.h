@@ -1,0 +1,91 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window_sink.h"
+#include "simulator/message_presenter.h"
+
+namespace testing_support {
+
+// A fresh folder below the temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes bytes exactly as given (no line-end conversion), creating folders.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+// Makes `folder` the current folder for the life of the guard.
+class ScopedCurrentDir {
+public:
+    explicit ScopedCurrentDir(const std::filesystem::path& folder);
+    ~ScopedCurrentDir();
+
+private:
+    std::filesystem::path previous_;
+};
+
+// Sets (or, with nullopt, unsets) an environment variable for the life of the guard.
+class ScopedEnv {
+public:
+    ScopedEnv(const std::string& name, const std::optional<std::string>& value);
+    ~ScopedEnv();
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// One shown message.
+struct RecordedMessage {
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+};
+
+// Installs itself as the process-wide presenter and records what it is shown.
+class RecordingPresenter : public MessagePresenter {
+public:
+    RecordingPresenter();
+    ~RecordingPresenter() override;
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override;
+
+    std::vector<RecordedMessage> messages;
+
+private:
+    MessagePresenter* previous_;
+};
+
+// Stands in for a window: records every call in order as a short line
+// ("status: ...", "message: ...", "pump", "busy on", "busy off").
+class RecordingSink : public WindowSink {
+public:
+    void SetStatusBox(const std::string& text) override;
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override;
+    void PumpEvents() override;
+    void BeginBusyCursor() override;
+    void EndBusyCursor() override;
+
+    std::vector<std::string> events;
+    std::vector<RecordedMessage> messages;
+    std::vector<std::string> statusTexts;
+    int busyDepth = 0;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+// Placeholder until the real program lands.
+int main() {
+    std::printf("make-sample-sim (tool 0)\n");
+    return 0;
+}

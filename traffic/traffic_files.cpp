@@ -1,0 +1,1 @@
+#include "traffic/traffic_files.h"
