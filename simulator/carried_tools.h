@@ -9,8 +9,24 @@ inline constexpr int kToolTrafficDecompiler = 140;
 
 // Writes carried tool `number` to a new temporary executable and returns its
 // full path, or an empty text after a message when anything failed.
+//
+// The temporary folder is TMPDIR (made absolute), else /tmp. A name is first
+// reserved by creating the empty file `qor<HEX>.tmp` exclusively (mode 0600),
+// then the executable `qor<HEX>.exe` beside it is created exclusively, never
+// through a symbolic link, with mode 0700 whatever the umask; a name already
+// taken by anyone is skipped. Failure messages read
+// "<step> failed during extraction of (<number>) - 0x<errno>" with the steps
+// "FindResource" (the number is not carried; ENOENT), "LoadResource" (the
+// carried bytes are empty; ENODATA), "GetTempPath", "GetTempFileName",
+// "CFile::Open", "CFile::Write/Flush/Close" and "UNEXPECTED". A failed
+// extraction leaves neither file behind.
+//
+// This file is the only one that refers to the carried bytes, so programs that
+// link the platform layer without carrying the tools (the tools themselves)
+// never pull it in.
 std::string ExtractTool(int number);
 
-// Removes an extracted executable together with the name reservation made for
-// it. An empty path is allowed and does nothing.
+// Removes an extracted executable together with the `.tmp` name reservation
+// made for it, so that repeated runs do not fill the temporary folder with
+// empty files. An empty path is allowed and does nothing; failures are ignored.
 void DeleteExtractedTool(const std::string& executablePath);

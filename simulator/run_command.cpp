@@ -1,3 +1,394 @@
 #include "simulator/run_command.h"
 
-// Filled in with the process runner.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "simulator/message_presenter.h"
+
+#ifndef CLOSE_RANGE_CLOEXEC
+#define CLOSE_RANGE_CLOEXEC (1U << 2)
+#endif
+
+namespace {
+
+// Descriptors above this are not looked at when the kernel cannot mark them
+// all at once; no descriptor of this program gets that high.
+constexpr long kHighestDescriptorChecked = 1 << 20;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string ToLowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+bool IsEditorName(const std::string& program) {
+    const std::string lower = ToLowerAscii(program);
+    return lower == "notepad" || lower == "notepad.exe";
+}
+
+bool DisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Finds `name` as execvp would, but here in the parent so that a missing
+// program is known before anything is started. A name with a slash is taken
+// as it is; execve reports what is wrong with it. Returns 0 or an errno.
+int FindProgram(const std::string& name, std::string& path) {
+    if (name.find('/') != std::string::npos) {
+        path = name;
+        return 0;
+    }
+    std::string searchPath;
+    if (const char* fromEnvironment = std::getenv("PATH")) {
+        searchPath = fromEnvironment;
+    } else {
+        searchPath = "/bin:/usr/bin";
+    }
+    int error = ENOENT;
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(searchPath.find(':', start), searchPath.size());
+        const std::string folder = searchPath.substr(start, end - start);
+        // An empty entry stands for the working folder.
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        struct stat info;
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            if (access(candidate.c_str(), X_OK) == 0) {
+                path = candidate;
+                return 0;
+            }
+            error = EACCES;
+        }
+        if (end == searchPath.size()) {
+            return error;
+        }
+        start = end + 1;
+    }
+}
+
+int AbsoluteInWorkingFolder(const std::string& file, std::string& absolute) {
+    if (!file.empty() && file.front() == '/') {
+        absolute = file;
+        return 0;
+    }
+    char* current = getcwd(nullptr, 0);
+    if (!current) {
+        return errno;
+    }
+    absolute = current;
+    std::free(current);
+    if (absolute.back() != '/') {
+        absolute += '/';
+    }
+    absolute += file;
+    return 0;
+}
+
+// Standard input, output and error are filled in the child with dup2, which
+// would do nothing (and keep close-on-exec) for a descriptor that already is
+// one of them; so the helpers' descriptors live above them.
+int AboveStandardDescriptors(int fd) {
+    if (fd < 0 || fd > 2) {
+        return fd;
+    }
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return moved;
+}
+
+void CloseIfOpen(int fd) {
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+void WaitForExit(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Everything below runs in the forked child and uses only calls that are safe
+// there (the parent may have other threads holding locks).
+
+[[noreturn]] void ReportStartFailure(int errorPipe, int error) {
+    ssize_t ignored = write(errorPipe, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+void CloseOtherDescriptorsOnExec(long limit) {
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
+        return;
+    }
+    for (int fd = 3; fd < limit; ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC)) {
+            fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
+}
+
+[[noreturn]] void ExecuteInChild(const char* program, char* const argv[], int nullDevice,
+                                 int errorPipe, long descriptorLimit) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (nullDevice >= 0) {
+        for (int target = 0; target <= 2; ++target) {
+            if (dup2(nullDevice, target) < 0) {
+                ReportStartFailure(errorPipe, errno);
+            }
+        }
+    }
+    // Marked rather than closed: the error pipe must stay usable until execve,
+    // which then closes it together with everything else.
+    CloseOtherDescriptorsOnExec(descriptorLimit);
+    execve(program, argv, environ);
+    ReportStartFailure(errorPipe, errno);
+}
+
+int Spawn(const std::string& program, const std::vector<std::string>& arguments, bool wait,
+          bool hidden) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    long descriptorLimit = kHighestDescriptorChecked;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        descriptorLimit = std::min<long>(descriptorLimit, static_cast<long>(limit.rlim_cur));
+    }
+
+    int nullDevice = -1;
+    if (hidden) {
+        nullDevice = AboveStandardDescriptors(open("/dev/null", O_RDWR | O_CLOEXEC));
+        if (nullDevice < 0) {
+            return errno;
+        }
+    }
+    // The child tells through this pipe why execve failed; a successful execve
+    // closes it, and the parent reads end of file.
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        const int error = errno;
+        CloseIfOpen(nullDevice);
+        return error;
+    }
+    const int readEnd = AboveStandardDescriptors(pipeEnds[0]);
+    const int writeEnd = AboveStandardDescriptors(pipeEnds[1]);
+    if (readEnd < 0 || writeEnd < 0) {
+        const int error = errno;
+        CloseIfOpen(readEnd);
+        CloseIfOpen(writeEnd);
+        CloseIfOpen(nullDevice);
+        return error;
+    }
+
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(readEnd);
+        close(writeEnd);
+        CloseIfOpen(nullDevice);
+        return error;
+    }
+    if (child == 0) {
+        if (!wait) {
+            // The program is started by a short-lived middle process, whose
+            // end hands it over to init: nobody here will ever wait for it,
+            // and it must not linger as a zombie. _Fork skips the fork
+            // handlers, which are not safe in the copy of a threaded process.
+            const pid_t grandchild = _Fork();
+            if (grandchild < 0) {
+                ReportStartFailure(writeEnd, errno);
+            }
+            if (grandchild > 0) {
+                _exit(0);
+            }
+        }
+        ExecuteInChild(program.c_str(), argv.data(), nullDevice, writeEnd, descriptorLimit);
+    }
+
+    close(writeEnd);
+    CloseIfOpen(nullDevice);
+    int childError = 0;
+    ssize_t received;
+    do {
+        received = read(readEnd, &childError, sizeof childError);
+    } while (received < 0 && errno == EINTR);
+    close(readEnd);
+
+    // With `wait` this is the program itself; otherwise the middle process,
+    // which has already ended or is about to.
+    WaitForExit(child);
+    return received == static_cast<ssize_t>(sizeof childError) ? childError : 0;
+}
+
+int Start(const std::string& commandLine, bool wait, bool showConsole) {
+    std::vector<std::string> arguments = SplitCommandLine(commandLine);
+    if (arguments.empty() || arguments.front().empty()) {
+        return ENOENT;
+    }
+    for (const std::string& argument : arguments) {
+        if (argument.find('\0') != std::string::npos) {
+            return EINVAL;
+        }
+    }
+
+    const bool editor = IsEditorName(arguments.front());
+    if (editor) {
+        if (arguments.size() < 2) {
+            return EINVAL;
+        }
+        std::string file = arguments[1];
+        for (size_t i = 2; i < arguments.size(); ++i) {
+            file += ' ';
+            file += arguments[i];
+        }
+        std::string absolute;
+        if (int error = AbsoluteInWorkingFolder(file, absolute)) {
+            return error;
+        }
+        arguments = {"xdg-open", absolute};
+    }
+
+    std::string program;
+    if (int error = FindProgram(arguments.front(), program)) {
+        return error;
+    }
+    // The editor opens a window of its own. A terminal emulator that hands
+    // its window to a running server may return before the tool has ended;
+    // Debian's x-terminal-emulator choices keep running with the tool.
+    if (showConsole && !editor && DisplayAvailable()) {
+        std::string terminal;
+        if (FindProgram("x-terminal-emulator", terminal) == 0) {
+            arguments.front() = program;
+            arguments.insert(arguments.begin(), {"x-terminal-emulator", "-e"});
+            program = terminal;
+        }
+    }
+    return Spawn(program, arguments, wait, !showConsole);
+}
+
+}  // namespace
+
+bool RunCommand(const std::string& commandLine, bool wait, bool showConsole) {
+    const int error = Start(commandLine, wait, showConsole);
+    if (error == 0) {
+        return true;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned int>(error));
+    ShowMessageWithoutOwner("CreateProcess (" + commandLine + ") failed: " + code, kProductName,
+                            MessageIcon::Error);
+    return false;
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
+    std::vector<std::string> arguments;
+    const size_t size = commandLine.size();
+    if (size > 0 && IsBlank(commandLine.front())) {
+        arguments.emplace_back();
+    }
+    size_t i = 0;
+    while (true) {
+        while (i < size && IsBlank(commandLine[i])) {
+            ++i;
+        }
+        if (i == size) {
+            return arguments;
+        }
+        std::string argument;
+        bool quoted = false;
+        while (i < size && (quoted || !IsBlank(commandLine[i]))) {
+            const char c = commandLine[i];
+            if (c == '\\') {
+                size_t backslashes = 0;
+                while (i < size && commandLine[i] == '\\') {
+                    ++backslashes;
+                    ++i;
+                }
+                if (i < size && commandLine[i] == '"') {
+                    argument.append(backslashes / 2, '\\');
+                    if (backslashes % 2 == 1) {
+                        argument += '"';
+                        ++i;
+                    }
+                    // After an even number the quote is read as any other.
+                } else {
+                    argument.append(backslashes, '\\');
+                }
+            } else if (c == '"') {
+                if (quoted && i + 1 < size && commandLine[i + 1] == '"') {
+                    argument += '"';
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                argument += c;
+                ++i;
+            }
+        }
+        arguments.push_back(std::move(argument));
+    }
+}
+
+std::string QuoteArgument(std::string_view argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos) {
+        return std::string(argument);
+    }
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            // Every backslash before a quote is doubled, and one more makes
+            // the quote itself literal.
+            quoted.append(2 * backslashes + 1, '\\');
+        } else {
+            quoted.append(backslashes, '\\');
+        }
+        quoted += c;
+        backslashes = 0;
+    }
+    // Before the closing quote they are doubled too, so it still closes.
+    quoted.append(2 * backslashes, '\\');
+    quoted += '"';
+    return quoted;
+}
+
+std::string BuildEditorCommand(std::string_view fileName) {
+    return "notepad " + QuoteArgument(fileName);
+}

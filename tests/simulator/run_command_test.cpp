@@ -1,0 +1,308 @@
+#include "simulator/run_command.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/simulator/process_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing_support::MakeFifo;
+using testing_support::ReadFifo;
+using testing_support::ReadFile;
+using testing_support::RecordingPresenter;
+using testing_support::ScopedCurrentDir;
+using testing_support::ScopedEnv;
+using testing_support::StandardOutputCapture;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+using testing_support::WriteScript;
+namespace fs = std::filesystem;
+
+struct SplitCase {
+    std::string line;
+    std::vector<std::string> arguments;
+};
+
+TEST(SplitCommandLine, FollowsTheWindowsRules) {
+    const SplitCase cases[] = {
+        {"", {}},
+        {"a b\t c", {"a", "b", "c"}},
+        {"prog  ", {"prog"}},
+        {R"("a b" c)", {"a b", "c"}},
+        {R"(a"b c"d)", {"ab cd"}},
+        {R"("ab\"c" "\\" d)", {"ab\"c", "\\", "d"}},
+        {R"(a\\\b d"e f"g h)", {R"(a\\\b)", "de fg", "h"}},
+        {R"(a\\\"b c d)", {R"(a\"b)", "c", "d"}},
+        {R"(a\\\\"b c" d e)", {R"(a\\b c)", "d", "e"}},
+        {R"(a"b"" c d)", {"ab\" c d"}},
+        {R"(a "" b)", {"a", "", "b"}},
+        {R"("")", {""}},
+        {R"("unterminated quote)", {"unterminated quote"}},
+        {R"(C:\FS2002\tools\qor1F.exe /np)", {R"(C:\FS2002\tools\qor1F.exe)", "/np"}},
+        {R"(notepad "C:\Program Files\FS2002\aircraft.cfg")",
+         {"notepad", R"(C:\Program Files\FS2002\aircraft.cfg)"}},
+        // A line that starts with a blank has no program name.
+        {" /np", {"", "/np"}},
+        {"   ", {""}},
+    };
+    for (const SplitCase& c : cases) {
+        EXPECT_EQ(SplitCommandLine(c.line), c.arguments) << "line: " << c.line;
+    }
+}
+
+TEST(QuoteArgument, LeavesPlainArgumentsAsTheyAre) {
+    EXPECT_EQ(QuoteArgument("air_class.cfg"), "air_class.cfg");
+    EXPECT_EQ(QuoteArgument(R"(C:\dir\file.txt)"), R"(C:\dir\file.txt)");
+    EXPECT_EQ(QuoteArgument("a b"), R"("a b")");
+    EXPECT_EQ(QuoteArgument(""), R"("")");
+    EXPECT_EQ(QuoteArgument(R"(dir with blank\)"), R"("dir with blank\\")");
+}
+
+// Every quoted argument must come back unchanged, at the program's place and
+// among other arguments.
+void ExpectRoundTrip(const std::string& argument) {
+    const std::string quoted = QuoteArgument(argument);
+    EXPECT_THAT(SplitCommandLine("prog " + quoted + " next"), ElementsAre("prog", argument, "next"))
+        << "quoted: " << quoted;
+    EXPECT_THAT(SplitCommandLine(quoted + "\t" + quoted), ElementsAre(argument, argument))
+        << "quoted: " << quoted;
+}
+
+TEST(QuoteArgument, AnyArgumentSurvivesSplitting) {
+    const std::string named[] = {
+        "plain",
+        "with blank",
+        "tab\there",
+        R"(quote"inside)",
+        R"(trailing\)",
+        R"(trailing\\)",
+        R"(back\"q)",
+        R"(\\server\x\)",
+        "\"",
+        "\\",
+        "\"\"",
+        "  ",
+        "\xE9t\xE9 \x80",
+        R"(odd "name" \ x\)",
+    };
+    for (const std::string& argument : named) {
+        ExpectRoundTrip(argument);
+    }
+    // Every text of up to five characters from the characters that matter.
+    const std::string alphabet = "a \t\"\\";
+    std::vector<std::string> texts = {""};
+    for (size_t begin = 0, length = 0; length < 5; ++length) {
+        const size_t end = texts.size();
+        for (size_t i = begin; i < end; ++i) {
+            for (char c : alphabet) {
+                texts.push_back(texts[i] + c);
+            }
+        }
+        begin = end;
+    }
+    for (const std::string& argument : texts) {
+        ExpectRoundTrip(argument);
+        if (testing::Test::HasFailure()) {
+            FAIL() << "first failing argument: [" << argument << "]";
+        }
+    }
+}
+
+class RunCommandTest : public testing::Test {
+  protected:
+    RunCommandTest()
+        : work(root / "work"),
+          scripts(root / "scripts with blank"),
+          bin(root / "bin"),
+          createFolders((fs::create_directories(work), fs::create_directories(scripts),
+                         fs::create_directories(bin), 0)),
+          inWork(work),
+          noDisplay("DISPLAY", std::nullopt),
+          noWaylandDisplay("WAYLAND_DISPLAY", std::nullopt),
+          path("PATH", bin.string() + ":" + OriginalPath()) {}
+
+    static std::string OriginalPath() {
+        const char* value = std::getenv("PATH");
+        return value ? value : "/bin:/usr/bin";
+    }
+
+    // The command line that runs `script` with its arguments, each quoted.
+    std::string Line(const fs::path& script, const std::vector<std::string>& arguments = {}) {
+        std::string line = QuoteArgument(script.string());
+        for (const std::string& argument : arguments) {
+            line += " " + QuoteArgument(argument);
+        }
+        return line;
+    }
+
+    void ExpectStartFailure(const std::string& line, const std::string& code) {
+        presenter.messages.clear();
+        EXPECT_FALSE(RunCommand(line, true, false)) << line;
+        ASSERT_EQ(presenter.messages.size(), 1u) << line;
+        EXPECT_EQ(presenter.messages[0].text, "CreateProcess (" + line + ") failed: " + code);
+        EXPECT_EQ(presenter.messages[0].caption, "Velmora");
+        EXPECT_EQ(presenter.messages[0].icon, MessageIcon::Error);
+    }
+
+    TempDir root;
+    fs::path work;
+    fs::path scripts;
+    fs::path bin;
+    int createFolders;
+    ScopedCurrentDir inWork;
+    ScopedEnv noDisplay;
+    ScopedEnv noWaylandDisplay;
+    ScopedEnv path;
+    RecordingPresenter presenter;
+};
+
+TEST_F(RunCommandTest, WaitReturnsOnlyAfterTheProgramHasEnded) {
+    const fs::path script = scripts / "late writer";
+    WriteScript(script, "sleep 1\necho done > \"$1\"\n");
+    EXPECT_TRUE(RunCommand(Line(script, {"result file.txt"}), true, false));
+    EXPECT_EQ(ReadFile(work / "result file.txt"), "done\n");
+    EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(RunCommandTest, ProgramWithoutFolderIsFoundOnPathAndSharesTheWorkingFolder) {
+    WriteScript(bin / "velmora-test-writer", "echo \"$PWD\" \"$VELMORA_TEST_MARK\" > out.txt\n");
+    ScopedEnv mark("VELMORA_TEST_MARK", "inherited");
+    EXPECT_TRUE(RunCommand("velmora-test-writer", true, false));
+    EXPECT_EQ(ReadFile(work / "out.txt"), work.string() + " inherited\n");
+}
+
+TEST_F(RunCommandTest, StartFailureShowsTheCommandLineAndTheError) {
+    WriteFile(work / "not-executable.sh", "#!/bin/sh\n");
+    WriteFile(bin / "velmora-test-not-executable", "#!/bin/sh\n");
+    ExpectStartFailure("nonexistent-program-xyz arg", "0x2");
+    ExpectStartFailure("./nonexistent-program-xyz", "0x2");
+    // What a caller builds from a failed extraction: nothing may start.
+    ExpectStartFailure(" /np", "0x2");
+    ExpectStartFailure("", "0x2");
+    ExpectStartFailure("./not-executable.sh", "0xD");
+    ExpectStartFailure("velmora-test-not-executable", "0xD");
+    ExpectStartFailure("notepad", "0x16");
+}
+
+TEST_F(RunCommandTest, HiddenConsoleSendsStandardStreamsToTheNullDevice) {
+    const fs::path script = scripts / "streams";
+    WriteScript(script,
+                "echo visible\n"
+                "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                "echo \"$streams\" > \"$1\"\n");
+    const fs::path captured = root / "captured.txt";
+    {
+        StandardOutputCapture capture(captured);
+        EXPECT_TRUE(RunCommand(Line(script, {"hidden.txt"}), true, false));
+    }
+    EXPECT_EQ(ReadFile(captured), "");
+    EXPECT_EQ(ReadFile(work / "hidden.txt"), "/dev/null\n/dev/null\n/dev/null\n");
+
+    // Without a display the output goes to Velmora's own terminal.
+    {
+        StandardOutputCapture capture(captured);
+        EXPECT_TRUE(RunCommand(Line(script, {"shown.txt"}), true, true));
+    }
+    EXPECT_EQ(ReadFile(captured), "visible\n");
+}
+
+TEST_F(RunCommandTest, ProgramInheritsNoOtherDescriptors) {
+    const int plain = open((root / "open file").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(plain, 3);
+    ASSERT_EQ(dup2(plain, 100), 100);
+    const fs::path script = scripts / "descriptors";
+    WriteScript(script,
+                "out=\"$1\"; shift\n"
+                "for n in \"$@\"; do\n"
+                "  if [ -e /proc/$$/fd/$n ]; then echo \"$n open\"; else echo \"$n closed\"; fi\n"
+                "done > \"$out\"\n");
+    const std::string plainNumber = std::to_string(plain);
+    const bool started =
+        RunCommand(Line(script, {"fds.txt", "0", "1", "2", plainNumber, "100"}), true, false);
+    close(plain);
+    close(100);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(ReadFile(work / "fds.txt"),
+              "0 open\n1 open\n2 open\n" + plainNumber + " closed\n100 closed\n");
+}
+
+TEST_F(RunCommandTest, WithoutWaitTheProgramRunsOnAndLeavesNoZombie) {
+    alarm(120);  // a wait that should not happen would otherwise hang here
+    const fs::path go = root / "go";
+    const fs::path done = root / "done";
+    MakeFifo(go);
+    MakeFifo(done);
+    const fs::path script = scripts / "waits for go";
+    WriteScript(script, "read line < \"$1\"\necho \"$line\" > \"$2\"\n");
+
+    ASSERT_TRUE(RunCommand(Line(script, {go.string(), done.string()}), false, false));
+    // The program cannot have ended yet: it still waits for "go". Its parent
+    // process is gone, so nothing of it is left for us to wait for.
+    int status = 0;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    WriteFile(go, "go\n");
+    EXPECT_EQ(ReadFifo(done), "go\n");
+    alarm(0);
+}
+
+TEST_F(RunCommandTest, NotepadOpensTheFileOfTheWorkingFolderInTheDesktopEditor) {
+    alarm(120);
+    const fs::path record = root / "record";
+    MakeFifo(record);
+    WriteScript(bin / "xdg-open", "printf '%s|' \"$#\" \"$@\" > \"$VELMORA_TEST_RECORD\"\n");
+    ScopedEnv recordPath("VELMORA_TEST_RECORD", record.string());
+
+    const std::string oddName = R"(odd "name" with\ back\slash\)";
+    const struct {
+        std::string line;
+        std::string opened;
+    } cases[] = {
+        {"notepad air_class.cfg", work.string() + "/air_class.cfg"},
+        {"NOTEPAD.EXE report.txt", work.string() + "/report.txt"},
+        {BuildEditorCommand(oddName), work.string() + "/" + oddName},
+        {BuildEditorCommand("/abs/folder with blank/aircraft.cfg"),
+         "/abs/folder with blank/aircraft.cfg"},
+        {"notepad two words.txt", work.string() + "/two words.txt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(RunCommand(c.line, false, false)) << c.line;
+        EXPECT_EQ(ReadFifo(record), "1|" + c.opened + "|") << c.line;
+    }
+    alarm(0);
+    EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(RunCommandTest, NotepadWithoutDesktopEditorIsAStartFailure) {
+    ScopedEnv onlyBin("PATH", bin.string());
+    ExpectStartFailure("notepad air_class.cfg", "0x2");
+}
+
+TEST_F(RunCommandTest, ShownConsoleOpensATerminalWindowWhenThereIsADisplay) {
+    WriteScript(bin / "x-terminal-emulator", "printf '%s|' \"$@\" > terminal.txt\n");
+    WriteScript(bin / "velmora-test-tool", "echo ran > tool.txt\n");
+    ScopedEnv display("DISPLAY", ":99");
+
+    EXPECT_TRUE(RunCommand(R"(velmora-test-tool /np "two words")", true, true));
+    EXPECT_EQ(ReadFile(work / "terminal.txt"),
+              "-e|" + (bin / "velmora-test-tool").string() + "|/np|two words|");
+    EXPECT_FALSE(fs::exists(work / "tool.txt"));
+
+    // A hidden tool never gets a window.
+    EXPECT_TRUE(RunCommand("velmora-test-tool /np", true, false));
+    EXPECT_EQ(ReadFile(work / "tool.txt"), "ran\n");
+}
+
+}  // namespace
