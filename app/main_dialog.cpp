@@ -1,15 +1,21 @@
 #include "app/main_dialog.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/window_messages.h"
+
 namespace {
 
-QLabel* AddStageGroup(QVBoxLayout* layout, const QString& title, const QString& objectName) {
+struct StageGroup {
+    QLabel* status;
+    QPushButton* button;
+};
+
+StageGroup AddStageGroup(QVBoxLayout* layout, const QString& title, const QString& objectName) {
     auto* group = new QGroupBox(title);
     auto* row = new QHBoxLayout(group);
     row->addWidget(new QLabel(QStringLiteral("Status")));
@@ -20,7 +26,7 @@ QLabel* AddStageGroup(QVBoxLayout* layout, const QString& title, const QString& 
     button->setObjectName(objectName + QStringLiteral("Import"));
     row->addWidget(button);
     layout->addWidget(group);
-    return status;
+    return {status, button};
 }
 
 }  // namespace
@@ -34,13 +40,19 @@ CMainDialog::CMainDialog(QWidget* parent) : QDialog(parent) {
         "of a country the flight visits."));
     description->setWordWrap(true);
     layout->addWidget(description);
-    aircraftStatus_ = AddStageGroup(layout, QStringLiteral("Aircraft"), QStringLiteral("aircraft"));
-    sceneryStatus_ = AddStageGroup(layout, QStringLiteral("Scenery"), QStringLiteral("scenery"));
-    trafficStatus_ =
+    aircraftStatus_ =
+        AddStageGroup(layout, QStringLiteral("Aircraft"), QStringLiteral("aircraft")).status;
+    sceneryStatus_ =
+        AddStageGroup(layout, QStringLiteral("Scenery"), QStringLiteral("scenery")).status;
+    const StageGroup traffic =
         AddStageGroup(layout, QStringLiteral("AI Traffic Plan"), QStringLiteral("traffic"));
+    trafficStatus_ = traffic.status;
+    connect(traffic.button, &QPushButton::clicked, this, &CMainDialog::OnImportTraffic);
+
     auto* bottom = new QHBoxLayout;
     auto* generate = new QPushButton(QStringLiteral("Generate new plans..."));
     generate->setObjectName(QStringLiteral("generate"));
+    connect(generate, &QPushButton::clicked, this, &CMainDialog::OnGenerate);
     bottom->addWidget(generate);
     bottom->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Close"));
@@ -48,4 +60,18 @@ CMainDialog::CMainDialog(QWidget* parent) : QDialog(parent) {
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(close);
     layout->addLayout(bottom);
+}
+
+// The readiness tests are asked anew at every press: a stage repeated in
+// between may have emptied what the last answer relied on.
+void CMainDialog::OnImportTraffic() {
+    if (!database_.CanImportTraffic()) {
+        ShowWindowMessage(this, kImportTrafficRefusal, kProductName, MessageIcon::Warning);
+    }
+}
+
+void CMainDialog::OnGenerate() {
+    if (!database_.CanGenerate()) {
+        ShowWindowMessage(this, kGenerateRefusal, kProductName, MessageIcon::Warning);
+    }
 }

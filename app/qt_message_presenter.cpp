@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "app/display_text.h"
+#include "app/window_messages.h"
 
 int ToQtMessageIcon(MessageIcon icon) {
     switch (icon) {
@@ -20,7 +20,5 @@ int ToQtMessageIcon(MessageIcon icon) {
 
 void QtMessagePresenter::ShowMessage(const std::string& text, const std::string& caption,
                                      MessageIcon icon) {
-    QMessageBox box(static_cast<QMessageBox::Icon>(ToQtMessageIcon(icon)),
-                    ToDisplayText(caption), ToDisplayText(text), QMessageBox::Ok);
-    box.exec();
+    ShowWindowMessage(nullptr, text, caption, icon);
 }
