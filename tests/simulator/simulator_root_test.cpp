@@ -44,6 +44,9 @@ TEST(FindSimulatorRoot, ReadsThePlainStringOfTheSimulatorKey) {
         {"259 bytes fit", plainKey, ExePathLine(root259), root259, 0},
         {"260 bytes do not fit", plainKey, ExePathLine(root260), std::nullopt, 1},
         {"expandable string", plainKey, "\"EXE Path\"=str(2):\"C:\\\\FS2002\"\n", std::nullopt, 1},
+        // Wine writes a plain string without its terminating zero in hex; the type still counts.
+        {"plain string in hex", plainKey, "\"EXE Path\"=hex(1):43,00,3a,00,5c,00,46,00,53,00\n",
+         "C:\\FS", 0},
         {"binary", plainKey, "\"EXE Path\"=hex:43,3a,5c,00\n", std::nullopt, 1},
         {"dword", plainKey, "\"EXE Path\"=dword:00000001\n", std::nullopt, 1},
         {"value missing", plainKey, "\"Install Path\"=\"C:\\\\FS2002\"\n", std::nullopt, 1},
