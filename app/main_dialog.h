@@ -12,12 +12,12 @@ class QPushButton;
 class CMainDialog : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit CMainDialog(QWidget* parent = nullptr);
 
     CTrafficDatabase& database() { return database_; }
 
-private:
+  private:
     void OnImportTraffic();
     void OnGenerate();
 

@@ -4,7 +4,7 @@
 
 // Ownerless messages of the desktop program: an application-modal message box.
 class QtMessagePresenter : public MessagePresenter {
-public:
+  public:
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageIcon icon) override;
 };

@@ -21,8 +21,8 @@ void ShowWindowMessage(QWidget* owner, const std::string& text, const std::strin
         handler(owner, text, caption, icon);
         return;
     }
-    QMessageBox box(static_cast<QMessageBox::Icon>(ToQtMessageIcon(icon)),
-                    ToDisplayText(caption), ToDisplayText(text), QMessageBox::Ok, owner);
+    QMessageBox box(static_cast<QMessageBox::Icon>(ToQtMessageIcon(icon)), ToDisplayText(caption),
+                    ToDisplayText(text), QMessageBox::Ok, owner);
     box.exec();
 }
 

@@ -8,7 +8,7 @@
 // implements it; tests implement it with a recorder. Stages that need more
 // (a tree to fill, buttons to enable) derive their own interface from it.
 class WindowSink {
-public:
+  public:
     virtual ~WindowSink() = default;
 
     // The window's one-line status or progress control.
@@ -25,12 +25,12 @@ public:
 // Shows the busy cursor for the life of the guard, so that an early return
 // cannot leave it behind.
 class BusyCursor {
-public:
+  public:
     explicit BusyCursor(WindowSink& sink) : sink_(sink) { sink_.BeginBusyCursor(); }
     ~BusyCursor() { sink_.EndBusyCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
-private:
+  private:
     WindowSink& sink_;
 };

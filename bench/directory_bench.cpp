@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "airports/airport_directory.h"
 #include "airports/directory_cache.h"
@@ -23,8 +23,8 @@ std::string MakeSceneryText() {
     std::ostringstream text;
     int number = 0;
     for (int a = 0; a < kRegions * kCountries * kStates * kCities * kAirports; ++a) {
-        text << "Container( APT " << a << " )\r\n  Position( 0 0 0 )\r\n  ICAO_ID( \"K"
-             << a << "\" )\r\nEndC\r\n";
+        text << "Container( APT " << a << " )\r\n  Position( 0 0 0 )\r\n  ICAO_ID( \"K" << a
+             << "\" )\r\nEndC\r\n";
     }
     text << "NameList( \r\n";
     for (int r = 0; r < kRegions; ++r) {
@@ -48,7 +48,7 @@ std::string MakeSceneryText() {
 }
 
 class SilentWindow : public WindowSink {
-public:
+  public:
     void SetStatusBox(const std::string&) override {}
     void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
     void PumpEvents() override {}

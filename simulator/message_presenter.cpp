@@ -19,7 +19,7 @@ const char* IconWord(MessageIcon icon) {
 }
 
 class StandardErrorPresenter : public MessagePresenter {
-public:
+  public:
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageIcon icon) override {
         std::fprintf(stderr, "%s (%s): %s\n", caption.c_str(), IconWord(icon), text.c_str());

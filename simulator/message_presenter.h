@@ -9,7 +9,7 @@
 enum class MessageIcon { Error, Warning, Information, Question };
 
 class MessagePresenter {
-public:
+  public:
     virtual ~MessagePresenter() = default;
     virtual void ShowMessage(const std::string& text, const std::string& caption,
                              MessageIcon icon) = 0;
@@ -19,8 +19,7 @@ public:
 // nullptr restores the built-in presenter, which writes to standard error.
 MessagePresenter* InstallMessagePresenter(MessagePresenter* presenter);
 
-void ShowMessageWithoutOwner(const std::string& text, const std::string& caption,
-                             MessageIcon icon);
+void ShowMessageWithoutOwner(const std::string& text, const std::string& caption, MessageIcon icon);
 
 // The caption of every message of the program.
 inline constexpr const char* kProductName = "Velmora";

@@ -14,9 +14,9 @@ namespace testing_support {
 TempDir::TempDir() {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = fs::temp_directory_path() /
-                             ("velmora-test-" + std::to_string(getpid()) + "-" +
-                              std::to_string(random()));
+        fs::path candidate =
+            fs::temp_directory_path() /
+            ("velmora-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
         std::error_code error;
         if (fs::create_directory(candidate, error)) {
             path_ = fs::canonical(candidate);
@@ -89,7 +89,9 @@ ScopedEnv::~ScopedEnv() {
 
 RecordingPresenter::RecordingPresenter() : previous_(InstallMessagePresenter(this)) {}
 
-RecordingPresenter::~RecordingPresenter() { InstallMessagePresenter(previous_); }
+RecordingPresenter::~RecordingPresenter() {
+    InstallMessagePresenter(previous_);
+}
 
 void RecordingPresenter::ShowMessage(const std::string& text, const std::string& caption,
                                      MessageIcon icon) {
@@ -107,7 +109,9 @@ void RecordingSink::ShowMessage(const std::string& text, const std::string& capt
     messages.push_back({text, caption, icon});
 }
 
-void RecordingSink::PumpEvents() { events.push_back("pump"); }
+void RecordingSink::PumpEvents() {
+    events.push_back("pump");
+}
 
 void RecordingSink::BeginBusyCursor() {
     events.push_back("busy on");

@@ -12,7 +12,7 @@ namespace testing_support {
 
 // A fresh folder below the temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,7 +21,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -31,21 +31,21 @@ std::string ReadFile(const std::filesystem::path& path);
 
 // Makes `folder` the current folder for the life of the guard.
 class ScopedCurrentDir {
-public:
+  public:
     explicit ScopedCurrentDir(const std::filesystem::path& folder);
     ~ScopedCurrentDir();
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 
 // Sets (or, with nullopt, unsets) an environment variable for the life of the guard.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const std::string& name, const std::optional<std::string>& value);
     ~ScopedEnv();
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> previous_;
 };
@@ -59,7 +59,7 @@ struct RecordedMessage {
 
 // Installs itself as the process-wide presenter and records what it is shown.
 class RecordingPresenter : public MessagePresenter {
-public:
+  public:
     RecordingPresenter();
     ~RecordingPresenter() override;
     void ShowMessage(const std::string& text, const std::string& caption,
@@ -67,14 +67,14 @@ public:
 
     std::vector<RecordedMessage> messages;
 
-private:
+  private:
     MessagePresenter* previous_;
 };
 
 // Stands in for a window: records every call in order as a short line
 // ("status: ...", "message: ...", "pump", "busy on", "busy off").
 class RecordingSink : public WindowSink {
-public:
+  public:
     void SetStatusBox(const std::string& text) override;
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageIcon icon) override;

@@ -19,7 +19,7 @@ struct ShownMessage {
 class MainDialogTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         shown_.clear();
         InstallWindowMessageHandler([this](QWidget* owner, const std::string& text,
@@ -58,8 +58,8 @@ private slots:
     void generationIsRefusedUntilTrafficIsImported() {
         CMainDialog dialog;
         dialog.database().aircraftModels().push_back({});
-        dialog.database().airportDirectory().AddAirport("Europe", "France", "", "Paris",
-                                                        "Orly", "LFPO");
+        dialog.database().airportDirectory().AddAirport("Europe", "France", "", "Paris", "Orly",
+                                                        "LFPO");
         click(dialog, "trafficImport");
         QVERIFY(shown_.empty());
         click(dialog, "generate");
@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(shown_.size(), size_t{1});
     }
 
-private:
+  private:
     void click(CMainDialog& dialog, const char* name) {
         auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
         QVERIFY2(button != nullptr, name);
