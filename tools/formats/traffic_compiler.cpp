@@ -123,7 +123,7 @@ bool ParseCoordinate(std::string_view text, char positive, char negative, size_t
     uint64_t deg = 0;
     uint64_t minutes = 0;
     uint64_t hundredths = 0;
-    if (!ParseNumber(degrees, maxDegreeDigits, 180, deg) || rest.size() != 8 || rest[0] != ' ' ||
+    if (!ParseNumber(degrees, maxDegreeDigits, 180, deg) || rest.size() != 7 || rest[0] != ' ' ||
         rest[3] != '.' || rest[6] != '\'' || !ParseNumber(rest.substr(1, 2), 2, 59, minutes) ||
         !ParseNumber(rest.substr(4, 2), 2, 99, hundredths)) {
         return false;
