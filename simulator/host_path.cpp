@@ -1,8 +1,109 @@
 #include "simulator/host_path.h"
 
-// Placeholder until the resolver lands: no Windows path can be found yet.
-std::filesystem::path ResolveHostPath(std::string_view) { return {}; }
+#include <optional>
+#include <string>
+#include <vector>
 
-std::filesystem::path ResolveHostPath(const std::filesystem::path&, std::string_view) {
-    return {};
+#include "simulator/simulator_root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The entry of `folder` that `name` names on Windows: the exact spelling if
+// there is one, else the first entry in byte order that differs only in case.
+std::optional<std::string> FindEntry(const fs::path& folder, std::string_view name) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(folder / std::string(name), error))) {
+        return std::string(name);
+    }
+    std::optional<std::string> best;
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::string entry = it->path().filename().string();
+        if (EqualIgnoringAsciiCase(entry, name) && (!best || entry < *best)) {
+            best = std::move(entry);
+        }
+    }
+    return best;
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+fs::path ResolveHostPath(std::string_view windowsPath) {
+    return ResolveHostPath(WinePrefix(), windowsPath);
+}
+
+fs::path ResolveHostPath(const fs::path& prefix, std::string_view windowsPath) {
+    const bool hasDrive = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
+                          ((windowsPath[0] >= 'A' && windowsPath[0] <= 'Z') ||
+                           (windowsPath[0] >= 'a' && windowsPath[0] <= 'z'));
+    if (!hasDrive || windowsPath.find('\0') != std::string_view::npos) {
+        return {};
+    }
+    const fs::path devices = prefix / "dosdevices";
+    const std::optional<std::string> drive = FindEntry(devices, windowsPath.substr(0, 2));
+    std::error_code error;
+    if (!drive || !fs::is_directory(devices / *drive, error)) {
+        return {};
+    }
+    fs::path root = fs::canonical(devices / *drive, error);
+    if (error) {
+        root = devices / *drive;
+    }
+
+    std::vector<std::string_view> components;
+    size_t start = 2;
+    while (start <= windowsPath.size()) {
+        size_t end = start;
+        while (end < windowsPath.size() && !IsSeparator(windowsPath[end])) {
+            ++end;
+        }
+        const std::string_view component = windowsPath.substr(start, end - start);
+        if (component == "..") {
+            if (!components.empty()) {
+                components.pop_back();
+            }
+        } else if (!component.empty() && component != ".") {
+            components.push_back(component);
+        }
+        start = end + 1;
+    }
+
+    fs::path host = root;
+    for (size_t i = 0; i < components.size(); ++i) {
+        const bool last = i + 1 == components.size();
+        if (!fs::is_directory(host, error)) {
+            return {};
+        }
+        std::optional<std::string> entry = FindEntry(host, components[i]);
+        if (!entry) {
+            if (!last) {
+                return {};
+            }
+            entry = std::string(components[i]);
+        }
+        host /= *entry;
+    }
+    return host;
 }

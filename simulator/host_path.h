@@ -5,12 +5,20 @@
 
 // Turns a Windows path of the prefix (drive letter, backslashes, any letter
 // case) into the host path of the file: the drive through the prefix's
-// dosdevices links, then every component matched without regard to case
-// against the real folder entries. Empty components are skipped.
+// dosdevices links ("c:" -> ../drive_c, drive letter in either case), then
+// every component matched without regard to ASCII letter case against the
+// real folder entries. When several entries differ only in case, the one
+// written exactly so wins, else the first in byte order.
 //
-// A component that does not exist (a file about to be created) is kept as
-// written. When the drive or a folder on the way cannot be found, the result
-// is an empty path, which opens as a file that does not exist.
+// Backslash and forward slash both separate components, as they do for the
+// Windows file calls. Empty components (a doubled separator) and "." are
+// skipped; ".." goes up one folder, never above the drive's root, as Windows
+// resolves it on the text of the path.
+//
+// A last component that does not exist (a file about to be created) is kept
+// as written. When the path has no drive letter, or the drive or a folder on
+// the way cannot be found, the result is an empty path, which opens as a file
+// that does not exist.
 std::filesystem::path ResolveHostPath(std::string_view windowsPath);
 
 // The same, below an explicit prefix folder.

@@ -1,9 +1,30 @@
 #include "simulator/simulator_root.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "simulator/message_presenter.h"
 #include "simulator/process_exit.h"
+#include "simulator/wine_registry.h"
+
+namespace {
+
+// Where the simulator registers itself; a 64-bit prefix keeps the keys of a
+// 32-bit program under Wow6432Node.
+constexpr std::string_view kSimulatorKeys[] = {
+    "SOFTWARE\\Microsoft\\Microsoft Games\\Flight Simulator\\8.0",
+    "Software\\Wow6432Node\\Microsoft\\Microsoft Games\\Flight Simulator\\8.0",
+};
+
+// The size of the buffer the value is read into, terminating zero included.
+constexpr size_t kRootBufferSize = 260;
+
+[[noreturn]] void FailRootLookup(const char* text) {
+    ShowMessageWithoutOwner(text, kProductName, MessageIcon::Error);
+    EndProcess(1);
+}
+
+}  // namespace
 
 std::filesystem::path WinePrefix() {
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) {
@@ -13,8 +34,38 @@ std::filesystem::path WinePrefix() {
     return std::filesystem::path(home ? home : "") / ".wine";
 }
 
-// Placeholder until the registry reader lands.
+std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix, int& failure) {
+    WineRegistry registry;
+    std::ifstream in(prefix / "system.reg", std::ios::binary);
+    if (!in || !ReadWineRegistry(in, registry)) {
+        failure = 2;
+        return std::nullopt;
+    }
+    const RegistryKey* key = nullptr;
+    for (std::string_view path : kSimulatorKeys) {
+        if ((key = registry.FindKey(path)) != nullptr) {
+            break;
+        }
+    }
+    if (!key) {
+        failure = 2;
+        return std::nullopt;
+    }
+    const RegistryValue* value = key->FindValue("EXE Path");
+    if (!value || value->type != kRegSz || value->text.size() + 1 > kRootBufferSize) {
+        failure = 1;
+        return std::nullopt;
+    }
+    // The value is used as a C string, so an embedded zero ends it.
+    return value->text.substr(0, value->text.find('\0'));
+}
+
 std::string GetSimulatorRoot() {
-    ShowMessageWithoutOwner("Cannot find FS2002 root folder (2)", kProductName, MessageIcon::Error);
-    EndProcess(1);
+    int failure = 0;
+    std::optional<std::string> root = FindSimulatorRoot(WinePrefix(), failure);
+    if (!root) {
+        FailRootLookup(failure == 1 ? "Cannot find FS2002 root folder (1)"
+                                    : "Cannot find FS2002 root folder (2)");
+    }
+    return *root;
 }

@@ -1,1 +1,143 @@
 #include "traffic/traffic_files.h"
+
+#include <fstream>
+
+#include "app/text.h"
+#include "simulator/process_exit.h"
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr size_t kFieldsPerLeg = 6;
+constexpr size_t kPlanFields = 5;
+constexpr size_t kFlushEvery = 500;
+
+// The position just past the `count`-th comma from `from`, or npos when the
+// line has fewer.
+size_t AfterCommas(std::string_view line, size_t from, size_t count) {
+    size_t pos = from;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t comma = line.find(',', pos);
+        if (comma == std::string_view::npos) {
+            return std::string_view::npos;
+        }
+        pos = comma + 1;
+    }
+    return pos;
+}
+
+[[noreturn]] void FailToWrite(WindowSink& owner, const char* text) {
+    owner.ShowMessage(text, kProductName, MessageIcon::Error);
+    EndProcess(1);
+}
+
+}  // namespace
+
+AircraftLine ReadAircraftLine(std::string_view line, TrafficAircraft& aircraft) {
+    const size_t firstComma = line.find(',');
+    if (firstComma == std::string_view::npos) {
+        return AircraftLine::NotAircraftLine;
+    }
+    const size_t secondComma = line.find(',', firstComma + 1);
+    if (secondComma == std::string_view::npos) {
+        return AircraftLine::NotAircraftLine;
+    }
+    const size_t openingQuote = line.find('"', secondComma + 1);
+    const size_t closingQuote = line.rfind('"');
+    if (openingQuote == std::string_view::npos || closingQuote == openingQuote) {
+        return AircraftLine::WithoutRecord;
+    }
+    aircraft.key = line.substr(0, firstComma);
+    aircraft.secondField = line.substr(firstComma + 1, secondComma - firstComma - 1);
+    aircraft.title = line.substr(openingQuote + 1, closingQuote - openingQuote - 1);
+    return AircraftLine::Record;
+}
+
+size_t ReadAircraftFile(std::istream& in, std::map<std::string, TrafficAircraft>& aircraft) {
+    size_t aircraftLines = 0;
+    std::string line;
+    TrafficAircraft record;
+    while (ReadTextLine(in, line)) {
+        const AircraftLine kind = ReadAircraftLine(line, record);
+        if (kind == AircraftLine::NotAircraftLine) {
+            continue;
+        }
+        ++aircraftLines;
+        if (kind == AircraftLine::Record) {
+            aircraft.try_emplace(record.key, record);
+        }
+    }
+    return aircraftLines;
+}
+
+bool ReadFlightPlanLine(std::string_view line, FlightPlan& plan) {
+    const size_t firstComma = line.find(',');
+    if (firstComma == std::string_view::npos) {
+        return false;
+    }
+    plan.line = line;
+    plan.aircraftKey = line.substr(0, firstComma);
+    plan.legs.clear();
+
+    size_t group = AfterCommas(line, 0, kPlanFields);
+    while (group != std::string_view::npos && group < line.size()) {
+        const size_t airport = AfterCommas(line, group, kFieldsPerLeg - 1);
+        if (airport == std::string_view::npos) {
+            break;  // a last group without all its fields
+        }
+        const size_t end = line.find(',', airport);
+        plan.legs.push_back(FlightLeg{std::string(line.substr(airport, end - airport))});
+        group = end == std::string_view::npos ? end : end + 1;
+    }
+    return true;
+}
+
+size_t ReadFlightPlansFile(std::istream& in, std::vector<FlightPlan>& plans) {
+    size_t appended = 0;
+    std::string line;
+    FlightPlan plan;
+    while (ReadTextLine(in, line)) {
+        if (ReadFlightPlanLine(line, plan)) {
+            plans.push_back(std::move(plan));
+            ++appended;
+        }
+    }
+    return appended;
+}
+
+void WriteAircraftLines(std::ostream& out, const std::map<std::string, NewAircraft>& aircraft) {
+    for (const auto& [key, entry] : aircraft) {
+        out << key << ',' << entry.secondField << ",\"" << entry.title << '"' << kLineEnd;
+    }
+}
+
+void WritePlanLines(std::ostream& out, const std::vector<std::string>& planLines) {
+    for (size_t i = 0; i < planLines.size(); ++i) {
+        out << planLines[i] << kLineEnd;
+        if (i % kFlushEvery == 0) {
+            out.flush();
+        }
+    }
+}
+
+void WriteTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
+                       const std::vector<std::string>& newPlanLines, WindowSink& owner) {
+    {
+        std::ofstream out(kAircraftFileName, std::ios::binary | std::ios::trunc);
+        if (out) {
+            WriteAircraftLines(out, newAircraft);
+            out.close();
+        }
+        if (!out) {
+            FailToWrite(owner, "Cannot aircraft.txt");
+        }
+    }
+    std::ofstream out(kFlightPlansFileName, std::ios::binary | std::ios::trunc);
+    if (out) {
+        WritePlanLines(out, newPlanLines);
+        out.close();
+    }
+    if (!out) {
+        FailToWrite(owner, "Cannot find flightplans.txt");
+    }
+}

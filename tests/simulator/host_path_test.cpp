@@ -1,0 +1,73 @@
+#include "simulator/host_path.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/simulator/wine_prefix.h"
+#include "tests/support/test_support.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An installation as a real one looks: folder names in mixed case, and
+// two entries that differ only in case.
+class HostPathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        prefix = MakeWinePrefix(temp / "prefix");
+        driveC = prefix / "drive_c";
+        WriteFile(driveC / "FS2002" / "Aircraft" / "b737_400" / "aircraft.cfg", "[fltsim.0]\n");
+        WriteFile(driveC / "FS2002" / "Scenedb" / "AFDfiles" / "Scenery" / "AFD_EUR.BGL", "x");
+        fs::create_directories(driveC / "FS2002" / "Data");
+        fs::create_directories(driveC / "FS2002" / "DATA");
+    }
+
+    TempDir temp;
+    fs::path prefix;
+    fs::path driveC;
+};
+
+}  // namespace
+
+TEST_F(HostPathTest, MatchesEveryComponentWithoutRegardToCase) {
+    const fs::path fs2002 = driveC / "FS2002";
+    const struct {
+        const char* windowsPath;
+        fs::path host;
+    } cases[] = {
+        {"C:\\FS2002", fs2002},
+        {"c:\\fs2002\\AIRCRAFT\\B737_400\\Aircraft.CFG",
+         fs2002 / "Aircraft" / "b737_400" / "aircraft.cfg"},
+        {"C:\\FS2002\\\\SCENEDB\\afdfiles\\SCENERY\\afd_eur.bgl",
+         fs2002 / "Scenedb" / "AFDfiles" / "Scenery" / "AFD_EUR.BGL"},
+        {"C:/FS2002/aircraft/", fs2002 / "Aircraft"},
+        {"C:\\FS2002\\.\\Aircraft\\..\\Scenedb", fs2002 / "Scenedb"},
+        {"C:\\..\\..\\FS2002", fs2002},
+        {"C:\\", driveC},
+        {"C:\\FS2002\\DATA", fs2002 / "DATA"},
+        {"C:\\FS2002\\Data", fs2002 / "Data"},
+        {"C:\\FS2002\\data", fs2002 / "DATA"},  // no exact spelling: first in byte order
+        // A file about to be created keeps the name it is given.
+        {"C:\\FS2002\\aircraft\\airlines.cfg", fs2002 / "Aircraft" / "airlines.cfg"},
+        {"C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL", fs::path()},
+        {"C:\\FS2002\\Missing\\aircraft.cfg", fs::path()},
+        {"C:\\FS2002\\Aircraft\\b737_400\\aircraft.cfg\\x", fs::path()},
+        {"D:\\FS2002", fs::path()},
+        {"FS2002\\Aircraft", fs::path()},
+        {"\\\\server\\share\\FS2002", fs::path()},
+        {"", fs::path()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResolveHostPath(prefix, c.windowsPath), c.host) << c.windowsPath;
+    }
+}
+
+TEST_F(HostPathTest, FindsTheDriveLinkInEitherCaseAndUsesWinePrefix) {
+    fs::create_directories(temp / "games" / "FS2002");
+    fs::create_directory_symlink("../../games", prefix / "dosdevices" / "G:");
+    EXPECT_EQ(ResolveHostPath(prefix, "g:\\fs2002"), temp / "games" / "FS2002");
+
+    ScopedEnv env("WINEPREFIX", prefix.string());
+    EXPECT_EQ(ResolveHostPath("C:\\fs2002\\aircraft"), driveC / "FS2002" / "Aircraft");
+}
