@@ -1,7 +1,74 @@
-#include <cstdio>
+// scdis: turns one airport directory file of the simulator's AFD folder into
+// SCASM text.
+//
+//   scdis "C:\FS2002\SCENEDB\AFDFILES\SCENERY\AFD_NA.bgl" temp.sca
+//
+// The caller judges success only by the output file, so on any failure no
+// output file is left behind, not even an older one under the same name.
 
-// Placeholder until the real program lands.
-int main() {
-    std::printf("scdis (tool 138)\n");
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "simulator/host_path.h"
+#include "tools/formats/afd_file.h"
+#include "tools/formats/tool_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Fail(const fs::path& output, const std::string& message) {
+    std::fprintf(stderr, "scdis: %s\n", message.c_str());
+    std::error_code error;
+    if (fs::is_regular_file(fs::symlink_status(output, error))) {
+        fs::remove(output, error);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("scdis %s (airport directory format %d)\n", VELMORA_VERSION, kAfdFormatVersion);
+        return 0;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: scdis <airport directory file> <output file>\n");
+        return 2;
+    }
+    const std::string input = argv[1];
+    const fs::path output = argv[2];
+
+    // The program passes the Windows path of the simulator's file; a host path
+    // also works, which is what a person at a terminal types.
+    std::error_code error;
+    fs::path source = input;
+    if (!fs::exists(source, error)) {
+        source = ResolveHostPath(input);
+        if (source.empty() || !fs::exists(source, error)) {
+            return Fail(output, "cannot find " + input);
+        }
+    }
+    if (fs::equivalent(source, output, error)) {
+        std::fprintf(stderr, "scdis: the output file would replace the input file\n");
+        return 2;
+    }
+    std::string bytes;
+    std::string reason;
+    if (!ReadWholeFile(source, bytes, reason)) {
+        return Fail(output, reason);
+    }
+    AfdFile file;
+    if (!ReadAfdFile(bytes, file, reason)) {
+        return Fail(output, input + ": " + reason);
+    }
+    if (!WriteFileAtomically(output, WriteSceneryText(file), reason)) {
+        return Fail(output, reason);
+    }
+    std::printf("scdis: %s: %zu airports, %zu names\n", input.c_str(), file.airports.size(),
+                file.names.size());
     return 0;
 }

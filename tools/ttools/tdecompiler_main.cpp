@@ -1,7 +1,101 @@
-#include <cstdio>
+// tdecompiler: turns the simulator's traffic file into Aircraft.txt,
+// FlightPlans.txt and Airports.txt in the working folder.
+//
+//   tdecompiler /np
+//
+// The caller takes the presence of Aircraft.txt and FlightPlans.txt as the
+// sign of success, so a failed run leaves none of the three files: the new
+// ones are renamed into place only when all three are written, and older
+// ones are removed when the traffic file cannot be read.
 
-// Placeholder until the real program lands.
-int main() {
-    std::printf("tdecompiler (tool 140)\n");
-    return 0;
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "simulator/host_path.h"
+#include "tools/formats/tool_files.h"
+#include "tools/formats/traffic_compiler.h"
+#include "tools/formats/traffic_file.h"
+#include "tools/ttools/ttools_common.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTextFiles[] = {kAircraftText, kFlightPlansText, kAirportsText};
+
+// Every spelling of the three names: on the simulator's platform they are one
+// file, which this run either replaces or must not leave behind. After a
+// successful run only the exact names stay.
+void RemoveTextFiles(bool keepExactNames) {
+    for (const char* name : kTextFiles) {
+        for (const fs::path& path : FindIgnoringCase(fs::path(), name)) {
+            std::error_code error;
+            if (!(keepExactNames && path.filename() == name) &&
+                fs::is_regular_file(fs::symlink_status(path, error))) {
+                fs::remove(path, error);
+            }
+        }
+    }
+}
+
+int Fail(const ToolOptions& options, const std::string& message) {
+    std::fprintf(stderr, "tdecompiler: %s\n", message.c_str());
+    RemoveTextFiles(false);
+    return FinishTool(options, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ToolOptions options = ParseToolOptions(argc, argv);
+    if (options.version) {
+        std::printf("tdecompiler %s (traffic format %d)\n", VELMORA_VERSION, kTrafficFormatVersion);
+        return 0;
+    }
+    if (!options.unknown.empty()) {
+        std::fprintf(stderr, "tdecompiler: unknown argument %s\nusage: tdecompiler [/np]\n",
+                     options.unknown.front().c_str());
+        return FinishTool(options, 2);
+    }
+
+    const std::string windowsPath = TrafficFileWindowsPath();
+    const fs::path hostPath = ResolveHostPath(windowsPath);
+    std::error_code error;
+    if (hostPath.empty() || !fs::is_regular_file(hostPath, error)) {
+        return Fail(options, "cannot find the traffic file " + windowsPath);
+    }
+    std::string bytes;
+    std::string reason;
+    if (!ReadWholeFile(hostPath, bytes, reason)) {
+        return Fail(options, reason);
+    }
+    TrafficTextFiles text;
+    if (!DecompileTrafficFile(bytes, text, reason)) {
+        return Fail(options, windowsPath + ": " + reason);
+    }
+
+    const std::string* contents[] = {&text.aircraft, &text.flightPlans, &text.airports};
+    std::vector<std::unique_ptr<StagedFile>> staged;
+    for (size_t i = 0; i < 3; ++i) {
+        staged.push_back(std::make_unique<StagedFile>(kTextFiles[i]));
+        if (!staged.back()->Write(*contents[i], reason)) {
+            return Fail(options, reason);
+        }
+    }
+    for (auto& file : staged) {
+        if (!file->Commit(reason)) {
+            return Fail(options, reason);
+        }
+    }
+    RemoveTextFiles(true);
+
+    TrafficFile file;
+    ReadTrafficFile(bytes, file, reason);
+    std::printf("tdecompiler: %s: %zu aircraft, %zu airports, %zu flight plans\n",
+                windowsPath.c_str(), file.aircraft.size(), file.airports.size(), file.plans.size());
+    return FinishTool(options, 0);
 }

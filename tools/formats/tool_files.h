@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// File handling shared by the carried tools. Their callers judge success by the
+// files they leave, so a tool writes each output under a temporary name beside
+// its final place and renames it only once it is complete: a reader sees the
+// old file or the whole new one, never a part.
+
+// The whole file; false with a reason ("cannot open ...: No such file").
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error);
+
+// One output file being written under a temporary name in the target's folder.
+// Destroying it without Commit removes the temporary file.
+class StagedFile {
+  public:
+    explicit StagedFile(std::filesystem::path target);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Writes all bytes to the temporary file and flushes them to the disk. The
+    // file gets the permissions of the file it replaces, or the usual ones.
+    bool Write(const std::string& bytes, std::string& error);
+
+    // Renames the temporary file over the target.
+    bool Commit(std::string& error);
+
+    const std::filesystem::path& target() const { return target_; }
+
+  private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    bool committed_ = false;
+};
+
+// Writes `bytes` to `target` through a StagedFile.
+bool WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes,
+                         std::string& error);
+
+// The entries of `folder` whose names equal `name` without regard to ASCII
+// case, as a Windows tool would open them; the exact name first when present.
+std::vector<std::filesystem::path> FindIgnoringCase(const std::filesystem::path& folder,
+                                                    const std::string& name);

@@ -1,0 +1,411 @@
+#include "tools/formats/traffic_file.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+#include "tools/formats/byte_io.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'V', 'T', 'R', 'F'};
+constexpr size_t kHeaderSize = 24;
+constexpr size_t kMinAircraftSize = 4 + 2 + 2 + 1;
+constexpr size_t kMinAirportSize = 1 + 1 + 4 + 4 + 4;
+constexpr size_t kLegSize = 4 + 4 + 1 + 1 + 2 + 4 + 4;
+constexpr size_t kMinPlanSize = 4 + 1 + 1 + 1 + 1 + 1 + 1 + 2 + kLegSize;
+constexpr int32_t kMaxLatitude = 90 * 6000;
+constexpr int32_t kMaxLongitude = 180 * 6000;
+constexpr uint16_t kMaxFlightLevel = 999;
+constexpr uint32_t kMaxFlightNumber = 999999999;
+
+constexpr uint8_t kDepartureSeconds = 1;
+constexpr uint8_t kArrivalSeconds = 2;
+constexpr uint8_t kArrivalAt = 4;
+
+bool HasLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos;
+}
+
+bool CheckAircraft(const TrafficFileAircraft& aircraft, std::string& error) {
+    if (aircraft.title.empty() || aircraft.title.size() > std::numeric_limits<uint16_t>::max()) {
+        error = "title of " + std::to_string(aircraft.title.size()) + " bytes, expected 1 to 65535";
+        return false;
+    }
+    if (HasLineBreakOrNul(aircraft.title)) {
+        error = "title holds a NUL, CR or LF byte";
+        return false;
+    }
+    return true;
+}
+
+bool CheckAirport(const TrafficFileAirport& airport, std::string& error) {
+    if (!IsValidTrafficIcao(airport.icao)) {
+        error = "ICAO id is not 1 to 8 printable bytes without blanks, quotes or commas";
+        return false;
+    }
+    if (airport.latitude < -kMaxLatitude || airport.latitude > kMaxLatitude) {
+        error = "latitude out of range";
+        return false;
+    }
+    if (airport.longitude < -kMaxLongitude || airport.longitude > kMaxLongitude) {
+        error = "longitude out of range";
+        return false;
+    }
+    return true;
+}
+
+bool CheckTime(uint32_t time, bool seconds, uint32_t periodSeconds, const char* what,
+               std::string& error) {
+    if (time >= periodSeconds) {
+        error = std::string(what) + " time lies past the end of the period";
+        return false;
+    }
+    if (!seconds && time % 60 != 0) {
+        error = std::string(what) + " time has seconds but is marked as written without";
+        return false;
+    }
+    return true;
+}
+
+bool CheckPlan(const TrafficFilePlan& plan, size_t airportCount, std::string& error) {
+    if (plan.tailNumber.empty() || plan.tailNumber.size() > 255) {
+        error = "tail number of " + std::to_string(plan.tailNumber.size()) +
+                " bytes, expected 1 to 255";
+        return false;
+    }
+    if (HasLineBreakOrNul(plan.tailNumber) || plan.tailNumber.find(',') != std::string::npos) {
+        error = "tail number holds a comma, NUL, CR or LF byte";
+        return false;
+    }
+    if (plan.activityPercent > 100) {
+        error = "activity above 100%";
+        return false;
+    }
+    uint32_t period = PeriodSeconds(plan.periodKind, plan.periodHours);
+    if (period == 0) {
+        error = "period is neither 1 to 24 hours nor a week";
+        return false;
+    }
+    if (plan.legs.empty() || plan.legs.size() > kMaxLegsPerPlan) {
+        error = std::to_string(plan.legs.size()) + " legs, expected 1 to 200";
+        return false;
+    }
+    for (size_t i = 0; i < plan.legs.size(); ++i) {
+        const TrafficFileLeg& leg = plan.legs[i];
+        std::string reason;
+        bool good = CheckTime(leg.departure, leg.departureSeconds, period, "departure", reason) &&
+                    CheckTime(leg.arrival, leg.arrivalSeconds, period, "arrival", reason);
+        if (good && std::string_view("FRfr").find(leg.fixedOrRandom) == std::string_view::npos) {
+            reason = "F/R letter is neither F nor R";
+            good = false;
+        }
+        if (good && leg.flightLevel > kMaxFlightLevel) {
+            reason = "flight level above 999";
+            good = false;
+        }
+        if (good && leg.flightNumber > kMaxFlightNumber) {
+            reason = "flight number above 999999999";
+            good = false;
+        }
+        if (good && leg.destination >= airportCount) {
+            reason = "destination index " + std::to_string(leg.destination) +
+                     " is past the airport table";
+            good = false;
+        }
+        if (!good) {
+            error = "leg " + std::to_string(i + 1) + ": " + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The references between the tables: unique keys, known aircraft.
+bool CheckTables(const TrafficFile& file, std::string& error) {
+    std::set<uint32_t> numbers;
+    for (size_t i = 0; i < file.aircraft.size(); ++i) {
+        if (!numbers.insert(file.aircraft[i].number).second) {
+            error = "aircraft " + std::to_string(i + 1) + ": AC#" +
+                    std::to_string(file.aircraft[i].number) + " appears twice";
+            return false;
+        }
+    }
+    std::set<std::string> icaos;
+    for (size_t i = 0; i < file.airports.size(); ++i) {
+        if (!icaos.insert(file.airports[i].icao).second) {
+            error = "airport " + std::to_string(i + 1) + ": " + file.airports[i].icao +
+                    " appears twice";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < file.plans.size(); ++i) {
+        if (numbers.count(file.plans[i].aircraftNumber) == 0) {
+            error = "plan " + std::to_string(i + 1) + ": aircraft AC#" +
+                    std::to_string(file.plans[i].aircraftNumber) + " is not in the file";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Where(const char* what, size_t index, size_t count, size_t offset) {
+    return std::string(what) + " " + std::to_string(index + 1) + " of " + std::to_string(count) +
+           " (offset " + std::to_string(offset) + ")";
+}
+
+}  // namespace
+
+bool IsValidTrafficIcao(std::string_view icao) {
+    if (icao.empty() || icao.size() > 8) {
+        return false;
+    }
+    return std::all_of(icao.begin(), icao.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte < 0x7F && c != '"' && c != ',';
+    });
+}
+
+uint32_t PeriodSeconds(TrafficPeriodKind kind, uint8_t hours) {
+    if (kind == TrafficPeriodKind::Hours && hours >= 1 && hours <= 24) {
+        return hours * 3600u;
+    }
+    if (kind == TrafficPeriodKind::Week && hours == 168) {
+        return 168 * 3600u;
+    }
+    return 0;
+}
+
+bool CheckTrafficFile(const TrafficFile& file, std::string& error) {
+    constexpr size_t kMaxCount = std::numeric_limits<uint32_t>::max();
+    if (file.aircraft.size() > kMaxCount || file.airports.size() > kMaxCount ||
+        file.plans.size() > kMaxCount) {
+        error = "too many records";
+        return false;
+    }
+    std::string reason;
+    for (size_t i = 0; i < file.aircraft.size(); ++i) {
+        if (!CheckAircraft(file.aircraft[i], reason)) {
+            error = "aircraft " + std::to_string(i + 1) + ": " + reason;
+            return false;
+        }
+    }
+    for (size_t i = 0; i < file.airports.size(); ++i) {
+        if (!CheckAirport(file.airports[i], reason)) {
+            error = "airport " + std::to_string(i + 1) + ": " + reason;
+            return false;
+        }
+    }
+    for (size_t i = 0; i < file.plans.size(); ++i) {
+        if (!CheckPlan(file.plans[i], file.airports.size(), reason)) {
+            error = "plan " + std::to_string(i + 1) + ": " + reason;
+            return false;
+        }
+    }
+    return CheckTables(file, error);
+}
+
+std::string WriteTrafficFile(const TrafficFile& file) {
+    std::string error;
+    if (!CheckTrafficFile(file, error)) {
+        throw std::invalid_argument(error);
+    }
+    ByteWriter out;
+    out.WriteBytes(std::string_view(kMagic, sizeof kMagic));
+    out.WriteU16(kTrafficFormatVersion);
+    out.WriteU16(0);
+    out.WriteU32(0);  // file size, patched below
+    out.WriteU32(static_cast<uint32_t>(file.aircraft.size()));
+    out.WriteU32(static_cast<uint32_t>(file.airports.size()));
+    out.WriteU32(static_cast<uint32_t>(file.plans.size()));
+    for (const TrafficFileAircraft& aircraft : file.aircraft) {
+        out.WriteU32(aircraft.number);
+        out.WriteU16(aircraft.cruiseSpeed);
+        out.WriteU16(static_cast<uint16_t>(aircraft.title.size()));
+        out.WriteBytes(aircraft.title);
+    }
+    for (const TrafficFileAirport& airport : file.airports) {
+        out.WriteU8(static_cast<uint8_t>(airport.icao.size()));
+        out.WriteBytes(airport.icao);
+        out.WriteI32(airport.latitude);
+        out.WriteI32(airport.longitude);
+        out.WriteI32(airport.elevationFeet);
+    }
+    for (const TrafficFilePlan& plan : file.plans) {
+        out.WriteU32(plan.aircraftNumber);
+        out.WriteU8(static_cast<uint8_t>(plan.tailNumber.size()));
+        out.WriteBytes(plan.tailNumber);
+        out.WriteU8(plan.activityPercent);
+        out.WriteU8(static_cast<uint8_t>(plan.periodKind));
+        out.WriteU8(plan.periodHours);
+        out.WriteU8(plan.vfr ? 1 : 0);
+        out.WriteU16(static_cast<uint16_t>(plan.legs.size()));
+        for (const TrafficFileLeg& leg : plan.legs) {
+            out.WriteU32(leg.departure);
+            out.WriteU32(leg.arrival);
+            out.WriteU8(static_cast<uint8_t>((leg.departureSeconds ? kDepartureSeconds : 0) |
+                                             (leg.arrivalSeconds ? kArrivalSeconds : 0) |
+                                             (leg.arrivalAt ? kArrivalAt : 0)));
+            out.WriteU8(static_cast<uint8_t>(leg.fixedOrRandom));
+            out.WriteU16(leg.flightLevel);
+            out.WriteU32(leg.flightNumber);
+            out.WriteU32(leg.destination);
+        }
+    }
+    if (out.size() > std::numeric_limits<uint32_t>::max()) {
+        throw std::invalid_argument("file larger than 4 GiB");
+    }
+    out.PatchU32(8, static_cast<uint32_t>(out.size()));
+    return out.Take();
+}
+
+bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& error) {
+    if (bytes.size() < sizeof kMagic || !std::equal(kMagic, kMagic + 4, bytes.begin())) {
+        error = "not a traffic file (no VTRF mark at the start)";
+        return false;
+    }
+    if (bytes.size() < kHeaderSize) {
+        error = "file ends inside its 24-byte header (" + std::to_string(bytes.size()) + " bytes)";
+        return false;
+    }
+    ByteReader in(bytes);
+    std::string magic;
+    uint16_t version = 0;
+    uint16_t reserved = 0;
+    uint32_t fileSize = 0;
+    uint32_t aircraftCount = 0;
+    uint32_t airportCount = 0;
+    uint32_t planCount = 0;
+    in.ReadBytes(sizeof kMagic, magic);
+    in.ReadU16(version);
+    in.ReadU16(reserved);
+    in.ReadU32(fileSize);
+    in.ReadU32(aircraftCount);
+    in.ReadU32(airportCount);
+    in.ReadU32(planCount);
+    if (version != kTrafficFormatVersion) {
+        error = "format version " + std::to_string(version) + " is not supported (expected " +
+                std::to_string(kTrafficFormatVersion) + ")";
+        return false;
+    }
+    if (reserved != 0) {
+        error = "reserved header field is " + std::to_string(reserved) + ", expected 0";
+        return false;
+    }
+    if (fileSize != bytes.size()) {
+        error = "header gives a size of " + std::to_string(fileSize) + " bytes, the file has " +
+                std::to_string(bytes.size());
+        return false;
+    }
+    // Counts no file of this size could hold are refused before anything is reserved.
+    uint64_t smallest = uint64_t{aircraftCount} * kMinAircraftSize +
+                        uint64_t{airportCount} * kMinAirportSize +
+                        uint64_t{planCount} * kMinPlanSize;
+    if (smallest > bytes.size() - kHeaderSize) {
+        error = "header counts " + std::to_string(aircraftCount) + " aircraft, " +
+                std::to_string(airportCount) + " airports and " + std::to_string(planCount) +
+                " plans, more than the file can hold";
+        return false;
+    }
+
+    TrafficFile result;
+    result.aircraft.reserve(aircraftCount);
+    result.airports.reserve(airportCount);
+    result.plans.reserve(planCount);
+    std::string reason;
+    for (size_t i = 0; i < aircraftCount; ++i) {
+        size_t offset = in.offset();
+        TrafficFileAircraft aircraft;
+        uint16_t titleLength = 0;
+        if (!in.ReadU32(aircraft.number) || !in.ReadU16(aircraft.cruiseSpeed) ||
+            !in.ReadU16(titleLength) || !in.ReadBytes(titleLength, aircraft.title)) {
+            error = Where("aircraft", i, aircraftCount, offset) + " runs past the end of the file";
+            return false;
+        }
+        if (!CheckAircraft(aircraft, reason)) {
+            error = Where("aircraft", i, aircraftCount, offset) + ": " + reason;
+            return false;
+        }
+        result.aircraft.push_back(std::move(aircraft));
+    }
+    for (size_t i = 0; i < airportCount; ++i) {
+        size_t offset = in.offset();
+        TrafficFileAirport airport;
+        uint8_t icaoLength = 0;
+        if (!in.ReadU8(icaoLength) || !in.ReadBytes(icaoLength, airport.icao) ||
+            !in.ReadI32(airport.latitude) || !in.ReadI32(airport.longitude) ||
+            !in.ReadI32(airport.elevationFeet)) {
+            error = Where("airport", i, airportCount, offset) + " runs past the end of the file";
+            return false;
+        }
+        if (!CheckAirport(airport, reason)) {
+            error = Where("airport", i, airportCount, offset) + ": " + reason;
+            return false;
+        }
+        result.airports.push_back(std::move(airport));
+    }
+    for (size_t i = 0; i < planCount; ++i) {
+        size_t offset = in.offset();
+        TrafficFilePlan plan;
+        uint8_t tailLength = 0;
+        uint8_t kind = 0;
+        uint8_t rules = 0;
+        uint16_t legCount = 0;
+        if (!in.ReadU32(plan.aircraftNumber) || !in.ReadU8(tailLength) ||
+            !in.ReadBytes(tailLength, plan.tailNumber) || !in.ReadU8(plan.activityPercent) ||
+            !in.ReadU8(kind) || !in.ReadU8(plan.periodHours) || !in.ReadU8(rules) ||
+            !in.ReadU16(legCount)) {
+            error = Where("plan", i, planCount, offset) + " runs past the end of the file";
+            return false;
+        }
+        plan.periodKind = static_cast<TrafficPeriodKind>(kind);
+        if (rules > 1) {
+            error = Where("plan", i, planCount, offset) + ": flight rules " +
+                    std::to_string(rules) + ", expected 0 (IFR) or 1 (VFR)";
+            return false;
+        }
+        plan.vfr = rules == 1;
+        if (legCount > kMaxLegsPerPlan || legCount > in.remaining() / kLegSize) {
+            error = Where("plan", i, planCount, offset) + ": " + std::to_string(legCount) +
+                    " legs run past the end of the file or above 200";
+            return false;
+        }
+        plan.legs.resize(legCount);
+        for (TrafficFileLeg& leg : plan.legs) {
+            uint8_t flags = 0;
+            uint8_t letter = 0;
+            // The size was checked above, so these reads cannot fail.
+            in.ReadU32(leg.departure);
+            in.ReadU32(leg.arrival);
+            in.ReadU8(flags);
+            in.ReadU8(letter);
+            in.ReadU16(leg.flightLevel);
+            in.ReadU32(leg.flightNumber);
+            in.ReadU32(leg.destination);
+            if (flags & ~(kDepartureSeconds | kArrivalSeconds | kArrivalAt)) {
+                error = Where("plan", i, planCount, offset) + ": unknown leg flags " +
+                        std::to_string(flags);
+                return false;
+            }
+            leg.departureSeconds = flags & kDepartureSeconds;
+            leg.arrivalSeconds = flags & kArrivalSeconds;
+            leg.arrivalAt = flags & kArrivalAt;
+            leg.fixedOrRandom = static_cast<char>(letter);
+        }
+        if (!CheckPlan(plan, result.airports.size(), reason)) {
+            error = Where("plan", i, planCount, offset) + ": " + reason;
+            return false;
+        }
+        result.plans.push_back(std::move(plan));
+    }
+    if (!in.AtEnd()) {
+        error = std::to_string(in.remaining()) + " unexpected bytes after the last record";
+        return false;
+    }
+    if (!CheckTables(result, error)) {
+        return false;
+    }
+    file = std::move(result);
+    return true;
+}

@@ -1,0 +1,65 @@
+#include "tools/ttools/ttools_common.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "simulator/simulator_root.h"
+#include "tools/formats/tool_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsNoPause(const std::string& argument) {
+    return argument.size() == 3 && argument[0] == '/' && (argument[1] | 0x20) == 'n' &&
+           (argument[2] | 0x20) == 'p';
+}
+
+}  // namespace
+
+ToolOptions ParseToolOptions(int argc, char** argv) {
+    ToolOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (IsNoPause(argument)) {
+            options.noPause = true;
+        } else if (argument == "--version") {
+            options.version = true;
+        } else {
+            options.unknown.push_back(argument);
+        }
+    }
+    return options;
+}
+
+int FinishTool(const ToolOptions& options, int exitCode) {
+    std::fflush(stderr);
+    if (!options.noPause) {
+        std::printf("Press Enter to continue . . .\n");
+        std::fflush(stdout);
+        for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+        }
+    }
+    std::fflush(stdout);
+    return exitCode;
+}
+
+std::string TrafficFileWindowsPath() {
+    return GetSimulatorRoot() + "\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL";
+}
+
+fs::path FindTextFile(const std::string& name) {
+    std::vector<fs::path> found = FindIgnoringCase(fs::path(), name);
+    fs::path newest;
+    fs::file_time_type newestTime = fs::file_time_type::min();
+    for (const fs::path& candidate : found) {
+        std::error_code error;
+        fs::file_time_type time = fs::last_write_time(candidate, error);
+        // The exact name comes first, so it wins a tie.
+        if (!error && (newest.empty() || time > newestTime)) {
+            newest = candidate;
+            newestTime = time;
+        }
+    }
+    return newest;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What the two traffic tools share: the command line, the pause at the end,
+// the place of the simulator's traffic file and the text files' names.
+
+struct ToolOptions {
+    bool noPause = false;  // /np: end without waiting for a key
+    bool version = false;  // --version
+    std::vector<std::string> unknown;
+};
+
+ToolOptions ParseToolOptions(int argc, char** argv);
+
+// Waits for a key press (a line on standard input; its end counts as a key)
+// unless /np was given, then returns `exitCode`.
+int FinishTool(const ToolOptions& options, int exitCode);
+
+// The names of the text files in the working folder.
+inline constexpr const char* kAircraftText = "Aircraft.txt";
+inline constexpr const char* kFlightPlansText = "FlightPlans.txt";
+inline constexpr const char* kAirportsText = "Airports.txt";
+
+// The simulator's traffic file, below the root the registry names.
+std::string TrafficFileWindowsPath();
+
+// The working-folder file a Windows tool would open under `name`, whose case
+// it ignores: the only match, or the most recently written one when several
+// names differ only in case. Empty when there is none.
+std::filesystem::path FindTextFile(const std::string& name);
