@@ -1,1 +1,160 @@
 #include "airports/directory_cache.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "app/text.h"
+
+namespace {
+
+constexpr const char* kCacheCaption = "Orvandel";
+constexpr const char* kCacheMissing =
+    "Cache file is not yet present, or is not valid. Import first";
+constexpr const char* kCacheOutdated = "Cache file was created with previous version. Import first";
+
+void WriteRecord(std::ostream& out, char tag, const std::string& text) {
+    out << tag << text << "\r\n";
+}
+
+void WriteRecords(std::ostream& out, const AirportDirectory& directory) {
+    for (const auto& [region, countries] : directory.regions()) {
+        WriteRecord(out, '1', region);
+        for (const auto& [country, states] : countries) {
+            WriteRecord(out, '2', country);
+            for (const auto& [state, cities] : states) {
+                WriteRecord(out, '3', state);
+                for (const auto& [city, airports] : cities) {
+                    WriteRecord(out, '4', city);
+                    for (const auto& [name, icao] : airports) {
+                        WriteRecord(out, '5', icao + " " + name);
+                    }
+                }
+            }
+            out.flush();
+        }
+    }
+}
+
+}  // namespace
+
+bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
+    namespace fs = std::filesystem;
+    const fs::path target(fileName);
+    fs::path partial = target;
+    partial += ".tmp";
+
+    // Every node of the hierarchy is one record line, so the count is known
+    // before writing and the first line needs no rewriting afterwards.
+    const DirectoryCounts counts = directory.CountDirectory();
+    const std::size_t records =
+        counts.regions + counts.countries + counts.states + counts.cities + counts.airports;
+    char countLine[32];
+    std::snprintf(countLine, sizeof countLine, "%08zu\r\n", records);
+
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out.is_open()) {
+            return false;
+        }
+        out << countLine << kCacheVersion << "\r\n";
+        WriteRecords(out, directory);
+        out.close();
+        if (out.fail()) {
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::rename(partial, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        return false;
+    }
+    return true;
+}
+
+bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {
+    BusyCursor busy(statusBox);
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) {
+        ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
+        return false;
+    }
+    directory.ClearDirectory();
+
+    std::string line;
+    if (!ReadTextLine(in, line)) {
+        ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
+        return false;
+    }
+    const int32_t storedCount = LeadingInteger(line);
+    if (!ReadTextLine(in, line)) {
+        ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
+        return false;
+    }
+    if (line != kCacheVersion) {
+        ShowMessageWithoutOwner(kCacheOutdated, kCacheCaption, MessageIcon::Warning);
+        return false;
+    }
+
+    std::string region, country, state, city;
+    int64_t linesDone = 0;
+    std::string lastProgress;
+    while (ReadTextLine(in, line)) {
+        // The writer puts an empty level name as its tag digit alone; such a
+        // line must still reset its level, or its airports would land under
+        // the previous name. Every other short line carries nothing.
+        const bool emptyLevel = line.size() == 1 && line[0] >= '1' && line[0] <= '4';
+        if (line.size() < 2 && !emptyLevel) {
+            continue;
+        }
+
+        // The stored count only drives the percentage; a count of 0 (or a
+        // damaged one) must not divide by zero.
+        const int64_t percent =
+            storedCount > 0
+                ? static_cast<int64_t>(100.0 * static_cast<double>(linesDone) / storedCount)
+                : 100;
+        std::string progress = std::to_string(percent) + "% processed";
+        if (progress != lastProgress) {
+            statusBox.SetStatusBox(progress);
+            statusBox.PumpEvents();
+            lastProgress = std::move(progress);
+        }
+
+        std::string rest = line.substr(1);
+        switch (line[0]) {
+            case '1':
+                region = std::move(rest);
+                break;
+            case '2':
+                country = std::move(rest);
+                break;
+            case '3':
+                state = std::move(rest);
+                break;
+            case '4':
+                city = std::move(rest);
+                break;
+            case '5': {
+                const size_t blank = rest.find(' ');
+                if (blank == std::string::npos) {
+                    directory.AddAirport(region, country, state, city, rest, std::string());
+                } else {
+                    directory.AddAirport(region, country, state, city, rest.substr(blank + 1),
+                                         rest.substr(0, blank));
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        ++linesDone;
+    }
+    return true;
+}

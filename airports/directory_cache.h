@@ -1,1 +1,35 @@
 #pragma once
+
+#include <string>
+#include <string_view>
+
+#include "airports/airport_directory.h"
+#include "app/window_sink.h"
+
+// sccache.txt keeps the airport hierarchy between runs, since importing it
+// from the scenery is slow. Every line ends with CR LF:
+//
+//   00000006                 number of record lines after the next line
+//    0.60                    the version, with its leading blank
+//   1Europe                  region
+//   2France                  country
+//   3Default                 state
+//   4Paris                   city
+//   5LFPG Charles de Gaulle  ICAO id, a blank, the airport name
+//   5LFPO Orly
+//
+// Each level line holds until the next line of its level or a higher one; a
+// level whose name is empty is its tag digit alone.
+
+inline constexpr std::string_view kCacheVersion = " 0.60";
+
+// Writes the hierarchy (not the nationalities) to `fileName`. The file is
+// built beside the old cache as `fileName` + ".tmp" and only replaces it when
+// complete, so a failed save leaves the previous cache as it was. False when
+// it cannot be written.
+bool SaveCache(const AirportDirectory& directory, const std::string& fileName);
+
+// Rebuilds the hierarchy and index from `fileName`, showing progress in
+// `statusBox`. False, after telling the user, when the file is missing, lacks
+// its first two lines or was written by another version.
+bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox);

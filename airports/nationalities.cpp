@@ -1,1 +1,48 @@
 #include "airports/nationalities.h"
+
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/text.h"
+
+void ReadNationalities(std::istream& in, NationalityTable& table) {
+    std::string raw;
+    while (ReadTextLine(in, raw)) {
+        const std::string_view line = TrimBlanks(raw);
+        if (line.size() < 2 || line.front() == ';' || line.front() == '/') {
+            continue;
+        }
+        const size_t slash = line.find('/');
+        if (slash == std::string_view::npos) {
+            continue;
+        }
+        std::set<std::string> airlines;
+        size_t start = slash + 1;
+        while (true) {
+            const size_t comma = line.find(',', start);
+            if (comma == std::string_view::npos) {
+                airlines.emplace(line.substr(start));
+                break;
+            }
+            airlines.emplace(line.substr(start, comma - start));
+            start = comma + 1;
+        }
+        table.emplace(std::string(line.substr(0, slash)), std::move(airlines));
+    }
+}
+
+bool LoadNationalities(AirportDirectory& directory, WindowSink& window) {
+    window.SetStatusBox("Loading airlines...");
+    directory.nationalities().clear();
+    window.PumpEvents();
+    std::ifstream in("air_nat.cfg", std::ios::binary);
+    if (!in.is_open()) {
+        window.ShowMessage("air_nat.cfg is missing", kProductName, MessageIcon::Error);
+        window.SetStatusBox("Import failed.");
+        return false;
+    }
+    ReadNationalities(in, directory.nationalities());
+    return true;
+}

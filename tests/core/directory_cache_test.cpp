@@ -1,0 +1,199 @@
+#include "airports/directory_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "tests/core/directory_listing.h"
+#include "tests/support/test_support.h"
+
+using testing_support::ReadFile;
+using testing_support::RecordingPresenter;
+using testing_support::RecordingSink;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const kMissing = "Cache file is not yet present, or is not valid. Import first";
+const char* const kOutdated = "Cache file was created with previous version. Import first";
+
+// Empty names at every level that can have one, placed after non-empty names
+// of the same level, and airport names with blanks.
+AirportDirectory SampleDirectory() {
+    AirportDirectory directory;
+    directory.AddAirport("Asia", "Japan", "", "Tokyo", "Haneda", "RJTT");
+    directory.AddAirport("Europe", "", "", "", "Nameless", "XXXX");
+    directory.AddAirport("Europe", "France", "", "Paris", "Charles de Gaulle", "LFPG");
+    directory.AddAirport("Europe", "France", "", "Paris", " Le Bourget", "LFPB");
+    directory.AddAirport("Europe", "France", "", "Paris", "Orly", "LFPO");
+    directory.AddAirport("", "", "", "", "", "");
+    return directory;
+}
+
+const char* const kSampleCache =
+    "00000021\r\n 0.60\r\n"
+    "1\r\n2\r\n3Default\r\n4\r\n5 \r\n"
+    "1Asia\r\n2Japan\r\n3Default\r\n4Tokyo\r\n5RJTT Haneda\r\n"
+    "1Europe\r\n2\r\n3Default\r\n4\r\n5XXXX Nameless\r\n"
+    "2France\r\n3Default\r\n4Paris\r\n5LFPB  Le Bourget\r\n5LFPG Charles de Gaulle\r\n"
+    "5LFPO Orly\r\n";
+
+Lines Progress(const RecordingSink& sink) {
+    return sink.statusTexts;
+}
+
+}  // namespace
+
+TEST(SaveCache, WritesTheHierarchyDepthFirstWithCrLf) {
+    TempDir dir;
+    const auto file = dir / "sccache.txt";
+    EXPECT_TRUE(SaveCache(SampleDirectory(), file.string()));
+    EXPECT_EQ(ReadFile(file), kSampleCache);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    EXPECT_TRUE(SaveCache(AirportDirectory(), file.string()));
+    EXPECT_EQ(ReadFile(file), "00000000\r\n 0.60\r\n");
+}
+
+TEST(DirectoryCache, SaveThenLoadGivesTheSameDirectory) {
+    TempDir dir;
+    const auto file = (dir / "sccache.txt").string();
+    const AirportDirectory saved = SampleDirectory();
+    ASSERT_TRUE(SaveCache(saved, file));
+
+    AirportDirectory loaded;
+    loaded.AddAirport("Old", "Old", "Old", "Old", "Old", "OLD");
+    loaded.nationalities()["France"] = {"Air France"};
+    RecordingSink sink;
+    RecordingPresenter presenter;
+    EXPECT_TRUE(LoadCache(loaded, file, sink));
+    EXPECT_EQ(ListAirports(loaded), ListAirports(saved));
+    EXPECT_EQ(loaded.airportIndex(), saved.airportIndex());
+    EXPECT_EQ(loaded.nationalities().size(), 1u);
+    EXPECT_TRUE(presenter.messages.empty());
+
+    ASSERT_FALSE(sink.statusTexts.empty());
+    EXPECT_EQ(sink.statusTexts.front(), "0% processed");
+    EXPECT_EQ(sink.events.front(), "busy on");
+    EXPECT_EQ(sink.events.back(), "busy off");
+    EXPECT_EQ(sink.busyDepth, 0);
+
+    AirportDirectory empty;
+    ASSERT_TRUE(SaveCache(empty, file));
+    EXPECT_TRUE(LoadCache(loaded, file, sink));
+    EXPECT_EQ(loaded.CountDirectory().regions, 0u);
+    EXPECT_TRUE(loaded.airportIndex().empty());
+}
+
+TEST(LoadCache, TagDigitAloneSetsThatLevelEmpty) {
+    TempDir dir;
+    const auto file = dir / "sccache.txt";
+    WriteFile(file,
+              "00000015\n 0.60\n"
+              "1Europe\n2France\n3S\n4Paris\n5AAAA A b\n"
+              "1\n2\n3\n4\n5BBBB B\n"
+              "5\n9\n\n7junk\n5CCCC\n");
+    AirportDirectory directory;
+    RecordingSink sink;
+    EXPECT_TRUE(LoadCache(directory, file.string(), sink));
+    // "3" alone gives an empty state, which the directory stores as "Default";
+    // "5" and "9" alone are too short to be records.
+    EXPECT_EQ(ListAirports(directory),
+              (Lines{"//Default//B=BBBB", "//Default//CCCC=", "Europe/France/S/Paris/A b=AAAA"}));
+}
+
+TEST(LoadCache, ShowsProgressOnlyWhenThePercentageChanges) {
+    const std::string fourRecords = " 0.60\n1R\n2C\n3S\n5ICAO Name\n";
+    const struct {
+        std::string file;
+        Lines expected;
+    } cases[] = {
+        {"00000004\n" + fourRecords,
+         {"0% processed", "25% processed", "50% processed", "75% processed"}},
+        {"00000200\n" + fourRecords, {"0% processed", "1% processed"}},
+        // A wrong count only changes the percentages.
+        {"2\n" + fourRecords,
+         {"0% processed", "50% processed", "100% processed", "150% processed"}},
+        // No count: every record is shown as done rather than dividing by zero.
+        {"00000000\n" + fourRecords, {"100% processed"}},
+        {"garbage\n" + fourRecords, {"100% processed"}},
+        {"-4\n" + fourRecords, {"100% processed"}},
+        // Short lines do not count as done.
+        {"00000002\n 0.60\n\nx\n1Europe\n\n9junk\n", {"0% processed", "50% processed"}},
+        {"00000000\n 0.60\n", {}},
+    };
+    TempDir dir;
+    const auto file = dir / "sccache.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(file, c.file);
+        AirportDirectory directory;
+        RecordingSink sink;
+        EXPECT_TRUE(LoadCache(directory, file.string(), sink));
+        EXPECT_EQ(Progress(sink), c.expected);
+        // Each new text is shown and then the window may repaint.
+        for (size_t i = 0; i + 1 < sink.events.size(); ++i) {
+            if (sink.events[i].rfind("status: ", 0) == 0) {
+                EXPECT_EQ(sink.events[i + 1], "pump");
+            }
+        }
+    }
+}
+
+TEST(LoadCache, RefusesMissingInvalidAndOutdatedFiles) {
+    const struct {
+        const char* what;
+        std::optional<std::string> file;
+        const char* message;
+    } cases[] = {
+        {"no file", std::nullopt, kMissing},
+        {"empty file", "", kMissing},
+        {"no version line", "00000000\r\n", kMissing},
+        {"version with a trailing blank", "00000001\r\n 0.60 \r\n1Europe\r\n", kOutdated},
+        {"version without its blank", "00000000\r\n0.60\r\n", kOutdated},
+        {"older version", "00000001\r\n 0.59\r\n1Europe\r\n", kOutdated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto file = dir / "sccache.txt";
+        if (c.file) {
+            WriteFile(file, *c.file);
+        }
+        AirportDirectory directory;
+        directory.AddAirport("Europe", "France", "", "Paris", "Orly", "LFPO");
+        RecordingSink sink;
+        RecordingPresenter presenter;
+        EXPECT_FALSE(LoadCache(directory, file.string(), sink));
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].text, c.message);
+        EXPECT_EQ(presenter.messages[0].caption, "Orvandel");
+        EXPECT_EQ(presenter.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(sink.events, (Lines{"busy on", "busy off"}));
+        if (c.file) {
+            EXPECT_TRUE(directory.airportIndex().empty());
+            EXPECT_EQ(directory.CountDirectory().regions, 0u);
+        }
+    }
+}
+
+TEST(SaveCache, FailedSaveKeepsThePreviousCache) {
+    TempDir dir;
+    const auto file = dir / "sccache.txt";
+    ASSERT_TRUE(SaveCache(SampleDirectory(), file.string()));
+
+    // The new cache is built beside the old one; a full disk breaks it halfway.
+    std::filesystem::create_symlink("/dev/full", dir / "sccache.txt.tmp");
+    AirportDirectory other;
+    other.AddAirport("Europe", "Spain", "", "Madrid", "Barajas", "LEMD");
+    EXPECT_FALSE(SaveCache(other, file.string()));
+    EXPECT_EQ(ReadFile(file), kSampleCache);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "sccache.txt.tmp")));
+
+    EXPECT_FALSE(SaveCache(other, (dir / "missing" / "sccache.txt").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
