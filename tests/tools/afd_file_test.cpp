@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
-#include "app/text.h"
+#include "airports/scenery_text.h"
 
 namespace {
 
@@ -46,57 +45,6 @@ void PatchU32(std::string& bytes, size_t offset, uint32_t value) {
 void PatchU16(std::string& bytes, size_t offset, uint16_t value) {
     bytes[offset] = static_cast<char>(value);
     bytes[offset + 1] = static_cast<char>(value >> 8);
-}
-
-// The lines of the text that the airport import takes from the disassembler,
-// read by its rules: the number after "APT " up to the next blank, the ICAO id
-// two lines after the container line, then the entries of the name list.
-struct SceneryLines {
-    std::map<int32_t, std::string> containers;
-    std::vector<std::string> entries;  // "LEVEL number name"
-    bool stoppedEarly = false;
-};
-
-SceneryLines ReadLikeTheImport(const std::string& text) {
-    SceneryLines result;
-    std::istringstream in(text);
-    std::string line;
-    while (ReadTextLine(in, line)) {
-        if (line.find("Container( APT ") != std::string::npos) {
-            std::string numberText = line.substr(line.find("APT") + 4);
-            int32_t number = LeadingInteger(numberText.substr(0, numberText.find(' ')));
-            std::string skipped;
-            std::string icaoLine;
-            ReadTextLine(in, skipped);
-            size_t marker = std::string::npos;
-            if (ReadTextLine(in, icaoLine)) {
-                marker = icaoLine.find("ICAO_ID( \"");
-            }
-            if (marker == std::string::npos) {
-                result.stoppedEarly = true;
-                return result;
-            }
-            size_t start = marker + 10;
-            result.containers.emplace(number,
-                                      icaoLine.substr(start, icaoLine.find('"', start) - start));
-        } else if (line.find("NameList( ") != std::string::npos) {
-            while (ReadTextLine(in, line) && line.find("EndNL") == std::string::npos) {
-                size_t at = line.find("NameEntry( ");
-                if (at == std::string::npos) {
-                    continue;
-                }
-                std::string rest = line.substr(at + 11);
-                std::string level = rest.substr(0, rest.find(' '));
-                rest = rest.substr(rest.find(' ') + 1);
-                int32_t number = LeadingInteger(rest.substr(0, rest.find(' ')));
-                size_t open = rest.find('"');
-                size_t close = rest.find('"', open + 1);
-                result.entries.push_back(level + " " + std::to_string(number) + " " +
-                                         rest.substr(open + 1, close - open - 1));
-            }
-        }
-    }
-    return result;
 }
 
 }  // namespace
@@ -214,31 +162,23 @@ TEST(AfdFile, WriterRefusesContentTheReaderWouldRefuse) {
     }
 }
 
-TEST(SceneryText, GivesTheImportEveryContainerAndNameEntry) {
-    AfdFile file = SampleDirectory();
-    std::string text = WriteSceneryText(file);
+TEST(SceneryText, GivesTheImportEveryAirportInItsPlace) {
+    std::istringstream text(WriteSceneryText(SampleDirectory()));
+    AirportDirectory directory;
+    ReadSceneryText(text, directory);
 
-    SceneryLines lines = ReadLikeTheImport(text);
-    EXPECT_FALSE(lines.stoppedEarly);
-    std::map<int32_t, std::string> expected;
-    for (const AfdAirport& airport : file.airports) {
-        expected.emplace(airport.number, airport.icao);
-    }
-    EXPECT_EQ(lines.containers, expected);
-    EXPECT_EQ(lines.entries, (std::vector<std::string>{
-                                 "REGION 1 North America",
-                                 "COUNTRY 2 United States",
-                                 "STATE 3 Washington",
-                                 "CITY 4 Seattle",
-                                 "AIRPORT 17 Seattle-Tacoma International Airport",
-                                 "AIRPORT 18 Warren 'Bud' Field",
-                                 "REGION 5 Europe",
-                                 "COUNTRY 6 Netherlands",
-                                 "CITY 7 ",
-                                 "AIRPORT 40 Amsterdam Airport Schiphol",
-                                 "REGION 8 South America",
-                                 "AIRPORT -3 S\xE3o Paulo/Guarulhos",
-                             }));
+    const std::string america = "North America";
+    const std::string states = "United States";
+    EXPECT_EQ(
+        directory.airportIndex(),
+        (AirportIndex{
+            {"KSEA",
+             {"Seattle-Tacoma International Airport", "Seattle", "Washington", states, america}},
+            // SCASM strings cannot hold a double quote.
+            {"KBFI", {"Warren 'Bud' Field", "Seattle", "Washington", states, america}},
+            {"EHAM", {"Amsterdam Airport Schiphol", "", "Default", "Netherlands", "Europe"}},
+            {"SBGR", {"S\xE3o Paulo/Guarulhos", "", "Default", "", "South America"}},
+        }));
 }
 
 TEST(SceneryText, EndsEveryLineWithCrLfAndPutsContainersBeforeTheNameList) {

@@ -236,7 +236,8 @@ TEST(TrafficCompiler, NamesEveryBadLineWithWhatIsWrong) {
          "999999999"},
         {&TrafficTextFiles::flightPlans, "AC#1,N1,50%,24Hr,IFR," + kLeg + "," + kLeg + "X",
          "FlightPlans.txt line 6: leg 2: destination \"KSFOX\" is not in Airports.txt"},
-        {&TrafficTextFiles::flightPlans, "AC#1,N1,50%,24Hr,IFR," + kLeg + ",06:30,08:45,350,F,1,ksfo",
+        {&TrafficTextFiles::flightPlans,
+         "AC#1,N1,50%,24Hr,IFR," + kLeg + ",06:30,08:45,350,F,1,ksfo",
          "FlightPlans.txt line 6: leg 2: destination \"ksfo\" is not in Airports.txt"},
     };
     for (const auto& c : cases) {
@@ -311,8 +312,7 @@ TEST(TrafficFile, RefusesDamagedFilesWithAReason) {
              std::to_string(good.size() - 3)},
         {"counts too large", patched([](std::string& b) { PatchU32(b, 20, 1000); }),
          "header counts 4 aircraft, 6 airports and 1000 plans, more than the file can hold"},
-        {"title length past the end",
-         patched([&](std::string& b) {
+        {"title length past the end", patched([&](std::string& b) {
              b[firstAircraft + 6] = static_cast<char>(0xFF);
              b[firstAircraft + 7] = static_cast<char>(0xFF);
          }),
@@ -327,8 +327,7 @@ TEST(TrafficFile, RefusesDamagedFilesWithAReason) {
              "): leg 1: flight number above 999999999"},
         {"unknown leg flags",
          patched([&](std::string& b) { b[lastDestination - 4 - 2 - 2] |= 0x40; }),
-         "plan 5 of 5 (offset " + std::to_string(good.size() - 37) +
-             "): unknown leg flags 66"},
+         "plan 5 of 5 (offset " + std::to_string(good.size() - 37) + "): unknown leg flags 66"},
         {"trailing bytes", patched([](std::string& b) {
              b += '\0';
              PatchU32(b, 8, static_cast<uint32_t>(b.size()));

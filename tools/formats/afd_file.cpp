@@ -47,8 +47,7 @@ bool CheckAirport(const AfdAirport& airport, std::string& error) {
         error = "latitude is not a number from -90 to 90";
         return false;
     }
-    if (!std::isfinite(airport.longitude) || airport.longitude < -180 ||
-        airport.longitude > 180) {
+    if (!std::isfinite(airport.longitude) || airport.longitude < -180 || airport.longitude > 180) {
         error = "longitude is not a number from -180 to 180";
         return false;
     }

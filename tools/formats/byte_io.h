@@ -12,7 +12,7 @@
 // never reach past its end.
 
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
 
     size_t offset() const { return offset_; }
@@ -74,7 +74,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool ReadLittleEndian(size_t width, uint64_t& value) {
         if (width > remaining()) {
             return false;
@@ -93,7 +93,7 @@ private:
 };
 
 class ByteWriter {
-public:
+  public:
     void WriteU8(uint8_t value) { WriteLittleEndian(1, value); }
     void WriteU16(uint16_t value) { WriteLittleEndian(2, value); }
     void WriteU32(uint32_t value) { WriteLittleEndian(4, value); }
@@ -111,7 +111,7 @@ public:
     size_t size() const { return bytes_.size(); }
     std::string Take() { return std::move(bytes_); }
 
-private:
+  private:
     void WriteLittleEndian(size_t width, uint64_t value) {
         for (size_t i = 0; i < width; ++i) {
             bytes_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));

@@ -149,7 +149,6 @@ std::vector<fs::path> FindIgnoringCase(const fs::path& folder, const std::string
     }
     std::stable_partition(found.begin(), found.end(),
                           [&name](const fs::path& p) { return p.filename() == name; });
-    std::sort(found.begin() + (found.empty() || found[0].filename() != name ? 0 : 1),
-              found.end());
+    std::sort(found.begin() + (found.empty() || found[0].filename() != name ? 0 : 1), found.end());
     return found;
 }

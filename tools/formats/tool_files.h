@@ -15,7 +15,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::s
 // One output file being written under a temporary name in the target's folder.
 // Destroying it without Commit removes the temporary file.
 class StagedFile {
-public:
+  public:
     explicit StagedFile(std::filesystem::path target);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
@@ -30,7 +30,7 @@ public:
 
     const std::filesystem::path& target() const { return target_; }
 
-private:
+  private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     bool committed_ = false;

@@ -88,7 +88,9 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos;
@@ -257,10 +259,12 @@ std::string CoordinateText(int32_t value, char positive, char negative) {
            "* " + TwoDigits(magnitude % 6000 / 100) + "." + TwoDigits(magnitude % 100) + "'";
 }
 
-std::string AircraftKeyText(uint32_t number) { return "AC#" + std::to_string(number); }
+std::string AircraftKeyText(uint32_t number) {
+    return "AC#" + std::to_string(number);
+}
 
 class Compiler {
-public:
+  public:
     explicit Compiler(std::vector<std::string>& errors) : errors_(errors) {}
 
     void ReadAircraft(std::string_view text) {
@@ -292,7 +296,7 @@ public:
 
     TrafficFile& file() { return file_; }
 
-private:
+  private:
     void Report(const char* fileName, size_t line, const std::string& what) {
         errors_.push_back(std::string(fileName) + " line " + std::to_string(line) + ": " + what);
     }
@@ -315,9 +319,9 @@ private:
         }
         auto [known, inserted] = keyLines_.emplace(std::string(key), n);
         if (!inserted) {
-            Report(kAircraftFile, n,
-                   std::string(key) + " is already defined on line " +
-                       std::to_string(known->second));
+            Report(
+                kAircraftFile, n,
+                std::string(key) + " is already defined on line " + std::to_string(known->second));
             return;
         }
         uint64_t knots = 0;
@@ -338,7 +342,8 @@ private:
             return;
         }
         if (aircraft.title.size() > 65535 || HasLineBreakOrNul(aircraft.title)) {
-            Report(kAircraftFile, n, "the title is longer than 65535 bytes or holds a NUL or CR byte");
+            Report(kAircraftFile, n,
+                   "the title is longer than 65535 bytes or holds a NUL or CR byte");
             return;
         }
         file_.aircraft.push_back(std::move(aircraft));
@@ -363,8 +368,9 @@ private:
         }
         // A later bad line shifts the indexes, but then nothing is compiled anyway.
         if (!airportIndex_.emplace(airport.icao, file_.airports.size()).second) {
-            Report(kAirportsFile, n, airport.icao + " is already defined on line " +
-                                         std::to_string(airportLines_[airport.icao]));
+            Report(kAirportsFile, n,
+                   airport.icao + " is already defined on line " +
+                       std::to_string(airportLines_[airport.icao]));
             return;
         }
         airportLines_[airport.icao] = n;
@@ -397,8 +403,7 @@ private:
         }
         size_t legCount = (fields.size() - kPlanFields) / kLegFields;
         if (legCount > kMaxLegsPerPlan) {
-            Report(kPlansFile, n,
-                   std::to_string(legCount) + " legs, a plan has at most 200");
+            Report(kPlansFile, n, std::to_string(legCount) + " legs, a plan has at most 200");
             return;
         }
         TrafficFilePlan plan;
@@ -412,8 +417,8 @@ private:
         plan.tailNumber = std::string(fields[1]);
         if (plan.tailNumber.empty() || plan.tailNumber.size() > 255 ||
             HasLineBreakOrNul(plan.tailNumber)) {
-            Report(kPlansFile, n, "tail number " + Quoted(fields[1]) +
-                                      " is not 1 to 255 characters");
+            Report(kPlansFile, n,
+                   "tail number " + Quoted(fields[1]) + " is not 1 to 255 characters");
             return;
         }
         std::string_view activity = fields[2];
@@ -450,8 +455,8 @@ private:
         TrafficFileLeg leg;
         TimeField departure;
         TimeField arrival;
-        if (!ParseTime(field[0], "departure", false, plan.periodKind, plan.periodHours,
-                       departure, reason) ||
+        if (!ParseTime(field[0], "departure", false, plan.periodKind, plan.periodHours, departure,
+                       reason) ||
             !ParseTime(field[1], "arrival", true, plan.periodKind, plan.periodHours, arrival,
                        reason)) {
             return false;
@@ -467,8 +472,8 @@ private:
             return false;
         }
         leg.flightLevel = static_cast<uint16_t>(level);
-        if (field[3].size() != 1 || std::string_view("FRfr").find(field[3][0]) ==
-                                        std::string_view::npos) {
+        if (field[3].size() != 1 ||
+            std::string_view("FRfr").find(field[3][0]) == std::string_view::npos) {
             reason = Quoted(field[3]) + " is not F or R";
             return false;
         }
@@ -491,7 +496,7 @@ private:
 
     std::vector<std::string>& errors_;
     TrafficFile file_;
-    std::map<std::string, size_t> keyLines_;  // key -> line of Aircraft.txt
+    std::map<std::string, size_t> keyLines_;      // key -> line of Aircraft.txt
     std::map<std::string, size_t> airportIndex_;  // ICAO -> index in file_.airports
     std::map<std::string, size_t> airportLines_;
 };
@@ -526,8 +531,7 @@ bool DecompileTrafficFile(const std::string& bytes, TrafficTextFiles& text, std:
     TrafficTextFiles result;
     for (const TrafficFileAircraft& aircraft : file.aircraft) {
         result.aircraft += AircraftKeyText(aircraft.number) + "," +
-                           std::to_string(aircraft.cruiseSpeed) + ",\"" + aircraft.title +
-                           "\"\r\n";
+                           std::to_string(aircraft.cruiseSpeed) + ",\"" + aircraft.title + "\"\r\n";
     }
     for (const TrafficFileAirport& airport : file.airports) {
         result.airports += airport.icao + "," + CoordinateText(airport.latitude, 'N', 'S') + "," +
@@ -558,7 +562,8 @@ std::string FormatAirportsLine(const std::string& icao, double latitude, double 
         if (std::isnan(scaled)) {
             return 0;
         }
-        return static_cast<int32_t>(std::clamp(scaled, -static_cast<double>(max), static_cast<double>(max)));
+        return static_cast<int32_t>(
+            std::clamp(scaled, -static_cast<double>(max), static_cast<double>(max)));
     };
     return icao + "," + CoordinateText(hundredths(latitude, 90 * 6000), 'N', 'S') + "," +
            CoordinateText(hundredths(longitude, 180 * 6000), 'E', 'W') + "," +

@@ -30,8 +30,7 @@ bool HasLineBreakOrNul(std::string_view text) {
 
 bool CheckAircraft(const TrafficFileAircraft& aircraft, std::string& error) {
     if (aircraft.title.empty() || aircraft.title.size() > std::numeric_limits<uint16_t>::max()) {
-        error = "title of " + std::to_string(aircraft.title.size()) +
-                " bytes, expected 1 to 65535";
+        error = "title of " + std::to_string(aircraft.title.size()) + " bytes, expected 1 to 65535";
         return false;
     }
     if (HasLineBreakOrNul(aircraft.title)) {
@@ -96,9 +95,8 @@ bool CheckPlan(const TrafficFilePlan& plan, size_t airportCount, std::string& er
     for (size_t i = 0; i < plan.legs.size(); ++i) {
         const TrafficFileLeg& leg = plan.legs[i];
         std::string reason;
-        bool good =
-            CheckTime(leg.departure, leg.departureSeconds, period, "departure", reason) &&
-            CheckTime(leg.arrival, leg.arrivalSeconds, period, "arrival", reason);
+        bool good = CheckTime(leg.departure, leg.departureSeconds, period, "departure", reason) &&
+                    CheckTime(leg.arrival, leg.arrivalSeconds, period, "arrival", reason);
         if (good && std::string_view("FRfr").find(leg.fixedOrRandom) == std::string_view::npos) {
             reason = "F/R letter is neither F nor R";
             good = false;

@@ -14,7 +14,7 @@ inline constexpr uint16_t kTrafficFormatVersion = 1;
 inline constexpr size_t kMaxLegsPerPlan = 200;
 
 struct TrafficFileAircraft {
-    uint32_t number = 0;  // the n of the key AC#n
+    uint32_t number = 0;       // the n of the key AC#n
     uint16_t cruiseSpeed = 0;  // knots
     std::string title;
 };
@@ -33,7 +33,7 @@ struct TrafficFileLeg {
     uint32_t arrival = 0;
     bool departureSeconds = false;  // whether the text gives seconds
     bool arrivalSeconds = false;
-    bool arrivalAt = false;  // the arrival time carries a leading '@'
+    bool arrivalAt = false;    // the arrival time carries a leading '@'
     char fixedOrRandom = 'F';  // 'F', 'R', 'f' or 'r', as written
     uint16_t flightLevel = 0;  // hundreds of feet
     uint32_t flightNumber = 0;

@@ -32,8 +32,7 @@ int Fail(const fs::path& output, const std::string& message) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--version") {
-        std::printf("scdis %s (airport directory format %d)\n", VELMORA_VERSION,
-                    kAfdFormatVersion);
+        std::printf("scdis %s (airport directory format %d)\n", VELMORA_VERSION, kAfdFormatVersion);
         return 0;
     }
     if (argc != 3) {

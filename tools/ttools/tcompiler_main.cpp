@@ -59,6 +59,13 @@ int main(int argc, char** argv) {
         return FinishTool(options, 2);
     }
 
+    const std::string windowsPath = TrafficFileWindowsPath();
+    const fs::path hostPath = ResolveHostPath(windowsPath);
+    std::error_code error;
+    if (hostPath.empty() || !fs::is_directory(hostPath.parent_path(), error)) {
+        return Fail(options, "cannot find the folder of the traffic file " + windowsPath);
+    }
+
     TrafficTextFiles text;
     std::vector<std::string> problems;
     ReadTextFile(kAircraftText, text.aircraft, problems);
@@ -81,12 +88,6 @@ int main(int argc, char** argv) {
                                  ", the traffic file was not changed");
     }
 
-    const std::string windowsPath = TrafficFileWindowsPath();
-    const fs::path hostPath = ResolveHostPath(windowsPath);
-    std::error_code error;
-    if (hostPath.empty() || !fs::is_directory(hostPath.parent_path(), error)) {
-        return Fail(options, "cannot find the folder of the traffic file " + windowsPath);
-    }
     std::string reason;
     if (!WriteFileAtomically(hostPath, bytes, reason)) {
         return Fail(options, reason + "; the traffic file was not changed");
@@ -95,7 +96,6 @@ int main(int argc, char** argv) {
     TrafficFile file;
     ReadTrafficFile(bytes, file, reason);
     std::printf("tcompiler: %s: %zu aircraft, %zu airports, %zu flight plans\n",
-                windowsPath.c_str(), file.aircraft.size(), file.airports.size(),
-                file.plans.size());
+                windowsPath.c_str(), file.aircraft.size(), file.airports.size(), file.plans.size());
     return FinishTool(options, 0);
 }

@@ -53,8 +53,7 @@ int Fail(const ToolOptions& options, const std::string& message) {
 int main(int argc, char** argv) {
     ToolOptions options = ParseToolOptions(argc, argv);
     if (options.version) {
-        std::printf("tdecompiler %s (traffic format %d)\n", VELMORA_VERSION,
-                    kTrafficFormatVersion);
+        std::printf("tdecompiler %s (traffic format %d)\n", VELMORA_VERSION, kTrafficFormatVersion);
         return 0;
     }
     if (!options.unknown.empty()) {
@@ -97,7 +96,6 @@ int main(int argc, char** argv) {
     TrafficFile file;
     ReadTrafficFile(bytes, file, reason);
     std::printf("tdecompiler: %s: %zu aircraft, %zu airports, %zu flight plans\n",
-                windowsPath.c_str(), file.aircraft.size(), file.airports.size(),
-                file.plans.size());
+                windowsPath.c_str(), file.aircraft.size(), file.airports.size(), file.plans.size());
     return FinishTool(options, 0);
 }
