@@ -340,6 +340,7 @@ TEST_F(SampleInstallation, ReportsTheAircraftThatAreOnDisk) {
     int variations = 0;
     int distinctTitles = 0;
     int foldersWithout = 0;
+    int untitled = 0;
     bool upperCaseFile = false;
     for (const auto& entry : fs::directory_iterator(Resolve("\\AIRCRAFT"))) {
         if (!entry.is_directory()) {
@@ -357,6 +358,8 @@ TEST_F(SampleInstallation, ReportsTheAircraftThatAreOnDisk) {
             if (section.first.size() >= 2) {
                 ++variations;
                 titles.insert(section.first);
+            } else {
+                ++untitled;
             }
         }
         distinctTitles += static_cast<int>(titles.size());
@@ -367,6 +370,7 @@ TEST_F(SampleInstallation, ReportsTheAircraftThatAreOnDisk) {
     // The pitfalls of a real folder are there: a section without a title,
     // two sections of one title, a folder without aircraft.cfg, one in capitals.
     EXPECT_LT(distinctTitles, variations);
+    EXPECT_GE(untitled, 1);
     EXPECT_GE(foldersWithout, 1);
     EXPECT_TRUE(upperCaseFile);
     EXPECT_GE(models, 35);

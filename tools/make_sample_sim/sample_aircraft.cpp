@@ -676,8 +676,9 @@ std::vector<std::string> TechnicalLines(const ModelSpec& spec) {
         "engine_type = " + std::to_string(static_cast<int>(spec.engine)),
     };
     for (int i = 0; i < spec.engines; ++i) {
-        lines.push_back("Engine." + std::to_string(i) + " = 0.0, " +
-                        std::to_string(-10 + 20 * i / (spec.engines > 1 ? spec.engines - 1 : 1)) +
+        // Spread evenly across the wing, in feet from the centre line.
+        const int lateral = (2 * i - (spec.engines - 1)) * 6;
+        lines.push_back("Engine." + std::to_string(i) + " = 0.0, " + std::to_string(lateral) +
                         ".0, 0.0");
     }
     lines.push_back("");
@@ -698,12 +699,7 @@ AircraftFolderCounts WriteAircraftFolder(
     std::set<std::string> airlines;
     std::set<std::string> usedRegistrations;
     auto registration = [&](const std::string& country, const std::string& hint) {
-        for (;;) {
-            std::string made = MakeRegistration(country, hint, random);
-            if (usedRegistrations.insert(made).second) {
-                return made;
-            }
-        }
+        return MakeUniqueRegistration(country, hint, random, usedRegistrations);
     };
 
     for (const ModelSpec& spec : Models()) {

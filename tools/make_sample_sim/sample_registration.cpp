@@ -191,3 +191,16 @@ std::string MakeRegistration(const std::string& country, const std::string& icao
     std::string prefix = icaoHint.size() >= 2 ? icaoHint.substr(0, 2) : "XX";
     return prefix + "-" + FillPattern("AAA", random);
 }
+
+std::string MakeUniqueRegistration(const std::string& country, const std::string& icaoHint,
+                                   SampleRandom& random, std::set<std::string>& used) {
+    for (int attempt = 0;; ++attempt) {
+        std::string made = MakeRegistration(country, icaoHint, random);
+        for (int extra = 0; extra < attempt / 10; ++extra) {
+            made += static_cast<char>('A' + random.Below(26));
+        }
+        if (used.insert(made).second) {
+            return made;
+        }
+    }
+}

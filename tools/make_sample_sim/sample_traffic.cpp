@@ -461,10 +461,8 @@ SampleTraffic MakeSampleTraffic(const std::vector<SampleAirport>& airports, int 
             start += random.Between(0, 6) * 1440;
         }
 
-        std::string tail;
-        do {
-            tail = MakeRegistration(homeAirport.country, homeAirport.icao, random);
-        } while (!tails.insert(tail).second);
+        const std::string tail =
+            MakeUniqueRegistration(homeAirport.country, homeAirport.icao, random, tails);
         const int activity =
             rules.activityMin +
             random.Between(0, (rules.activityMax - rules.activityMin) / rules.activityStep) *
