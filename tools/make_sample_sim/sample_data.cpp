@@ -1,0 +1,200 @@
+#include "tools/make_sample_sim/sample_data.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace {
+
+// The column positions of a header row, by name; throws when one is missing.
+std::vector<size_t> FindColumns(const std::vector<std::string>& header,
+                                const std::vector<std::string>& names,
+                                const std::string& fileName) {
+    std::vector<size_t> positions;
+    for (const std::string& name : names) {
+        size_t found = header.size();
+        for (size_t i = 0; i < header.size(); ++i) {
+            if (header[i] == name) {
+                found = i;
+                break;
+            }
+        }
+        if (found == header.size()) {
+            throw std::runtime_error(fileName + ": the header has no column \"" + name + "\"");
+        }
+        positions.push_back(found);
+    }
+    return positions;
+}
+
+std::vector<std::vector<std::string>> ParseOrThrow(std::string_view text,
+                                                   const std::string& fileName) {
+    std::vector<std::vector<std::string>> rows;
+    std::string error;
+    if (!ParseCsv(text, rows, error)) {
+        throw std::runtime_error(fileName + ": " + error);
+    }
+    if (rows.empty()) {
+        throw std::runtime_error(fileName + ": the file is empty");
+    }
+    return rows;
+}
+
+double ParseDegrees(const std::string& text, double limit, const std::string& where) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < -limit ||
+        value > limit) {
+        throw std::runtime_error(where + ": \"" + text + "\" is not a position in degrees");
+    }
+    return value;
+}
+
+int ParseFeet(const std::string& text, const std::string& where) {
+    if (text.empty()) {
+        return 0;
+    }
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < -2000 ||
+        value > 30000) {
+        throw std::runtime_error(where + ": \"" + text + "\" is not an elevation in feet");
+    }
+    return value;
+}
+
+}  // namespace
+
+bool ParseCsv(std::string_view text, std::vector<std::vector<std::string>>& rows,
+              std::string& error) {
+    rows.clear();
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
+    std::vector<std::string> row;
+    std::string field;
+    size_t line = 1;
+    size_t i = 0;
+    bool rowStarted = false;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '"' && field.empty()) {
+            size_t quoteLine = line;
+            ++i;
+            for (;;) {
+                if (i >= text.size()) {
+                    error = "line " + std::to_string(quoteLine) + ": a quoted field never ends";
+                    return false;
+                }
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                if (text[i] == '\n') {
+                    ++line;
+                }
+                field += text[i++];
+            }
+            rowStarted = true;
+            continue;
+        }
+        if (c == ',') {
+            row.push_back(std::move(field));
+            field.clear();
+            rowStarted = true;
+            ++i;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        if (c == '\n') {
+            if (rowStarted || !field.empty()) {
+                row.push_back(std::move(field));
+                rows.push_back(std::move(row));
+            }
+            row.clear();
+            field.clear();
+            rowStarted = false;
+            ++line;
+            ++i;
+            continue;
+        }
+        field += c;
+        rowStarted = true;
+        ++i;
+    }
+    if (rowStarted || !field.empty()) {
+        row.push_back(std::move(field));
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+std::vector<SampleAirport> LoadAirports(std::string_view text, const std::string& fileName) {
+    std::vector<std::vector<std::string>> rows = ParseOrThrow(text, fileName);
+    const std::vector<size_t> at =
+        FindColumns(rows[0],
+                    {"icao", "name", "city", "state", "country", "region", "latitude", "longitude",
+                     "elevation_ft", "size"},
+                    fileName);
+    std::vector<SampleAirport> airports;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string>& row = rows[r];
+        const std::string where = fileName + " row " + std::to_string(r + 1);
+        if (row.size() != rows[0].size()) {
+            throw std::runtime_error(where + ": " + std::to_string(row.size()) +
+                                     " fields where the header has " +
+                                     std::to_string(rows[0].size()));
+        }
+        SampleAirport airport;
+        airport.icao = row[at[0]];
+        airport.name = row[at[1]];
+        airport.city = row[at[2]];
+        airport.state = row[at[3]];
+        airport.country = row[at[4]];
+        airport.region = row[at[5]];
+        airport.latitude = ParseDegrees(row[at[6]], 90, where);
+        airport.longitude = ParseDegrees(row[at[7]], 180, where);
+        airport.elevationFeet = ParseFeet(row[at[8]], where);
+        airport.large = row[at[9]] == "large";
+        if (airport.icao.empty() || airport.name.empty() || airport.country.empty() ||
+            airport.region.empty()) {
+            throw std::runtime_error(where + ": icao, name, country and region must be given");
+        }
+        airports.push_back(std::move(airport));
+    }
+    return airports;
+}
+
+std::vector<SampleAirline> LoadAirlines(std::string_view text, const std::string& fileName) {
+    std::vector<std::vector<std::string>> rows = ParseOrThrow(text, fileName);
+    const std::vector<size_t> at =
+        FindColumns(rows[0], {"icao", "name", "callsign", "country"}, fileName);
+    std::vector<SampleAirline> airlines;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string>& row = rows[r];
+        const std::string where = fileName + " row " + std::to_string(r + 1);
+        if (row.size() != rows[0].size()) {
+            throw std::runtime_error(where + ": " + std::to_string(row.size()) +
+                                     " fields where the header has " +
+                                     std::to_string(rows[0].size()));
+        }
+        airlines.push_back({row[at[0]], row[at[1]], row[at[2]], row[at[3]]});
+    }
+    return airlines;
+}
+
+std::map<std::string, const SampleAirline*> IndexAirlines(
+    const std::vector<SampleAirline>& airlines) {
+    std::map<std::string, const SampleAirline*> index;
+    for (const SampleAirline& airline : airlines) {
+        index.emplace(airline.icao, &airline);
+    }
+    return index;
+}
