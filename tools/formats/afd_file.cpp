@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'V', 'A', 'F', 'D'};
-constexpr size_t kHeaderSize = 20;
+constexpr FileHeaderLayout kHeader = {"VAFD", kAfdFormatVersion, 20, "an airport directory file"};
 // The smallest records: an airport with a one-byte ICAO id, a name entry with
 // an empty name. Counts that could not fit are refused before any allocation.
 constexpr size_t kMinAirportSize = 4 + 1 + 1 + 8 + 8 + 4;
@@ -124,10 +123,7 @@ std::string WriteAfdFile(const AfdFile& file) {
         throw std::invalid_argument(error);
     }
     ByteWriter out;
-    out.WriteBytes(std::string_view(kMagic, sizeof kMagic));
-    out.WriteU16(kAfdFormatVersion);
-    out.WriteU16(0);
-    out.WriteU32(0);  // file size, patched below
+    WriteFileHeaderStart(out, kHeader);
     out.WriteU32(static_cast<uint32_t>(file.airports.size()));
     out.WriteU32(static_cast<uint32_t>(file.names.size()));
     for (const AfdAirport& airport : file.airports) {
@@ -144,50 +140,19 @@ std::string WriteAfdFile(const AfdFile& file) {
         out.WriteU16(static_cast<uint16_t>(entry.name.size()));
         out.WriteBytes(entry.name);
     }
-    if (out.size() > std::numeric_limits<uint32_t>::max()) {
-        throw std::invalid_argument("file larger than 4 GiB");
-    }
-    out.PatchU32(8, static_cast<uint32_t>(out.size()));
-    return out.Take();
+    return FinishFile(out);
 }
 
 bool ReadAfdFile(std::string_view bytes, AfdFile& file, std::string& error) {
-    if (bytes.size() < sizeof kMagic || !std::equal(kMagic, kMagic + 4, bytes.begin())) {
-        error = "not an airport directory file (no VAFD mark at the start)";
-        return false;
-    }
-    if (bytes.size() < kHeaderSize) {
-        error = "file ends inside its 20-byte header (" + std::to_string(bytes.size()) + " bytes)";
-        return false;
-    }
     ByteReader in(bytes);
-    std::string magic;
-    uint16_t version = 0;
-    uint16_t reserved = 0;
-    uint32_t fileSize = 0;
+    if (!ReadFileHeaderStart(bytes, in, kHeader, error)) {
+        return false;
+    }
     uint32_t airportCount = 0;
     uint32_t nameCount = 0;
-    in.ReadBytes(sizeof kMagic, magic);
-    in.ReadU16(version);
-    in.ReadU16(reserved);
-    in.ReadU32(fileSize);
     in.ReadU32(airportCount);
     in.ReadU32(nameCount);
-    if (version != kAfdFormatVersion) {
-        error = "format version " + std::to_string(version) + " is not supported (expected " +
-                std::to_string(kAfdFormatVersion) + ")";
-        return false;
-    }
-    if (reserved != 0) {
-        error = "reserved header field is " + std::to_string(reserved) + ", expected 0";
-        return false;
-    }
-    if (fileSize != bytes.size()) {
-        error = "header gives a size of " + std::to_string(fileSize) + " bytes, the file has " +
-                std::to_string(bytes.size());
-        return false;
-    }
-    size_t body = bytes.size() - kHeaderSize;
+    size_t body = bytes.size() - kHeader.size;
     if (airportCount > body / kMinAirportSize ||
         nameCount > (body - airportCount * kMinAirportSize) / kMinNameSize) {
         error = "header counts " + std::to_string(airportCount) + " airports and " +

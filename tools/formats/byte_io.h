@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -120,3 +121,68 @@ class ByteWriter {
 
     std::string bytes_;
 };
+
+// Both binary files open alike: a four-letter mark, the format version, a
+// reserved zero and the size of the whole file, then their record counts.
+struct FileHeaderLayout {
+    std::string_view mark;
+    uint16_t version;
+    size_t size;       // header bytes, record counts included
+    const char* what;  // "a traffic file", for messages
+};
+
+// Writes the mark, version, reserved field and a size to be patched by
+// FinishFile; the caller writes its counts next.
+inline void WriteFileHeaderStart(ByteWriter& out, const FileHeaderLayout& layout) {
+    out.WriteBytes(layout.mark);
+    out.WriteU16(layout.version);
+    out.WriteU16(0);
+    out.WriteU32(0);
+}
+
+// Patches the file size into the header and hands over the bytes.
+inline std::string FinishFile(ByteWriter& out) {
+    if (out.size() > UINT32_MAX) {
+        throw std::invalid_argument("file larger than 4 GiB");
+    }
+    out.PatchU32(8, static_cast<uint32_t>(out.size()));
+    return out.Take();
+}
+
+// Checks the common start of the header and leaves `in` at the first count.
+inline bool ReadFileHeaderStart(std::string_view bytes, ByteReader& in,
+                                const FileHeaderLayout& layout, std::string& error) {
+    const std::string mark(layout.mark);
+    if (bytes.substr(0, layout.mark.size()) != layout.mark) {
+        error = "not " + std::string(layout.what) + " (no " + mark + " mark at the start)";
+        return false;
+    }
+    if (bytes.size() < layout.size) {
+        error = "file ends inside its " + std::to_string(layout.size) + "-byte header (" +
+                std::to_string(bytes.size()) + " bytes)";
+        return false;
+    }
+    std::string readMark;
+    uint16_t version = 0;
+    uint16_t reserved = 0;
+    uint32_t fileSize = 0;
+    in.ReadBytes(layout.mark.size(), readMark);
+    in.ReadU16(version);
+    in.ReadU16(reserved);
+    in.ReadU32(fileSize);
+    if (version != layout.version) {
+        error = "format version " + std::to_string(version) + " is not supported (expected " +
+                std::to_string(layout.version) + ")";
+        return false;
+    }
+    if (reserved != 0) {
+        error = "reserved header field is " + std::to_string(reserved) + ", expected 0";
+        return false;
+    }
+    if (fileSize != bytes.size()) {
+        error = "header gives a size of " + std::to_string(fileSize) + " bytes, the file has " +
+                std::to_string(bytes.size());
+        return false;
+    }
+    return true;
+}

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'V', 'T', 'R', 'F'};
-constexpr size_t kHeaderSize = 24;
+constexpr FileHeaderLayout kHeader = {"VTRF", kTrafficFormatVersion, 24, "a traffic file"};
 constexpr size_t kMinAircraftSize = 4 + 2 + 2 + 1;
 constexpr size_t kMinAirportSize = 1 + 1 + 4 + 4 + 4;
 constexpr size_t kLegSize = 4 + 4 + 1 + 1 + 2 + 4 + 4;
@@ -212,10 +211,7 @@ std::string WriteTrafficFile(const TrafficFile& file) {
         throw std::invalid_argument(error);
     }
     ByteWriter out;
-    out.WriteBytes(std::string_view(kMagic, sizeof kMagic));
-    out.WriteU16(kTrafficFormatVersion);
-    out.WriteU16(0);
-    out.WriteU32(0);  // file size, patched below
+    WriteFileHeaderStart(out, kHeader);
     out.WriteU32(static_cast<uint32_t>(file.aircraft.size()));
     out.WriteU32(static_cast<uint32_t>(file.airports.size()));
     out.WriteU32(static_cast<uint32_t>(file.plans.size()));
@@ -253,56 +249,25 @@ std::string WriteTrafficFile(const TrafficFile& file) {
             out.WriteU32(leg.destination);
         }
     }
-    if (out.size() > std::numeric_limits<uint32_t>::max()) {
-        throw std::invalid_argument("file larger than 4 GiB");
-    }
-    out.PatchU32(8, static_cast<uint32_t>(out.size()));
-    return out.Take();
+    return FinishFile(out);
 }
 
 bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& error) {
-    if (bytes.size() < sizeof kMagic || !std::equal(kMagic, kMagic + 4, bytes.begin())) {
-        error = "not a traffic file (no VTRF mark at the start)";
-        return false;
-    }
-    if (bytes.size() < kHeaderSize) {
-        error = "file ends inside its 24-byte header (" + std::to_string(bytes.size()) + " bytes)";
-        return false;
-    }
     ByteReader in(bytes);
-    std::string magic;
-    uint16_t version = 0;
-    uint16_t reserved = 0;
-    uint32_t fileSize = 0;
+    if (!ReadFileHeaderStart(bytes, in, kHeader, error)) {
+        return false;
+    }
     uint32_t aircraftCount = 0;
     uint32_t airportCount = 0;
     uint32_t planCount = 0;
-    in.ReadBytes(sizeof kMagic, magic);
-    in.ReadU16(version);
-    in.ReadU16(reserved);
-    in.ReadU32(fileSize);
     in.ReadU32(aircraftCount);
     in.ReadU32(airportCount);
     in.ReadU32(planCount);
-    if (version != kTrafficFormatVersion) {
-        error = "format version " + std::to_string(version) + " is not supported (expected " +
-                std::to_string(kTrafficFormatVersion) + ")";
-        return false;
-    }
-    if (reserved != 0) {
-        error = "reserved header field is " + std::to_string(reserved) + ", expected 0";
-        return false;
-    }
-    if (fileSize != bytes.size()) {
-        error = "header gives a size of " + std::to_string(fileSize) + " bytes, the file has " +
-                std::to_string(bytes.size());
-        return false;
-    }
     // Counts no file of this size could hold are refused before anything is reserved.
     uint64_t smallest = uint64_t{aircraftCount} * kMinAircraftSize +
                         uint64_t{airportCount} * kMinAirportSize +
                         uint64_t{planCount} * kMinPlanSize;
-    if (smallest > bytes.size() - kHeaderSize) {
+    if (smallest > bytes.size() - kHeader.size) {
         error = "header counts " + std::to_string(aircraftCount) + " aircraft, " +
                 std::to_string(airportCount) + " airports and " + std::to_string(planCount) +
                 " plans, more than the file can hold";
