@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "airports/scenery_text.h"
+#include "tests/tools/damaged_files.h"
 
 namespace {
 
@@ -34,12 +34,6 @@ AfdFile SampleDirectory() {
         {AfdLevel::Airport, -3, "S\xE3o Paulo/Guarulhos"},
     };
     return file;
-}
-
-void PatchU32(std::string& bytes, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[offset + i] = static_cast<char>(value >> (8 * i));
-    }
 }
 
 void PatchU16(std::string& bytes, size_t offset, uint16_t value) {
@@ -222,21 +216,5 @@ TEST(AfdFile, DamagedCopiesAreRefusedOrReadExactly) {
             EXPECT_FALSE(error.empty());
         }
     };
-    for (size_t length = 0; length < good.size(); ++length) {
-        std::string cut = good.substr(0, length);
-        check(cut);
-        if (length >= 12) {
-            PatchU32(cut, 8, static_cast<uint32_t>(length));
-            check(cut);
-        }
-    }
-    std::mt19937 random(20240611);
-    for (int round = 0; round < 5000; ++round) {
-        std::string bytes = good;
-        for (int flips = 1 + round % 3; flips > 0; --flips) {
-            size_t bit = random() % (bytes.size() * 8);
-            bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
-        }
-        check(bytes);
-    }
+    ForEachDamagedCopy(good, 20240611, check);
 }

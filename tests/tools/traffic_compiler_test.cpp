@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
+#include "tests/tools/damaged_files.h"
 #include "tests/tools/traffic_fixture.h"
 #include "tools/formats/traffic_file.h"
 
@@ -27,12 +26,6 @@ std::vector<std::string> CompileErrors(const TrafficTextFiles& text) {
 std::string WithoutCarriageReturns(std::string text) {
     std::erase(text, '\r');
     return text;
-}
-
-void PatchU32(std::string& bytes, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[offset + i] = static_cast<char>(value >> (8 * i));
-    }
 }
 
 // A leg of the fixture's first plan, for lines that vary one field of it.
@@ -406,23 +399,7 @@ TEST(TrafficFile, DamagedCopiesAreRefusedOrRoundTripExactly) {
             EXPECT_FALSE(error.empty());
         }
     };
-    for (size_t length = 0; length < good.size(); ++length) {
-        std::string cut = good.substr(0, length);
-        check(cut);
-        if (length >= 12) {
-            PatchU32(cut, 8, static_cast<uint32_t>(length));
-            check(cut);
-        }
-    }
-    std::mt19937 random(77);
-    for (int round = 0; round < 5000; ++round) {
-        std::string bytes = good;
-        for (int flips = 1 + round % 3; flips > 0; --flips) {
-            size_t bit = random() % (bytes.size() * 8);
-            bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
-        }
-        check(bytes);
-    }
+    ForEachDamagedCopy(good, 77, check);
     // Flips inside titles, times and numbers often leave a valid file; the
     // round trip above must then have held for them.
     EXPECT_GT(accepted, 100);

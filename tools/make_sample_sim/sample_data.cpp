@@ -136,6 +136,20 @@ bool ParseCsv(std::string_view text, std::vector<std::vector<std::string>>& rows
     return true;
 }
 
+namespace {
+
+// A row with more or fewer fields than the header is a damaged file, not a
+// row to guess at.
+void CheckFieldCount(const std::vector<std::string>& row, const std::vector<std::string>& header,
+                     const std::string& where) {
+    if (row.size() != header.size()) {
+        throw std::runtime_error(where + ": " + std::to_string(row.size()) +
+                                 " fields where the header has " + std::to_string(header.size()));
+    }
+}
+
+}  // namespace
+
 std::vector<SampleAirport> LoadAirports(std::string_view text, const std::string& fileName) {
     std::vector<std::vector<std::string>> rows = ParseOrThrow(text, fileName);
     const std::vector<size_t> at =
@@ -147,11 +161,7 @@ std::vector<SampleAirport> LoadAirports(std::string_view text, const std::string
     for (size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string>& row = rows[r];
         const std::string where = fileName + " row " + std::to_string(r + 1);
-        if (row.size() != rows[0].size()) {
-            throw std::runtime_error(where + ": " + std::to_string(row.size()) +
-                                     " fields where the header has " +
-                                     std::to_string(rows[0].size()));
-        }
+        CheckFieldCount(row, rows[0], where);
         SampleAirport airport;
         airport.icao = row[at[0]];
         airport.name = row[at[1]];
@@ -180,11 +190,7 @@ std::vector<SampleAirline> LoadAirlines(std::string_view text, const std::string
     for (size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string>& row = rows[r];
         const std::string where = fileName + " row " + std::to_string(r + 1);
-        if (row.size() != rows[0].size()) {
-            throw std::runtime_error(where + ": " + std::to_string(row.size()) +
-                                     " fields where the header has " +
-                                     std::to_string(rows[0].size()));
-        }
+        CheckFieldCount(row, rows[0], where);
         airlines.push_back({row[at[0]], row[at[1]], row[at[2]], row[at[3]]});
     }
     return airlines;
