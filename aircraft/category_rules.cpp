@@ -62,8 +62,8 @@ void ReadCategoryRules(std::istream& in, CategoryTable& categories) {
 }
 
 void LoadCategoryRules(CategoryTable& categories, WindowSink& owner) {
-    std::ifstream in("air_class.cfg", std::ios::binary);
-    if (!in.is_open()) {
+    std::ifstream in;
+    if (!OpenForReading("air_class.cfg", in)) {
         owner.ShowMessage("Cannot find air_class.cfg", kProductName, MessageIcon::Error);
         EndProcess(1);
     }

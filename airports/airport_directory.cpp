@@ -7,8 +7,7 @@
 namespace {
 
 char16_t CodeUnit(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return value < 0x80 ? static_cast<char16_t>(value) : Windows1252ToUtf16(value);
+    return Windows1252ToUtf16(static_cast<unsigned char>(byte));
 }
 
 }  // namespace

@@ -114,10 +114,10 @@ bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowS
             continue;
         }
 
-        // The stored count only drives the percentage; a count of 0 (or a
-        // damaged one) must not divide by zero.
+        // The stored count only drives the percentage; a count of 0 (also
+        // what a damaged first line reads as) must not divide by zero.
         const int64_t percent =
-            storedCount > 0
+            storedCount != 0
                 ? static_cast<int64_t>(100.0 * static_cast<double>(linesDone) / storedCount)
                 : 100;
         std::string progress = std::to_string(percent) + "% processed";

@@ -37,8 +37,8 @@ bool LoadNationalities(AirportDirectory& directory, WindowSink& window) {
     window.SetStatusBox("Loading airlines...");
     directory.nationalities().clear();
     window.PumpEvents();
-    std::ifstream in("air_nat.cfg", std::ios::binary);
-    if (!in.is_open()) {
+    std::ifstream in;
+    if (!OpenForReading("air_nat.cfg", in)) {
         window.ShowMessage("air_nat.cfg is missing", kProductName, MessageIcon::Error);
         window.SetStatusBox("Import failed.");
         return false;

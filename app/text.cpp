@@ -1,6 +1,8 @@
 #include "app/text.h"
 
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -30,6 +32,15 @@ std::string ToUpperAscii(std::string_view text) {
         }
     }
     return upper;
+}
+
+bool OpenForReading(const std::string& fileName, std::ifstream& in) {
+    std::error_code error;
+    if (std::filesystem::is_directory(fileName, error)) {
+        return false;
+    }
+    in.open(fileName, std::ios::binary);
+    return in.is_open();
 }
 
 bool ReadTextLine(std::istream& in, std::string& line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ std::string_view TrimBlanks(std::string_view text);
 
 // Upper-cases a to z only; other bytes stay as they are.
 std::string ToUpperAscii(std::string_view text);
+
+// Opens a file for reading as bytes. A folder of that name counts as a file
+// that cannot be opened, as on Windows; Linux would open it and read it as an
+// empty file, so a misplaced folder would pass for an empty configuration.
+bool OpenForReading(const std::string& fileName, std::ifstream& in);
 
 // Reads one line up to its line feed and drops a carriage return just before
 // it, so CR LF and bare LF files read alike. False at the end of the input.

@@ -54,11 +54,14 @@ fs::path ResolveHostPath(std::string_view windowsPath) {
     return ResolveHostPath(WinePrefix(), windowsPath);
 }
 
+bool HasDriveLetter(std::string_view windowsPath) {
+    return windowsPath.size() >= 2 && windowsPath[1] == ':' &&
+           ((windowsPath[0] >= 'A' && windowsPath[0] <= 'Z') ||
+            (windowsPath[0] >= 'a' && windowsPath[0] <= 'z'));
+}
+
 fs::path ResolveHostPath(const fs::path& prefix, std::string_view windowsPath) {
-    const bool hasDrive = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
-                          ((windowsPath[0] >= 'A' && windowsPath[0] <= 'Z') ||
-                           (windowsPath[0] >= 'a' && windowsPath[0] <= 'z'));
-    if (!hasDrive || windowsPath.find('\0') != std::string_view::npos) {
+    if (!HasDriveLetter(windowsPath) || windowsPath.find('\0') != std::string_view::npos) {
         return {};
     }
     const fs::path devices = prefix / "dosdevices";

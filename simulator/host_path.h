@@ -21,6 +21,10 @@
 // that does not exist.
 std::filesystem::path ResolveHostPath(std::string_view windowsPath);
 
+// Whether the text begins with a drive letter and a colon ("C:..."), as every
+// path below the simulator's root folder does.
+bool HasDriveLetter(std::string_view windowsPath);
+
 // The same, below an explicit prefix folder.
 std::filesystem::path ResolveHostPath(const std::filesystem::path& prefix,
                                       std::string_view windowsPath);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "simulator/host_path.h"
 #include "simulator/message_presenter.h"
 
 #ifndef CLOSE_RANGE_CLOEXEC
@@ -273,7 +274,14 @@ int Start(const std::string& commandLine, bool wait, bool showConsole) {
             file += arguments[i];
         }
         std::string absolute;
-        if (int error = AbsoluteInWorkingFolder(file, absolute)) {
+        if (HasDriveLetter(file)) {
+            // A file of the simulator (an aircraft's aircraft.cfg), named as
+            // Windows names it.
+            absolute = ResolveHostPath(file).string();
+            if (absolute.empty()) {
+                return ENOENT;
+            }
+        } else if (int error = AbsoluteInWorkingFolder(file, absolute)) {
             return error;
         }
         arguments = {"xdg-open", absolute};

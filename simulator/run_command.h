@@ -28,10 +28,13 @@
 // "notepad FILE" (the program named notepad or notepad.exe, in any case)
 // stands for the desktop's text editor: `xdg-open` is started on FILE made
 // absolute in the working folder, and opens it in the user's preferred
-// application. As the Windows editor takes the rest of its line as one file
-// name, several arguments after notepad are joined with single blanks into
-// one; notepad without a file name is a start failure (EINVAL). Build such
-// lines with BuildEditorCommand so that any file name survives.
+// application. A FILE with a drive letter ("C:\FS2002\...") is a file of the
+// Wine prefix and is opened at its host path (ResolveHostPath); when it cannot
+// be resolved, that is a start failure (ENOENT). As the Windows editor takes
+// the rest of its line as one file name, several arguments after notepad are
+// joined with single blanks into one; notepad without a file name is a start
+// failure (EINVAL). Build such lines with BuildEditorCommand so that any file
+// name survives.
 //
 // With `wait`, returns only once the process has ended, without a time limit;
 // its exit code is not read. Without `wait` the process runs on independently

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -177,13 +178,20 @@ class StderrSink : public RecordingSink {
 }  // namespace
 
 TEST(LoadCategoryRulesDeathTest, MissingFileEndsTheProcessAfterItsMessage) {
-    TempDir dir;
-    EXPECT_EXIT(
-        {
-            ScopedCurrentDir current(dir.path());
-            CategoryTable table;
-            StderrSink sink;
-            LoadCategoryRules(table, sink);
-        },
-        ::testing::ExitedWithCode(1), "Velmora \\(error\\): Cannot find air_class\\.cfg");
+    // A folder of that name is no file either, though Linux lets it be opened.
+    for (const bool folderInItsPlace : {false, true}) {
+        SCOPED_TRACE(folderInItsPlace ? "folder" : "no file");
+        TempDir dir;
+        if (folderInItsPlace) {
+            std::filesystem::create_directory(dir / "air_class.cfg");
+        }
+        EXPECT_EXIT(
+            {
+                ScopedCurrentDir current(dir.path());
+                CategoryTable table;
+                StderrSink sink;
+                LoadCategoryRules(table, sink);
+            },
+            ::testing::ExitedWithCode(1), "Velmora \\(error\\): Cannot find air_class\\.cfg");
+    }
 }

@@ -121,7 +121,9 @@ TEST(LoadCache, ShowsProgressOnlyWhenThePercentageChanges) {
         // No count: every record is shown as done rather than dividing by zero.
         {"00000000\n" + fourRecords, {"100% processed"}},
         {"garbage\n" + fourRecords, {"100% processed"}},
-        {"-4\n" + fourRecords, {"100% processed"}},
+        // A negative count is only a wrong count: the same division, below zero.
+        {"-4\n" + fourRecords,
+         {"0% processed", "-25% processed", "-50% processed", "-75% processed"}},
         // Short lines do not count as done.
         {"00000002\n 0.60\n\nx\n1Europe\n\n9junk\n", {"0% processed", "50% processed"}},
         {"00000000\n 0.60\n", {}},

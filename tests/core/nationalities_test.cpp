@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/test_support.h"
@@ -63,19 +64,26 @@ TEST(LoadNationalities, ReadsAirNatCfgOfTheCurrentFolder) {
 }
 
 TEST(LoadNationalities, MissingFileIsReportedAndLeavesTheTableEmpty) {
-    TempDir dir;
-    ScopedCurrentDir current(dir.path());
-    AirportDirectory directory;
-    directory.nationalities()["Spain"] = {"Iberia"};
-    directory.AddAirport("Europe", "Spain", "", "Madrid", "Barajas", "LEMD");
-    RecordingSink sink;
-    EXPECT_FALSE(LoadNationalities(directory, sink));
-    EXPECT_TRUE(directory.nationalities().empty());
-    EXPECT_EQ(directory.airportIndex().size(), 1u);
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"status: Loading airlines...", "pump",
-                                                     "message: air_nat.cfg is missing",
-                                                     "status: Import failed."}));
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].caption, "Velmora");
-    EXPECT_EQ(sink.messages[0].icon, MessageIcon::Error);
+    // A folder of that name is no file either, though Linux lets it be opened.
+    for (const bool folderInItsPlace : {false, true}) {
+        SCOPED_TRACE(folderInItsPlace ? "folder" : "no file");
+        TempDir dir;
+        if (folderInItsPlace) {
+            std::filesystem::create_directory(dir / "air_nat.cfg");
+        }
+        ScopedCurrentDir current(dir.path());
+        AirportDirectory directory;
+        directory.nationalities()["Spain"] = {"Iberia"};
+        directory.AddAirport("Europe", "Spain", "", "Madrid", "Barajas", "LEMD");
+        RecordingSink sink;
+        EXPECT_FALSE(LoadNationalities(directory, sink));
+        EXPECT_TRUE(directory.nationalities().empty());
+        EXPECT_EQ(directory.airportIndex().size(), 1u);
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"status: Loading airlines...", "pump",
+                                                         "message: air_nat.cfg is missing",
+                                                         "status: Import failed."}));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].caption, "Velmora");
+        EXPECT_EQ(sink.messages[0].icon, MessageIcon::Error);
+    }
 }

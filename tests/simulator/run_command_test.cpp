@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/simulator/process_test_support.h"
+#include "tests/simulator/wine_prefix.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -283,6 +284,25 @@ TEST_F(RunCommandTest, NotepadOpensTheFileOfTheWorkingFolderInTheDesktopEditor) 
     }
     alarm(0);
     EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(RunCommandTest, NotepadOpensAWindowsPathOfThePrefixAtItsHostPath) {
+    const fs::path prefix = testing_support::MakeWinePrefix(root / "prefix");
+    const fs::path cfg = prefix / "drive_c" / "FS2002" / "Aircraft" / "b737" / "aircraft.cfg";
+    WriteFile(cfg, "[fltsim.0]\n");
+    ScopedEnv winePrefix("WINEPREFIX", prefix.string());
+    WriteScript(bin / "xdg-open", "printf '%s|' \"$#\" \"$@\" > opened.txt\n");
+
+    // What the aircraft window starts for an aircraft of the simulator (waited
+    // for here only so that the editor's argument can be read back).
+    EXPECT_TRUE(RunCommand(R"(notepad "C:\FS2002\AIRCRAFT\B737\aircraft.cfg")", true, false));
+    EXPECT_EQ(ReadFile(work / "opened.txt"), "1|" + cfg.string() + "|");
+    EXPECT_TRUE(presenter.messages.empty());
+
+    // A drive the prefix does not have names no file at all.
+    fs::remove(work / "opened.txt");
+    ExpectStartFailure(R"(notepad "Q:\FS2002\aircraft.cfg")", "0x2");
+    EXPECT_FALSE(fs::exists(work / "opened.txt"));
 }
 
 TEST_F(RunCommandTest, NotepadWithoutDesktopEditorIsAStartFailure) {
