@@ -231,9 +231,19 @@ TEST(TrafficTools, EndAfterTheRootMessageWithoutASimulator) {
     fs::create_directories(folder / "prefix");
     fs::create_directories(folder / "work");
     for (const char* tool : {"tcompiler", "tdecompiler"}) {
+        // Text files of an earlier run: the compiler leaves them, but the
+        // decompiler's caller would take them for this run's output.
+        WriteFile(folder / "work" / "Aircraft.txt", "AC#1,440,\"Old\"\r\n");
+        WriteFile(folder / "work" / "FlightPlans.txt",
+                  "AC#1,N1,100%,24Hr,IFR,06:30,08:45,350,F,1,X\r\n");
         ToolRun run = RunTool(tool, {"/np"}, folder / "work", folder / "prefix");
         EXPECT_EQ(run.exitCode, 1) << tool;
         EXPECT_NE(run.err.find("Cannot find FS2002 root folder (2)"), std::string::npos) << run.err;
+        const std::set<std::string> left =
+            std::string(tool) == "tcompiler"
+                ? std::set<std::string>{"Aircraft.txt", "FlightPlans.txt"}
+                : std::set<std::string>{};
+        EXPECT_EQ(Entries(folder / "work"), left) << tool;
     }
 }
 
