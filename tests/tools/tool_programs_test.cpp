@@ -226,6 +226,22 @@ TEST(Scdis, LeavesNoOutputForABadFile) {
     }
 }
 
+// The import hands scdis every entry of the AFD folder that is not a folder,
+// so a named pipe called *.bgl must be refused, not waited on for a writer.
+TEST(Scdis, RefusesAnInputThatIsNotAFile) {
+    TempDir work;
+    ASSERT_EQ(mkfifo((work / "PIPE.bgl").c_str(), 0600), 0);
+    fs::create_directory(work / "FOLDER.bgl");
+    for (const char* input : {"PIPE.bgl", "FOLDER.bgl"}) {
+        WriteFile(work / "temp.sca", "Container( APT 1 )\r\n");
+        ToolRun run = RunTool("scdis", {input, "temp.sca"}, work.path(), work / "none");
+        EXPECT_EQ(run.exitCode, 1) << input;
+        EXPECT_EQ(run.err.rfind(std::string("scdis: cannot read ") + input + ": ", 0), 0u)
+            << run.err;
+        EXPECT_FALSE(fs::exists(work / "temp.sca")) << input;
+    }
+}
+
 TEST(TrafficTools, EndAfterTheRootMessageWithoutASimulator) {
     TempDir folder;
     fs::create_directories(folder / "prefix");
