@@ -680,7 +680,8 @@ TEST(MakeSampleSim, TheDefaultSampleIsTheSameBytesEveryTime) {
 
 // Airport data of the user's own (--data): a region with medium airports
 // only gives the kinds of aircraft that use them, and data without any
-// airport is refused with a message rather than a crash.
+// airport, or with a position that is no number, is refused with a message
+// rather than a crash.
 TEST(MakeSampleSim, BuildsWhatTheAirportDataAllow) {
     const std::string header =
         "icao,name,city,state,country,region,latitude,longitude,elevation_ft,size\n";
@@ -704,6 +705,9 @@ TEST(MakeSampleSim, BuildsWhatTheAirportDataAllow) {
     } cases[] = {
         {"medium airports only", mediumOnly, 0, "Traffic: 20 plans"},
         {"no airport", header, 1, "the airport data allow no flight plans"},
+        {"a latitude that is no number",
+         std::regex_replace(mediumOnly, std::regex("46\\.0949"), "nan"), 1,
+         "airports.csv row 2: \"nan\" is not a position in degrees"},
     };
     for (const auto& c : cases) {
         TempDir folder;
