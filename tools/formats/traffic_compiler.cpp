@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "tools/formats/byte_io.h"
 #include "tools/formats/traffic_file.h"
 
 namespace {
@@ -90,10 +91,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
-}
-
-bool HasLineBreakOrNul(std::string_view text) {
-    return text.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos;
 }
 
 // AC# and a number without leading zeros, so that one number has one key.
