@@ -678,6 +678,50 @@ TEST(MakeSampleSim, TheDefaultSampleIsTheSameBytesEveryTime) {
     }
 }
 
+// Airport data of the user's own (--data): a region with medium airports
+// only gives the kinds of aircraft that use them, and data without any
+// airport, or with a position that is no number, is refused with a message
+// rather than a crash.
+TEST(MakeSampleSim, BuildsWhatTheAirportDataAllow) {
+    const std::string header =
+        "icao,name,city,state,country,region,latitude,longitude,elevation_ft,size\n";
+    const std::string mediumOnly =
+        header +
+        "KALW,Walla Walla Regional Airport,Walla Walla,Washington,United States,North "
+        "America,46.0949,-118.288,1194,medium\n"
+        "KBLI,Bellingham International Airport,Bellingham,Washington,United States,North "
+        "America,48.7928,-122.538,170,medium\n"
+        "KEAT,Pangborn Memorial Airport,Wenatchee,Washington,United States,North "
+        "America,47.3989,-120.207,1249,medium\n"
+        "KGEG,Spokane International Airport,Spokane,Washington,United States,North "
+        "America,47.6199,-117.534,2376,medium\n"
+        "KHQM,Bowerman Airport,Hoquiam,Washington,United States,North "
+        "America,46.9712,-123.937,18,medium\n";
+    const struct {
+        const char* what;
+        std::string airports;
+        int exitCode;
+        const char* output;
+    } cases[] = {
+        {"medium airports only", mediumOnly, 0, "Traffic: 20 plans"},
+        {"no airport", header, 1, "the airport data allow no flight plans"},
+        {"a latitude that is no number",
+         std::regex_replace(mediumOnly, std::regex("46\\.0949"), "nan"), 1,
+         "airports.csv row 2: \"nan\" is not a position in degrees"},
+    };
+    for (const auto& c : cases) {
+        TempDir folder;
+        testing_support::WriteFile(folder / "data" / "airports.csv", c.airports);
+        testing_support::WriteFile(folder / "data" / "airlines.csv",
+                                   ReadFile(SourcePath("data/airlines.csv")));
+        const RunResult run = RunGenerator(
+            {(folder / "sample").string(), "--plans", "20", "--data", (folder / "data").string()});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.output;
+        EXPECT_THAT(run.output, ::testing::HasSubstr(c.output)) << c.what;
+        EXPECT_EQ(fs::exists(folder / "sample" / "prefix"), c.exitCode == 0) << c.what;
+    }
+}
+
 TEST(MakeSampleSim, RefusesBadArgumentsAndAnExistingSample) {
     TempDir folder;
     const std::string target = (folder.path() / "s").string();

@@ -226,14 +226,40 @@ TEST(Scdis, LeavesNoOutputForABadFile) {
     }
 }
 
+// The import hands scdis every entry of the AFD folder that is not a folder,
+// so a named pipe called *.bgl must be refused, not waited on for a writer.
+TEST(Scdis, RefusesAnInputThatIsNotAFile) {
+    TempDir work;
+    ASSERT_EQ(mkfifo((work / "PIPE.bgl").c_str(), 0600), 0);
+    fs::create_directory(work / "FOLDER.bgl");
+    for (const char* input : {"PIPE.bgl", "FOLDER.bgl"}) {
+        WriteFile(work / "temp.sca", "Container( APT 1 )\r\n");
+        ToolRun run = RunTool("scdis", {input, "temp.sca"}, work.path(), work / "none");
+        EXPECT_EQ(run.exitCode, 1) << input;
+        EXPECT_EQ(run.err.rfind(std::string("scdis: cannot read ") + input + ": ", 0), 0u)
+            << run.err;
+        EXPECT_FALSE(fs::exists(work / "temp.sca")) << input;
+    }
+}
+
 TEST(TrafficTools, EndAfterTheRootMessageWithoutASimulator) {
     TempDir folder;
     fs::create_directories(folder / "prefix");
     fs::create_directories(folder / "work");
     for (const char* tool : {"tcompiler", "tdecompiler"}) {
+        // Text files of an earlier run: the compiler leaves them, but the
+        // decompiler's caller would take them for this run's output.
+        WriteFile(folder / "work" / "Aircraft.txt", "AC#1,440,\"Old\"\r\n");
+        WriteFile(folder / "work" / "FlightPlans.txt",
+                  "AC#1,N1,100%,24Hr,IFR,06:30,08:45,350,F,1,X\r\n");
         ToolRun run = RunTool(tool, {"/np"}, folder / "work", folder / "prefix");
         EXPECT_EQ(run.exitCode, 1) << tool;
         EXPECT_NE(run.err.find("Cannot find FS2002 root folder (2)"), std::string::npos) << run.err;
+        const std::set<std::string> left =
+            std::string(tool) == "tcompiler"
+                ? std::set<std::string>{"Aircraft.txt", "FlightPlans.txt"}
+                : std::set<std::string>{};
+        EXPECT_EQ(Entries(folder / "work"), left) << tool;
     }
 }
 

@@ -18,11 +18,6 @@ constexpr size_t kMinNameSize = 1 + 4 + 2;
 constexpr size_t kMaxIcaoLength = 8;
 constexpr size_t kMaxNameLength = std::numeric_limits<uint16_t>::max();
 
-std::string Ordinal(const char* what, size_t index, size_t count, size_t offset) {
-    return std::string(what) + " " + std::to_string(index + 1) + " of " + std::to_string(count) +
-           " (offset " + std::to_string(offset) + ")";
-}
-
 bool CheckIcao(std::string_view icao, std::string& error) {
     if (icao.empty() || icao.size() > kMaxIcaoLength) {
         error = "ICAO id of " + std::to_string(icao.size()) + " bytes, expected 1 to 8";
@@ -63,7 +58,7 @@ bool CheckName(const AfdNameEntry& entry, std::string& error) {
         error = "name of " + std::to_string(entry.name.size()) + " bytes, at most 65535";
         return false;
     }
-    if (entry.name.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) {
+    if (HasLineBreakOrNul(entry.name)) {
         error = "name holds a NUL, CR or LF byte";
         return false;
     }
@@ -170,12 +165,13 @@ bool ReadAfdFile(std::string_view bytes, AfdFile& file, std::string& error) {
         if (!in.ReadI32(airport.number) || !in.ReadU8(icaoLength) ||
             !in.ReadBytes(icaoLength, airport.icao) || !in.ReadF64(airport.latitude) ||
             !in.ReadF64(airport.longitude) || !in.ReadI32(airport.elevationFeet)) {
-            error = Ordinal("airport", i, airportCount, offset) + " runs past the end of the file";
+            error =
+                RecordPlace("airport", i, airportCount, offset) + " runs past the end of the file";
             return false;
         }
         std::string reason;
         if (!CheckAirport(airport, reason)) {
-            error = Ordinal("airport", i, airportCount, offset) + ": " + reason;
+            error = RecordPlace("airport", i, airportCount, offset) + ": " + reason;
             return false;
         }
         result.airports.push_back(std::move(airport));
@@ -187,13 +183,14 @@ bool ReadAfdFile(std::string_view bytes, AfdFile& file, std::string& error) {
         uint16_t nameLength = 0;
         if (!in.ReadU8(level) || !in.ReadI32(entry.number) || !in.ReadU16(nameLength) ||
             !in.ReadBytes(nameLength, entry.name)) {
-            error = Ordinal("name entry", i, nameCount, offset) + " runs past the end of the file";
+            error =
+                RecordPlace("name entry", i, nameCount, offset) + " runs past the end of the file";
             return false;
         }
         entry.level = static_cast<AfdLevel>(level);
         std::string reason;
         if (!CheckName(entry, reason)) {
-            error = Ordinal("name entry", i, nameCount, offset) + ": " + reason;
+            error = RecordPlace("name entry", i, nameCount, offset) + ": " + reason;
             return false;
         }
         result.names.push_back(std::move(entry));

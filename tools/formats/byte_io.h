@@ -122,6 +122,17 @@ class ByteWriter {
     std::string bytes_;
 };
 
+// Names a record in a reader's message: "plan 3 of 40 (offset 1200)".
+inline std::string RecordPlace(const char* what, size_t index, size_t count, size_t offset) {
+    return std::string(what) + " " + std::to_string(index + 1) + " of " + std::to_string(count) +
+           " (offset " + std::to_string(offset) + ")";
+}
+
+// Texts of the binary files end up on one line of a text file.
+inline bool HasLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos;
+}
+
 // Both binary files open alike: a four-letter mark, the format version, a
 // reserved zero and the size of the whole file, then their record counts.
 struct FileHeaderLayout {

@@ -35,14 +35,17 @@ mode_t NewFileMode(const fs::path& target) {
 }  // namespace
 
 bool ReadWholeFile(const fs::path& path, std::string& bytes, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly
+    // forever; the check below then refuses whatever is not a regular file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = Reason("cannot open", path, errno);
         return false;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = Reason("cannot read", path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        error = S_ISDIR(info.st_mode) ? Reason("cannot read", path, EISDIR)
+                                      : "cannot read " + path.string() + ": not a regular file";
         ::close(fd);
         return false;
     }

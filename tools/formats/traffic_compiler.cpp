@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "tools/formats/byte_io.h"
 #include "tools/formats/traffic_file.h"
 
 namespace {
@@ -90,10 +91,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
-}
-
-bool HasLineBreakOrNul(std::string_view text) {
-    return text.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos;
 }
 
 // AC# and a number without leading zeros, so that one number has one key.
@@ -267,36 +264,23 @@ class Compiler {
   public:
     explicit Compiler(std::vector<std::string>& errors) : errors_(errors) {}
 
-    void ReadAircraft(std::string_view text) {
-        std::vector<std::string_view> lines = SplitLines(text);
-        for (size_t n = 1; n <= lines.size(); ++n) {
-            if (!lines[n - 1].empty()) {
-                ReadAircraftLine(lines[n - 1], n);
-            }
-        }
-    }
-
-    void ReadAirports(std::string_view text) {
-        std::vector<std::string_view> lines = SplitLines(text);
-        for (size_t n = 1; n <= lines.size(); ++n) {
-            if (!lines[n - 1].empty()) {
-                ReadAirportLine(lines[n - 1], n);
-            }
-        }
-    }
-
-    void ReadPlans(std::string_view text) {
-        std::vector<std::string_view> lines = SplitLines(text);
-        for (size_t n = 1; n <= lines.size(); ++n) {
-            if (!lines[n - 1].empty()) {
-                ReadPlanLine(lines[n - 1], n);
-            }
-        }
-    }
+    void ReadAircraft(std::string_view text) { ReadLines(text, &Compiler::ReadAircraftLine); }
+    void ReadAirports(std::string_view text) { ReadLines(text, &Compiler::ReadAirportLine); }
+    void ReadPlans(std::string_view text) { ReadLines(text, &Compiler::ReadPlanLine); }
 
     TrafficFile& file() { return file_; }
 
   private:
+    // Hands every line but the empty ones to `readLine`, with its number in the file.
+    void ReadLines(std::string_view text, void (Compiler::*readLine)(std::string_view, size_t)) {
+        std::vector<std::string_view> lines = SplitLines(text);
+        for (size_t n = 1; n <= lines.size(); ++n) {
+            if (!lines[n - 1].empty()) {
+                (this->*readLine)(lines[n - 1], n);
+            }
+        }
+    }
+
     void Report(const char* fileName, size_t line, const std::string& what) {
         errors_.push_back(std::string(fileName) + " line " + std::to_string(line) + ": " + what);
     }

@@ -23,10 +23,6 @@ constexpr uint8_t kDepartureSeconds = 1;
 constexpr uint8_t kArrivalSeconds = 2;
 constexpr uint8_t kArrivalAt = 4;
 
-bool HasLineBreakOrNul(std::string_view text) {
-    return text.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos;
-}
-
 bool CheckAircraft(const TrafficFileAircraft& aircraft, std::string& error) {
     if (aircraft.title.empty() || aircraft.title.size() > std::numeric_limits<uint16_t>::max()) {
         error = "title of " + std::to_string(aircraft.title.size()) + " bytes, expected 1 to 65535";
@@ -147,11 +143,6 @@ bool CheckTables(const TrafficFile& file, std::string& error) {
         }
     }
     return true;
-}
-
-std::string Where(const char* what, size_t index, size_t count, size_t offset) {
-    return std::string(what) + " " + std::to_string(index + 1) + " of " + std::to_string(count) +
-           " (offset " + std::to_string(offset) + ")";
 }
 
 }  // namespace
@@ -285,11 +276,12 @@ bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& err
         uint16_t titleLength = 0;
         if (!in.ReadU32(aircraft.number) || !in.ReadU16(aircraft.cruiseSpeed) ||
             !in.ReadU16(titleLength) || !in.ReadBytes(titleLength, aircraft.title)) {
-            error = Where("aircraft", i, aircraftCount, offset) + " runs past the end of the file";
+            error = RecordPlace("aircraft", i, aircraftCount, offset) +
+                    " runs past the end of the file";
             return false;
         }
         if (!CheckAircraft(aircraft, reason)) {
-            error = Where("aircraft", i, aircraftCount, offset) + ": " + reason;
+            error = RecordPlace("aircraft", i, aircraftCount, offset) + ": " + reason;
             return false;
         }
         result.aircraft.push_back(std::move(aircraft));
@@ -301,11 +293,12 @@ bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& err
         if (!in.ReadU8(icaoLength) || !in.ReadBytes(icaoLength, airport.icao) ||
             !in.ReadI32(airport.latitude) || !in.ReadI32(airport.longitude) ||
             !in.ReadI32(airport.elevationFeet)) {
-            error = Where("airport", i, airportCount, offset) + " runs past the end of the file";
+            error =
+                RecordPlace("airport", i, airportCount, offset) + " runs past the end of the file";
             return false;
         }
         if (!CheckAirport(airport, reason)) {
-            error = Where("airport", i, airportCount, offset) + ": " + reason;
+            error = RecordPlace("airport", i, airportCount, offset) + ": " + reason;
             return false;
         }
         result.airports.push_back(std::move(airport));
@@ -321,18 +314,18 @@ bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& err
             !in.ReadBytes(tailLength, plan.tailNumber) || !in.ReadU8(plan.activityPercent) ||
             !in.ReadU8(kind) || !in.ReadU8(plan.periodHours) || !in.ReadU8(rules) ||
             !in.ReadU16(legCount)) {
-            error = Where("plan", i, planCount, offset) + " runs past the end of the file";
+            error = RecordPlace("plan", i, planCount, offset) + " runs past the end of the file";
             return false;
         }
         plan.periodKind = static_cast<TrafficPeriodKind>(kind);
         if (rules > 1) {
-            error = Where("plan", i, planCount, offset) + ": flight rules " +
+            error = RecordPlace("plan", i, planCount, offset) + ": flight rules " +
                     std::to_string(rules) + ", expected 0 (IFR) or 1 (VFR)";
             return false;
         }
         plan.vfr = rules == 1;
         if (legCount > kMaxLegsPerPlan || legCount > in.remaining() / kLegSize) {
-            error = Where("plan", i, planCount, offset) + ": " + std::to_string(legCount) +
+            error = RecordPlace("plan", i, planCount, offset) + ": " + std::to_string(legCount) +
                     " legs run past the end of the file or above 200";
             return false;
         }
@@ -349,7 +342,7 @@ bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& err
             in.ReadU32(leg.flightNumber);
             in.ReadU32(leg.destination);
             if (flags & ~(kDepartureSeconds | kArrivalSeconds | kArrivalAt)) {
-                error = Where("plan", i, planCount, offset) + ": unknown leg flags " +
+                error = RecordPlace("plan", i, planCount, offset) + ": unknown leg flags " +
                         std::to_string(flags);
                 return false;
             }
@@ -359,7 +352,7 @@ bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& err
             leg.fixedOrRandom = static_cast<char>(letter);
         }
         if (!CheckPlan(plan, result.airports.size(), reason)) {
-            error = Where("plan", i, planCount, offset) + ": " + reason;
+            error = RecordPlace("plan", i, planCount, offset) + ": " + reason;
             return false;
         }
         result.plans.push_back(std::move(plan));

@@ -42,8 +42,9 @@ std::vector<std::vector<std::string>> ParseOrThrow(std::string_view text,
 double ParseDegrees(const std::string& text, double limit, const std::string& where) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < -limit ||
-        value > limit) {
+    // Written so that a NaN, which from_chars accepts, fails the range test too.
+    if (error != std::errc() || end != text.data() + text.size() ||
+        !(value >= -limit && value <= limit)) {
         throw std::runtime_error(where + ": \"" + text + "\" is not a position in degrees");
     }
     return value;

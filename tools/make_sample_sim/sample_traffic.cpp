@@ -403,14 +403,18 @@ SampleTraffic MakeSampleTraffic(const std::vector<SampleAirport>& airports, int 
         const TrafficType& type = kTypes[typeIndex];
         const RoleRules& rules = RulesOf(type.role);
         const std::vector<int>& homes = planner.Pool(rules.airports);
-        const int home = homes[random.Below(static_cast<uint32_t>(homes.size()))];
-        const int legs = 2 + static_cast<int>(random.Weighted(rules.legWeights));
-        const bool domestic = random.Percent(rules.domesticPercent);
-        const std::vector<int> destinations =
-            BuildLoop(planner, home, legs, domestic, type, rules, random);
+        int home = -1;
+        std::vector<int> destinations;
+        if (!homes.empty()) {
+            home = homes[random.Below(static_cast<uint32_t>(homes.size()))];
+            const int legs = 2 + static_cast<int>(random.Weighted(rules.legWeights));
+            const bool domestic = random.Percent(rules.domesticPercent);
+            destinations = BuildLoop(planner, home, legs, domestic, type, rules, random);
+        }
         if (destinations.empty()) {
-            // Remote airports have no neighbour at the type's range; another
-            // home will do. The cap only guards against data without any.
+            // Remote airports have no neighbour at the type's range, and data
+            // of the user's own may lack the type's size of airport; another
+            // type or home will do. The cap guards against data without any.
             if (++failures > 100 * planCount + 10000) {
                 throw std::runtime_error("the airport data allow no flight plans");
             }

@@ -4,9 +4,9 @@
 //   tdecompiler /np
 //
 // The caller takes the presence of Aircraft.txt and FlightPlans.txt as the
-// sign of success, so a failed run leaves none of the three files: the new
-// ones are renamed into place only when all three are written, and older
-// ones are removed when the traffic file cannot be read.
+// sign of success, so a failed run leaves none of the three files: older ones
+// are removed before the work starts, and the new ones are renamed into place
+// only when all three are written.
 
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
         return FinishTool(options, 2);
     }
 
+    // The root lookup ends the process when the simulator is not registered,
+    // so files of an earlier run go before it rather than in Fail.
+    RemoveTextFiles(false);
     const std::string windowsPath = TrafficFileWindowsPath();
     const fs::path hostPath = ResolveHostPath(windowsPath);
     std::error_code error;
