@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "simulator/code_page.h"
+
 // Byte-string helpers shared by the readers. Every text is kept as the bytes
 // that were read; nothing here converts code pages.
 
@@ -29,11 +31,3 @@ bool ReadTextLine(std::istream& in, std::string& line);
 // give 0. Values past the 32-bit range saturate instead of overflowing.
 int32_t LeadingInteger(std::string_view text);
 
-// The UTF-16 code unit of one Windows-1252 byte. Bytes the code page leaves
-// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control of the same
-// value, as the system's conversion does.
-char16_t Windows1252ToUtf16(unsigned char byte);
-
-// Whether the bytes form valid UTF-8 (windows show such names as UTF-8 and
-// anything else as Windows-1252).
-bool IsValidUtf8(std::string_view bytes);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "simulator/code_page.h"
+
 namespace {
 
 constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
@@ -36,47 +38,6 @@ void AppendCodePoint(uint32_t codePoint, std::u16string& out) {
     } else {
         out.push_back(static_cast<char16_t>(codePoint));
     }
-}
-
-// One UTF-8 sequence at `pos`; false (and nothing consumed) when the bytes
-// there are not a valid, shortest-form sequence.
-bool DecodeUtf8(std::string_view text, size_t& pos, std::u16string& out) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    size_t length = 0;
-    uint32_t codePoint = 0;
-    uint32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return false;
-    }
-    if (text.size() - pos < length) {
-        return false;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[pos + k]);
-        if ((next & 0xC0) != 0x80) {
-            return false;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return false;
-    }
-    AppendCodePoint(codePoint, out);
-    pos += length;
-    return true;
 }
 
 // Reads an escaped text from `pos` up to the unescaped `endChar`, as Wine
@@ -133,7 +94,10 @@ bool ParseEscaped(std::string_view text, size_t& pos, char endChar, std::u16stri
             // "\\", "\"", "\[", "\]" and any unknown escape stand for the character itself.
         }
         if (static_cast<unsigned char>(text[pos]) >= 0x80) {
-            if (!DecodeUtf8(text, pos, out)) {
+            char32_t codePoint = 0;
+            if (DecodeUtf8(text, pos, codePoint)) {
+                AppendCodePoint(codePoint, out);
+            } else {
                 out.push_back(static_cast<unsigned char>(text[pos]));
                 ++pos;
             }
@@ -397,22 +361,12 @@ bool ReadWineRegistry(std::istream& in, WineRegistry& registry) {
 }
 
 std::string Utf16ToProgramText(std::u16string_view units) {
-    // Windows-1252 bytes 0x80 to 0x9F and the characters they stand for.
-    static constexpr char16_t kHighControls[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::string out;
     out.reserve(units.size());
     for (size_t i = 0; i < units.size(); ++i) {
-        uint32_t unit = units[i];
-        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
-            out.push_back(static_cast<char>(unit));
-            continue;
-        }
-        const auto* found = std::find(std::begin(kHighControls), std::end(kHighControls), unit);
-        if (found != std::end(kHighControls)) {
-            out.push_back(static_cast<char>(0x80 + (found - std::begin(kHighControls))));
+        const char16_t unit = units[i];
+        if (unsigned char byte = 0; Utf16ToWindows1252(unit, byte)) {
+            out.push_back(static_cast<char>(byte));
             continue;
         }
         uint32_t codePoint = unit;
