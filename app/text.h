@@ -30,4 +30,3 @@ bool ReadTextLine(std::istream& in, std::string& line);
 // leading blanks and a sign allowed, stops at the first non-digit, no digits
 // give 0. Values past the 32-bit range saturate instead of overflowing.
 int32_t LeadingInteger(std::string_view text);
-
