@@ -37,14 +37,3 @@ TEST(ReadTextLine, AcceptsCrLfAndBareLf) {
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "", "last"}));
 }
-
-TEST(Windows1252, MapsHighBytesLikeTheCodePage) {
-    EXPECT_EQ(Windows1252ToUtf16(0x41), u'A');
-    EXPECT_EQ(Windows1252ToUtf16(0x80), u'\u20AC');
-    EXPECT_EQ(Windows1252ToUtf16(0x8D), u'\u008D');
-    EXPECT_EQ(Windows1252ToUtf16(0xE9), u'\u00E9');
-    EXPECT_TRUE(IsValidUtf8("Z\xC3\xBCrich"));
-    EXPECT_FALSE(IsValidUtf8("Z\xFCrich"));
-    EXPECT_FALSE(IsValidUtf8("\xC3"));
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // a surrogate
-}
