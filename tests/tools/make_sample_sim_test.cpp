@@ -506,6 +506,21 @@ TEST_F(SampleInstallation, ReportsTheTrafficInTheTrafficFile) {
     EXPECT_EQ(periods, (std::set<std::string>{"24Hr", "WEEK", "nHR"}));
 }
 
+TEST_F(SampleInstallation, TrafficTextCompilesBackToTheSameFileAndText) {
+    const std::string original = ReadFile(Resolve("\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL"));
+    const TrafficTextFiles text = DecompiledTraffic();
+    std::string compiled;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(CompileTrafficText(text, compiled, errors)) << ::testing::PrintToString(errors);
+    EXPECT_EQ(compiled, original);
+    TrafficTextFiles again;
+    std::string error;
+    ASSERT_TRUE(DecompileTrafficFile(compiled, again, error)) << error;
+    EXPECT_EQ(again.aircraft, text.aircraft);
+    EXPECT_EQ(again.flightPlans, text.flightPlans);
+    EXPECT_EQ(again.airports, text.airports);
+}
+
 TEST_F(SampleInstallation, EveryAircraftAndTrafficTitleHasItsCategory) {
     const CategoryTable categories = Categories();
     // The work folder holds the rule files the user starts from.
