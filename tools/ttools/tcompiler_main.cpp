@@ -49,14 +49,8 @@ bool ReadTextFile(const char* name, std::string& bytes, std::vector<std::string>
 
 int main(int argc, char** argv) {
     ToolOptions options = ParseToolOptions(argc, argv);
-    if (options.version) {
-        std::printf("tcompiler %s (traffic format %d)\n", VELMORA_VERSION, kTrafficFormatVersion);
-        return 0;
-    }
-    if (!options.unknown.empty()) {
-        std::fprintf(stderr, "tcompiler: unknown argument %s\nusage: tcompiler [/np]\n",
-                     options.unknown.front().c_str());
-        return FinishTool(options, 2);
+    if (int exitCode = 0; AnswerVersionOrUsage("tcompiler", options, exitCode)) {
+        return exitCode;
     }
 
     const std::string windowsPath = TrafficFileWindowsPath();

@@ -52,14 +52,8 @@ int Fail(const ToolOptions& options, const std::string& message) {
 
 int main(int argc, char** argv) {
     ToolOptions options = ParseToolOptions(argc, argv);
-    if (options.version) {
-        std::printf("tdecompiler %s (traffic format %d)\n", VELMORA_VERSION, kTrafficFormatVersion);
-        return 0;
-    }
-    if (!options.unknown.empty()) {
-        std::fprintf(stderr, "tdecompiler: unknown argument %s\nusage: tdecompiler [/np]\n",
-                     options.unknown.front().c_str());
-        return FinishTool(options, 2);
+    if (int exitCode = 0; AnswerVersionOrUsage("tdecompiler", options, exitCode)) {
+        return exitCode;
     }
 
     // The root lookup ends the process when the simulator is not registered,

@@ -5,6 +5,7 @@
 
 #include "simulator/simulator_root.h"
 #include "tools/formats/tool_files.h"
+#include "tools/formats/traffic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,22 @@ ToolOptions ParseToolOptions(int argc, char** argv) {
         }
     }
     return options;
+}
+
+bool AnswerVersionOrUsage(const char* toolName, const ToolOptions& options, int& exitCode) {
+    if (options.version) {
+        std::printf("%s %s (traffic format %d)\n", toolName, VELMORA_VERSION,
+                    kTrafficFormatVersion);
+        exitCode = 0;
+        return true;
+    }
+    if (!options.unknown.empty()) {
+        std::fprintf(stderr, "%s: unknown argument %s\nusage: %s [/np]\n", toolName,
+                     options.unknown.front().c_str(), toolName);
+        exitCode = FinishTool(options, 2);
+        return true;
+    }
+    return false;
 }
 
 int FinishTool(const ToolOptions& options, int exitCode) {

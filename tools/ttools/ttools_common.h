@@ -15,6 +15,10 @@ struct ToolOptions {
 
 ToolOptions ParseToolOptions(int argc, char** argv);
 
+// Answers --version and refuses unknown arguments, the same for both tools:
+// true with the exit code when the tool has nothing more to do.
+bool AnswerVersionOrUsage(const char* toolName, const ToolOptions& options, int& exitCode);
+
 // Waits for a key press (a line on standard input; its end counts as a key)
 // unless /np was given, then returns `exitCode`.
 int FinishTool(const ToolOptions& options, int exitCode);
