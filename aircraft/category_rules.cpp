@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "simulator/process_exit.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/window_sink.h"
+#include "core/window_sink.h"
 
 // The category rules of air_class.cfg, which the user edits and the program
 // only reads:

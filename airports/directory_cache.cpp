@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "airports/airport_directory.h"
-#include "app/window_sink.h"
+#include "core/window_sink.h"
 
 // sccache.txt keeps the airport hierarchy between runs, since importing it
 // from the scenery is slow. Every line ends with CR LF:

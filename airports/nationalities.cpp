@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/text.h"
+#include "core/text.h"
 
 void ReadNationalities(std::istream& in, NationalityTable& table) {
     std::string raw;

@@ -3,7 +3,7 @@
 #include <istream>
 
 #include "airports/airport_directory.h"
-#include "app/window_sink.h"
+#include "core/window_sink.h"
 
 // The airlines of each country, from air_nat.cfg, which the user edits:
 //

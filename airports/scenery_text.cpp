@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace {
 

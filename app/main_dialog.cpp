@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/window_messages.h"
+#include "app/qt_message_presenter.h"
 
 namespace {
 

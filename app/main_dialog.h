@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "app/traffic_database.h"
+#include "core/traffic_database.h"
 
 class QLabel;
 class QPushButton;

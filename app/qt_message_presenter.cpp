@@ -1,10 +1,11 @@
 #include "app/qt_message_presenter.h"
 
 #include <QMessageBox>
+#include <utility>
 
-#include "app/window_messages.h"
+namespace {
 
-int ToQtMessageIcon(MessageIcon icon) {
+QMessageBox::Icon ToQtMessageIcon(MessageIcon icon) {
     switch (icon) {
         case MessageIcon::Error:
             return QMessageBox::Critical;
@@ -18,7 +19,29 @@ int ToQtMessageIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+WindowMessageHandler& CurrentHandler() {
+    static WindowMessageHandler handler;
+    return handler;
+}
+
+}  // namespace
+
 void QtMessagePresenter::ShowMessage(const std::string& text, const std::string& caption,
                                      MessageIcon icon) {
     ShowWindowMessage(nullptr, text, caption, icon);
+}
+
+void ShowWindowMessage(QWidget* owner, const std::string& text, const std::string& caption,
+                       MessageIcon icon) {
+    if (const auto& handler = CurrentHandler()) {
+        handler(owner, text, caption, icon);
+        return;
+    }
+    QMessageBox box(ToQtMessageIcon(icon), ToDisplayText(caption), ToDisplayText(text),
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+WindowMessageHandler InstallWindowMessageHandler(WindowMessageHandler handler) {
+    return std::exchange(CurrentHandler(), std::move(handler));
 }

@@ -1,6 +1,16 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "core/display_text.h"
 #include "simulator/message_presenter.h"
+
+class QWidget;
+
+// Every message box of the desktop program goes through here: the boxes owned
+// by a window and the ownerless ones of the platform layer alike.
 
 // Ownerless messages of the desktop program: an application-modal message box.
 class QtMessagePresenter : public MessagePresenter {
@@ -9,5 +19,19 @@ class QtMessagePresenter : public MessagePresenter {
                      MessageIcon icon) override;
 };
 
-// The message box icon for one of the program's icons; shared by the windows.
-int ToQtMessageIcon(MessageIcon icon);
+// Message boxes owned by a window. Tests put a stand-in for the person in
+// front of the screen here; nothing else replaces the real box.
+using WindowMessageHandler = std::function<void(QWidget* owner, const std::string& text,
+                                                const std::string& caption, MessageIcon icon)>;
+
+void ShowWindowMessage(QWidget* owner, const std::string& text, const std::string& caption,
+                       MessageIcon icon);
+
+// Installs `handler` and returns the one it replaces; an empty handler
+// restores the real message box.
+WindowMessageHandler InstallWindowMessageHandler(WindowMessageHandler handler);
+
+// A name or message as the windows show it; rows keep the original bytes.
+inline QString ToDisplayText(const std::string& bytes) {
+    return QString::fromStdU16String(ToDisplayUtf16(bytes));
+}

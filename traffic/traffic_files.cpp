@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "simulator/process_exit.h"
 
 namespace {

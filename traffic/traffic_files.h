@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window_sink.h"
+#include "core/window_sink.h"
 #include "traffic/traffic_records.h"
 
 // The names the decompiler writes, the import reads, the editor opens and the

@@ -1,4 +1,4 @@
-#include "app/traffic_database.h"
+#include "core/traffic_database.h"
 
 #include <gtest/gtest.h>
 

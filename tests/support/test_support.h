@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_sink.h"
+#include "core/window_sink.h"
 #include "simulator/message_presenter.h"
 
 namespace testing_support {

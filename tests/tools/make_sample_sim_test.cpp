@@ -21,7 +21,7 @@
 #include "airports/airport_directory.h"
 #include "airports/nationalities.h"
 #include "airports/scenery_text.h"
-#include "app/text.h"
+#include "core/text.h"
 #include "simulator/host_path.h"
 #include "simulator/simulator_root.h"
 #include "tests/support/test_support.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "app/window_messages.h"
+#include "app/qt_message_presenter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/traffic_database.h"
+#include "core/traffic_database.h"
 
 bool CTrafficDatabase::CanImportTraffic() const {
     const DirectoryCounts counts = airportDirectory_.CountDirectory();
