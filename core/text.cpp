@@ -24,16 +24,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::string ToUpperAscii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper;
-}
-
 bool OpenForReading(const std::string& fileName, std::ifstream& in) {
     std::error_code error;
     if (std::filesystem::is_directory(fileName, error)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "simulator/ascii_text.h"
 #include "simulator/code_page.h"
 
 // Byte-string helpers shared by the readers. Every text is kept as the bytes
@@ -13,9 +14,6 @@
 
 // Removes blanks, tabs, CR, LF, vertical tabs and form feeds at both ends.
 std::string_view TrimBlanks(std::string_view text);
-
-// Upper-cases a to z only; other bytes stay as they are.
-std::string ToUpperAscii(std::string_view text);
 
 // Opens a file for reading as bytes. A folder of that name counts as a file
 // that cannot be opened, as on Windows; Linux would open it and read it as an

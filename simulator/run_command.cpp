@@ -1,5 +1,7 @@
 #include "simulator/run_command.h"
 
+#include "simulator/ascii_text.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,18 +31,9 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string ToLowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 bool IsEditorName(const std::string& program) {
-    const std::string lower = ToLowerAscii(program);
-    return lower == "notepad" || lower == "notepad.exe";
+    return EqualsIgnoringAsciiCase(program, "notepad") ||
+           EqualsIgnoringAsciiCase(program, "notepad.exe");
 }
 
 bool DisplayAvailable() {
@@ -127,10 +120,19 @@ void CloseIfOpen(int fd) {
     }
 }
 
-void WaitForExit(pid_t child) {
+// The exit code of an ended process; one killed by a signal gets 128 plus the
+// signal's number, as a shell reports it, so that it never reads as success.
+int WaitForExit(pid_t child) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return 128;
+        }
     }
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 128;
 }
 
 // Everything below runs in the forked child and uses only calls that are safe
@@ -174,7 +176,7 @@ void CloseOtherDescriptorsOnExec(long limit) {
 }
 
 int Spawn(const std::string& program, const std::vector<std::string>& arguments, bool wait,
-          bool hidden) {
+          bool hidden, int& exitCode) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -248,11 +250,11 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
 
     // With `wait` this is the program itself; otherwise the middle process,
     // which has already ended or is about to.
-    WaitForExit(child);
+    exitCode = WaitForExit(child);
     return received == static_cast<ssize_t>(sizeof childError) ? childError : 0;
 }
 
-int Start(const std::string& commandLine, bool wait, bool showConsole) {
+int Start(const std::string& commandLine, bool wait, bool showConsole, int& exitCode) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty() || arguments.front().empty()) {
         return ENOENT;
@@ -302,14 +304,24 @@ int Start(const std::string& commandLine, bool wait, bool showConsole) {
             program = terminal;
         }
     }
-    return Spawn(program, arguments, wait, !showConsole);
+    return Spawn(program, arguments, wait, !showConsole, exitCode);
 }
 
 }  // namespace
 
 bool RunCommand(const std::string& commandLine, bool wait, bool showConsole) {
-    const int error = Start(commandLine, wait, showConsole);
+    int exitCode = 0;
+    return RunCommand(commandLine, wait, showConsole, exitCode);
+}
+
+bool RunCommand(const std::string& commandLine, bool wait, bool showConsole, int& exitCode) {
+    exitCode = 0;
+    int processExit = 0;
+    const int error = Start(commandLine, wait, showConsole, processExit);
     if (error == 0) {
+        if (wait) {
+            exitCode = processExit;
+        }
         return true;
     }
     char code[16];

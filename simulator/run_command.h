@@ -41,6 +41,12 @@
 // and is never left behind as a zombie.
 bool RunCommand(const std::string& commandLine, bool wait, bool showConsole);
 
+// The same, and with `wait` the process's exit code in `exitCode` (128 plus
+// the signal's number when a signal ended it; 0 without `wait` or when nothing
+// was started). A tool that failed must not pass for one that ran: the stages
+// that judge a tool by the files it leaves also look at this.
+bool RunCommand(const std::string& commandLine, bool wait, bool showConsole, int& exitCode);
+
 // Splits a command line by the rules of the Microsoft C runtime (2008 and
 // later), so that lines written for Windows mean the same here:
 // - blanks and tabs outside double quotes separate arguments;

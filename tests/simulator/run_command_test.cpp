@@ -177,6 +177,27 @@ TEST_F(RunCommandTest, WaitReturnsOnlyAfterTheProgramHasEnded) {
     EXPECT_TRUE(presenter.messages.empty());
 }
 
+TEST_F(RunCommandTest, WaitReportsHowTheProgramEnded) {
+    const struct {
+        const char* body;
+        int exitCode;
+    } cases[] = {
+        {"exit 0\n", 0},
+        {"exit 3\n", 3},
+        {"kill -9 $$\n", 128 + 9},
+    };
+    for (const auto& c : cases) {
+        const fs::path script = scripts / "ending";
+        WriteScript(script, c.body);
+        int exitCode = -1;
+        EXPECT_TRUE(RunCommand(Line(script), true, false, exitCode)) << c.body;
+        EXPECT_EQ(exitCode, c.exitCode) << c.body;
+    }
+    int exitCode = -1;
+    EXPECT_TRUE(RunCommand(Line(scripts / "ending"), false, false, exitCode));
+    EXPECT_EQ(exitCode, 0) << "nothing is known of a program that runs on";
+}
+
 TEST_F(RunCommandTest, ProgramWithoutFolderIsFoundOnPathAndSharesTheWorkingFolder) {
     WriteScript(bin / "velmora-test-writer", "echo \"$PWD\" \"$VELMORA_TEST_MARK\" > out.txt\n");
     ScopedEnv mark("VELMORA_TEST_MARK", "inherited");

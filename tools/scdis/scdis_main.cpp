@@ -13,7 +13,7 @@
 
 #include "simulator/host_path.h"
 #include "tools/formats/afd_file.h"
-#include "tools/formats/tool_files.h"
+#include "simulator/file_io.h"
 
 namespace fs = std::filesystem;
 

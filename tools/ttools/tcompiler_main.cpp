@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "simulator/host_path.h"
-#include "tools/formats/tool_files.h"
+#include "simulator/file_io.h"
 #include "tools/formats/traffic_compiler.h"
 #include "tools/formats/traffic_file.h"
 #include "tools/ttools/ttools_common.h"

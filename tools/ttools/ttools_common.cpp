@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "simulator/simulator_root.h"
-#include "tools/formats/tool_files.h"
+#include "simulator/file_io.h"
 #include "tools/formats/traffic_file.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,6 @@
-#include "tools/formats/tool_files.h"
+#include "simulator/file_io.h"
+
+#include "simulator/ascii_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,12 +16,6 @@ namespace {
 
 std::string Reason(const std::string& what, const fs::path& path, int error) {
     return what + " " + path.string() + ": " + std::strerror(error);
-}
-
-std::string LowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return text;
 }
 
 mode_t NewFileMode(const fs::path& target) {
@@ -71,7 +67,25 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes, std::string& error)
     return true;
 }
 
-StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {}
+namespace {
+
+// A file reached through a symbolic link is replaced where the link points,
+// so the link itself (often how users share one file between folders) stays.
+fs::path ThroughLinks(fs::path target) {
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, error)); ++hops) {
+        fs::path next = fs::read_symlink(target, error);
+        if (error) {
+            break;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
+}  // namespace
+
+StagedFile::StagedFile(fs::path target) : target_(ThroughLinks(std::move(target))) {}
 
 StagedFile::~StagedFile() {
     if (!committed_ && !temporary_.empty()) {
@@ -141,12 +155,11 @@ bool WriteFileAtomically(const fs::path& target, const std::string& bytes, std::
 
 std::vector<fs::path> FindIgnoringCase(const fs::path& folder, const std::string& name) {
     std::vector<fs::path> found;
-    std::string wanted = LowerAscii(name);
     std::error_code error;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
          !error && it != end; it.increment(error)) {
         std::string entry = it->path().filename().string();
-        if (LowerAscii(entry) == wanted) {
+        if (EqualsIgnoringAsciiCase(entry, name)) {
             found.push_back(folder / entry);
         }
     }
