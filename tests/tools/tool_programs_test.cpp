@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/traffic_fixture.h"
 #include "tools/formats/afd_file.h"
@@ -24,51 +25,11 @@ using testing_support::WriteFile;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using ToolRun = testing_support::ProgramRun;
 
-// Starts build/bin/<tool> with `arguments` in `workFolder`, WINEPREFIX set to
-// `prefix`, and `input` on standard input; waits for it.
 ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments,
                 const fs::path& workFolder, const fs::path& prefix, const std::string& input = "") {
-    TempDir streams;
-    WriteFile(streams / "in", input);
-    const std::string program = std::string(VELMORA_BIN_DIR) + "/" + tool;
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) {
-        pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
-    const std::string in = (streams / "in").string();
-    const std::string out = (streams / "out").string();
-    const std::string err = (streams / "err").string();
-
-    pid_t child = fork();
-    if (child == 0) {
-        int input_fd = open(in.c_str(), O_RDONLY);
-        int output_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int error_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (input_fd < 0 || output_fd < 0 || error_fd < 0 || dup2(input_fd, 0) < 0 ||
-            dup2(output_fd, 1) < 0 || dup2(error_fd, 2) < 0 || chdir(workFolder.c_str()) != 0 ||
-            setenv("WINEPREFIX", prefix.c_str(), 1) != 0) {
-            _exit(126);
-        }
-        execv(program.c_str(), pointers.data());
-        _exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
-    }
-    run.out = ReadFile(streams / "out");
-    run.err = ReadFile(streams / "err");
-    return run;
+    return testing_support::RunProgram(tool, arguments, workFolder, prefix, input);
 }
 
 std::set<std::string> Entries(const fs::path& folder) {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace testing_support {
+
+// How one run of a program ended, and what it wrote.
+struct ProgramRun {
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Starts build/bin/<program> with `arguments` in `workFolder` (fork and exec,
+// no shell), WINEPREFIX set to `prefix` when given, and `input` on standard
+// input; waits for it.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& workFolder,
+                      const std::optional<std::filesystem::path>& prefix,
+                      const std::string& input = "");
+
+// A fresh sample installation written by the real make-sample-sim into a
+// folder of its own, removed with it: DIR/prefix (the Wine prefix, the
+// simulator at C:\FS2002) and DIR/work (the rule files).
+class SampleInstallation {
+  public:
+    explicit SampleInstallation(const std::vector<std::string>& options = {});
+
+    std::filesystem::path prefix() const { return folder_.path() / "sample" / "prefix"; }
+    std::filesystem::path root() const { return prefix() / "drive_c" / "FS2002"; }
+    std::filesystem::path work() const { return folder_.path() / "sample" / "work"; }
+    // What make-sample-sim printed of what it wrote.
+    const std::string& report() const { return report_; }
+
+  private:
+    TempDir folder_;
+    std::string report_;
+};
+
+// Works on `sample` for the life of the guard: its work folder is the current
+// folder and its prefix the WINEPREFIX, as the README starts the program.
+class UsingSample {
+  public:
+    explicit UsingSample(const SampleInstallation& sample)
+        : inWork_(sample.work()), prefix_("WINEPREFIX", sample.prefix().string()) {}
+
+  private:
+    ScopedCurrentDir inWork_;
+    ScopedEnv prefix_;
+};
+
+}  // namespace testing_support
