@@ -4,10 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -24,6 +22,7 @@
 #include "core/text.h"
 #include "simulator/host_path.h"
 #include "simulator/simulator_root.h"
+#include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "tools/formats/afd_file.h"
 #include "tools/formats/traffic_compiler.h"
@@ -42,32 +41,11 @@ struct RunResult {
     std::string output;  // standard output and error together
 };
 
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
+// Started in the current folder: every path the tests hand over is absolute.
 RunResult RunGenerator(const std::vector<std::string>& arguments) {
-    std::string command = ShellQuoted(std::string(VELMORA_BIN_DIR) + "/make-sample-sim");
-    for (const std::string& argument : arguments) {
-        command += " " + ShellQuoted(argument);
-    }
-    command += " 2>&1";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return result;
-    }
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        result.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    const testing_support::ProgramRun run =
+        testing_support::RunProgram("make-sample-sim", arguments, fs::current_path(), std::nullopt);
+    return {run.exitCode, run.out + run.err};
 }
 
 std::string Lower(std::string text) {
