@@ -29,3 +29,37 @@ TEST(SimulatorPrefix, IsFoundByTheProgramsOwnLookupAtEachRoot) {
     }
     EXPECT_THROW(SimulatorPrefix("D:\\FS2002"), std::invalid_argument);
 }
+
+TEST(TestFiles, WriteAndReadBackExactlyOrThrowNamingTheFile) {
+    TempDir temp;
+    const std::string bytes = std::string("a\r\nb\n\0c", 7) + std::string(200000, 'x');
+    WriteFile(temp / "new" / "folder" / "file.bin", bytes);
+    EXPECT_EQ(ReadFile(temp / "new" / "folder" / "file.bin"), bytes);
+
+    const struct {
+        const char* what;
+        fs::path path;
+        bool writing;
+        const char* reason;
+    } cases[] = {
+        // /dev/full answers every write as a full disk does.
+        {"full disk", "/dev/full", true, "No space left on device"},
+        {"missing file", temp / "missing.txt", false, "No such file or directory"},
+        {"a folder", temp / "new", false, "Is a directory"},
+        {"writing a folder", temp / "new", true, "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        try {
+            if (c.writing) {
+                WriteFile(c.path, "bytes");
+            } else {
+                ReadFile(c.path);
+            }
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const std::runtime_error& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.path.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+    }
+}
