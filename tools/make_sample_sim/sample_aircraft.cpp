@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "simulator/ascii_text.h"
 #include "tools/make_sample_sim/sample_files.h"
 #include "tools/make_sample_sim/sample_random.h"
 #include "tools/make_sample_sim/sample_registration.h"
@@ -250,21 +251,6 @@ struct Section {
     std::string description;
 };
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-std::string TrimmedName(const std::string& name) {
-    const size_t first = name.find_first_not_of(' ');
-    const size_t last = name.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
-}
-
 std::vector<std::string> SectionLines(const ModelSpec& spec, const FileSpec& file, int number,
                                       const Section& s) {
     std::vector<std::string> lines = {"[fltsim." + std::to_string(number) + "]"};
@@ -353,12 +339,13 @@ AircraftFolderCounts WriteAircraftFolder(
                                          " (needed by " + spec.folder + ")");
             }
             const SampleAirline& airline = *found->second;
-            const std::string name = TrimmedName(airline.name);
+            const std::string name = std::string(TrimAsciiWhitespace(airline.name));
             // A callsign is stored as the scan will read it back: values are
             // trimmed there, so a trailing blank in the data could never match.
-            const std::string callsign = TrimmedName(airline.callsign);
-            sections.push_back({std::string(spec.titleStem) + " " + name, Lower(airline.icao),
-                                callsign, registration(airline.country, airline.icao),
+            const std::string callsign = std::string(TrimAsciiWhitespace(airline.callsign));
+            sections.push_back({std::string(spec.titleStem) + " " + name,
+                                ToLowerAscii(airline.icao), callsign,
+                                registration(airline.country, airline.icao),
                                 std::to_string(random.Between(10, 9899)), name,
                                 std::string(spec.titleStem) + " in the colours of " + name + "."});
         }
@@ -375,7 +362,7 @@ AircraftFolderCounts WriteAircraftFolder(
                 s.title =
                     suffix.empty() ? spec.titleStem : std::string(spec.titleStem) + " " + suffix;
                 s.uiVariation = uiName;
-                s.texture = Lower(suffix);
+                s.texture = ToLowerAscii(suffix);
                 s.atcId = registration("United States", "K");
             }
             s.description = std::string(spec.titleStem) + ", " + s.uiVariation + " paint scheme.";
