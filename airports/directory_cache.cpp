@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
+#include <sstream>
 
 #include "core/text.h"
+#include "simulator/file_io.h"
 
 namespace {
 
@@ -41,11 +41,6 @@ void WriteRecords(std::ostream& out, const AirportDirectory& directory) {
 }  // namespace
 
 bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
-    namespace fs = std::filesystem;
-    const fs::path target(fileName);
-    fs::path partial = target;
-    partial += ".tmp";
-
     // Every node of the hierarchy is one record line, so the count is known
     // before writing and the first line needs no rewriting afterwards.
     const DirectoryCounts counts = directory.CountDirectory();
@@ -54,28 +49,11 @@ bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
     char countLine[32];
     std::snprintf(countLine, sizeof countLine, "%08zu\r\n", records);
 
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) {
-            return false;
-        }
-        out << countLine << kCacheVersion << "\r\n";
-        WriteRecords(out, directory);
-        out.close();
-        if (out.fail()) {
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(partial, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        return false;
-    }
-    return true;
+    std::ostringstream out;
+    out << countLine << kCacheVersion << "\r\n";
+    WriteRecords(out, directory);
+    std::string error;
+    return WriteFileAtomically(fileName, out.str(), error);
 }
 
 bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {

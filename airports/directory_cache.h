@@ -23,10 +23,11 @@
 
 inline constexpr std::string_view kCacheVersion = " 0.60";
 
-// Writes the hierarchy (not the nationalities) to `fileName`. The file is
-// built beside the old cache as `fileName` + ".tmp" and only replaces it when
-// complete, so a failed save leaves the previous cache as it was. False when
-// it cannot be written.
+// Writes the hierarchy (not the nationalities) to `fileName`. The new file is
+// built under a temporary name beside the old one and only replaces it once it
+// is complete and on the disk, so a failed save leaves the previous cache as it
+// was; it keeps the old file's permissions, and a symbolic link keeps pointing
+// at the new cache. False when it cannot be written.
 bool SaveCache(const AirportDirectory& directory, const std::string& fileName);
 
 // Rebuilds the hierarchy and index from `fileName`, showing progress in

@@ -1,7 +1,9 @@
 #include "airports/directory_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -183,19 +185,58 @@ TEST(LoadCache, RefusesMissingInvalidAndOutdatedFiles) {
     }
 }
 
+// Stops every write past `bytes` of a file as a full disk would, for the life
+// of the guard: the write fails with EFBIG instead of killing the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+  private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
+
 TEST(SaveCache, FailedSaveKeepsThePreviousCache) {
     TempDir dir;
     const auto file = dir / "sccache.txt";
     ASSERT_TRUE(SaveCache(SampleDirectory(), file.string()));
 
     // The new cache is built beside the old one; a full disk breaks it halfway.
-    std::filesystem::create_symlink("/dev/full", dir / "sccache.txt.tmp");
     AirportDirectory other;
     other.AddAirport("Europe", "Spain", "", "Madrid", "Barajas", "LEMD");
-    EXPECT_FALSE(SaveCache(other, file.string()));
+    {
+        FileSizeLimit fullDisk(40);
+        EXPECT_FALSE(SaveCache(other, file.string()));
+    }
     EXPECT_EQ(ReadFile(file), kSampleCache);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "sccache.txt.tmp")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
     EXPECT_FALSE(SaveCache(other, (dir / "missing" / "sccache.txt").string()));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(SaveCache, ReplacesTheFileBehindALinkAndKeepsItsPermissions) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const auto shared = dir / "shared" / "cache.txt";
+    WriteFile(shared, "old");
+    fs::permissions(shared, fs::perms(0640));
+    fs::create_symlink(fs::path("shared") / "cache.txt", dir / "sccache.txt");
+
+    ASSERT_TRUE(SaveCache(SampleDirectory(), (dir / "sccache.txt").string()));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "sccache.txt")));
+    EXPECT_EQ(fs::read_symlink(dir / "sccache.txt"), fs::path("shared") / "cache.txt");
+    EXPECT_EQ(ReadFile(shared), kSampleCache);
+    EXPECT_EQ(fs::status(shared).permissions(), fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared.parent_path()), {}), 1);
 }
