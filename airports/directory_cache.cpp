@@ -40,7 +40,7 @@ void WriteRecords(std::ostream& out, const AirportDirectory& directory) {
 
 }  // namespace
 
-bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
+bool WriteCache(std::ostream& out, const AirportDirectory& directory) {
     // Every node of the hierarchy is one record line, so the count is known
     // before writing and the first line needs no rewriting afterwards.
     const DirectoryCounts counts = directory.CountDirectory();
@@ -49,20 +49,19 @@ bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
     char countLine[32];
     std::snprintf(countLine, sizeof countLine, "%08zu\r\n", records);
 
-    std::ostringstream out;
     out << countLine << kCacheVersion << "\r\n";
     WriteRecords(out, directory);
-    std::string error;
-    return WriteFileAtomically(fileName, out.str(), error);
+    out.flush();
+    return !out.fail();
 }
 
-bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {
-    BusyCursor busy(statusBox);
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in.is_open()) {
-        ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
-        return false;
-    }
+bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
+    std::ostringstream out;
+    std::string error;
+    return WriteCache(out, directory) && WriteFileAtomically(fileName, out.str(), error);
+}
+
+bool ReadCache(std::istream& in, AirportDirectory& directory, WindowSink& statusBox) {
     directory.ClearDirectory();
 
     std::string line;
@@ -135,4 +134,14 @@ bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowS
         ++linesDone;
     }
     return true;
+}
+
+bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {
+    BusyCursor busy(statusBox);
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) {
+        ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
+        return false;
+    }
+    return ReadCache(in, directory, statusBox);
 }
