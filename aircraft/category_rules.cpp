@@ -89,6 +89,7 @@ std::string ClassifyAircraft(const CategoryTable& categories, const std::string&
             break;
         }
     }
+    // An empty result is no match; a one-character name such as "[X]"'s counts as none too.
     if (result.size() < 2) {
         return "Unknown";
     }
