@@ -172,8 +172,9 @@ bool ReadTrafficHeader(std::string_view bytes, ByteReader& in, RecordCounts& cou
     return true;
 }
 
-// The record readers below say what is wrong as the rest of a message that
-// begins with the record's place.
+// The record readers below read the fields of one record and refuse what the
+// fields alone show to be wrong, saying it as the rest of a message that
+// begins with the record's place; the checks the writer applies come after.
 constexpr const char* kRunsPastTheEnd = " runs past the end of the file";
 
 bool ReadAircraftRecord(ByteReader& in, TrafficFileAircraft& aircraft, std::string& problem) {
@@ -181,11 +182,6 @@ bool ReadAircraftRecord(ByteReader& in, TrafficFileAircraft& aircraft, std::stri
     if (!in.ReadU32(aircraft.number) || !in.ReadU16(aircraft.cruiseSpeed) ||
         !in.ReadU16(titleLength) || !in.ReadBytes(titleLength, aircraft.title)) {
         problem = kRunsPastTheEnd;
-        return false;
-    }
-    std::string reason;
-    if (!CheckAircraft(aircraft, reason)) {
-        problem = ": " + reason;
         return false;
     }
     return true;
@@ -199,16 +195,10 @@ bool ReadAirportRecord(ByteReader& in, TrafficFileAirport& airport, std::string&
         problem = kRunsPastTheEnd;
         return false;
     }
-    std::string reason;
-    if (!CheckAirport(airport, reason)) {
-        problem = ": " + reason;
-        return false;
-    }
     return true;
 }
 
-bool ReadPlanRecord(ByteReader& in, size_t airportCount, TrafficFilePlan& plan,
-                    std::string& problem) {
+bool ReadPlanRecord(ByteReader& in, TrafficFilePlan& plan, std::string& problem) {
     uint8_t tailLength = 0;
     uint8_t kind = 0;
     uint8_t rules = 0;
@@ -252,19 +242,14 @@ bool ReadPlanRecord(ByteReader& in, size_t airportCount, TrafficFilePlan& plan,
         leg.arrivalAt = flags & kArrivalAt;
         leg.fixedOrRandom = static_cast<char>(letter);
     }
-    std::string reason;
-    if (!CheckPlan(plan, airportCount, reason)) {
-        problem = ": " + reason;
-        return false;
-    }
     return true;
 }
 
-// `count` records of one kind, each read by `readRecord`; a failure is named
-// by the record's number and offset.
-template <typename Record, typename ReadRecord>
+// `count` records of one kind, each read by `readRecord` and then held to
+// `check`; a failure is named by the record's number and offset.
+template <typename Record, typename ReadRecord, typename CheckRecord>
 bool ReadRecords(ByteReader& in, const char* what, uint32_t count, ReadRecord readRecord,
-                 std::vector<Record>& records, std::string& error) {
+                 CheckRecord check, std::vector<Record>& records, std::string& error) {
     records.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const size_t offset = in.offset();
@@ -272,6 +257,10 @@ bool ReadRecords(ByteReader& in, const char* what, uint32_t count, ReadRecord re
         std::string problem;
         if (!readRecord(in, record, problem)) {
             error = RecordPlace(what, i, count, offset) + problem;
+            return false;
+        }
+        if (!check(record, problem)) {
+            error = RecordPlace(what, i, count, offset) + ": " + problem;
             return false;
         }
         records.push_back(std::move(record));
@@ -381,14 +370,15 @@ bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& err
     ByteReader in(bytes);
     RecordCounts counts;
     TrafficFile result;
-    const auto readPlan = [&result](ByteReader& planIn, TrafficFilePlan& plan,
-                                    std::string& problem) {
-        return ReadPlanRecord(planIn, result.airports.size(), plan, problem);
+    const auto checkPlan = [&result](const TrafficFilePlan& plan, std::string& reason) {
+        return CheckPlan(plan, result.airports.size(), reason);
     };
     if (!ReadTrafficHeader(bytes, in, counts, error) ||
-        !ReadRecords(in, "aircraft", counts.aircraft, ReadAircraftRecord, result.aircraft, error) ||
-        !ReadRecords(in, "airport", counts.airports, ReadAirportRecord, result.airports, error) ||
-        !ReadRecords(in, "plan", counts.plans, readPlan, result.plans, error)) {
+        !ReadRecords(in, "aircraft", counts.aircraft, ReadAircraftRecord, CheckAircraft,
+                     result.aircraft, error) ||
+        !ReadRecords(in, "airport", counts.airports, ReadAirportRecord, CheckAirport,
+                     result.airports, error) ||
+        !ReadRecords(in, "plan", counts.plans, ReadPlanRecord, checkPlan, result.plans, error)) {
         return false;
     }
     if (!in.AtEnd()) {
