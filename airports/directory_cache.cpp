@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
+#include <sstream>
 
 #include "core/text.h"
+#include "simulator/file_io.h"
 
 namespace {
 
@@ -40,12 +40,7 @@ void WriteRecords(std::ostream& out, const AirportDirectory& directory) {
 
 }  // namespace
 
-bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
-    namespace fs = std::filesystem;
-    const fs::path target(fileName);
-    fs::path partial = target;
-    partial += ".tmp";
-
+bool WriteCache(std::ostream& out, const AirportDirectory& directory) {
     // Every node of the hierarchy is one record line, so the count is known
     // before writing and the first line needs no rewriting afterwards.
     const DirectoryCounts counts = directory.CountDirectory();
@@ -54,37 +49,19 @@ bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
     char countLine[32];
     std::snprintf(countLine, sizeof countLine, "%08zu\r\n", records);
 
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) {
-            return false;
-        }
-        out << countLine << kCacheVersion << "\r\n";
-        WriteRecords(out, directory);
-        out.close();
-        if (out.fail()) {
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(partial, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        return false;
-    }
-    return true;
+    out << countLine << kCacheVersion << "\r\n";
+    WriteRecords(out, directory);
+    out.flush();
+    return !out.fail();
 }
 
-bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {
-    BusyCursor busy(statusBox);
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in.is_open()) {
-        ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
-        return false;
-    }
+bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
+    std::ostringstream out;
+    std::string error;
+    return WriteCache(out, directory) && WriteFileAtomically(fileName, out.str(), error);
+}
+
+bool ReadCache(std::istream& in, AirportDirectory& directory, WindowSink& statusBox) {
     directory.ClearDirectory();
 
     std::string line;
@@ -157,4 +134,14 @@ bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowS
         ++linesDone;
     }
     return true;
+}
+
+bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {
+    BusyCursor busy(statusBox);
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) {
+        ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
+        return false;
+    }
+    return ReadCache(in, directory, statusBox);
 }

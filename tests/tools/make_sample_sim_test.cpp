@@ -139,7 +139,7 @@ ConfigFile ReadConfig(const fs::path& path) {
     std::string airline;
     bool inSection = false;
     for (const std::string& raw : Lines(ReadFile(path))) {
-        const std::string line(TrimBlanks(raw));
+        const std::string line(TrimAsciiWhitespace(raw));
         if (line.empty() || line[0] == ';' || line.rfind("//", 0) == 0) {
             continue;
         }
@@ -154,9 +154,9 @@ ConfigFile ReadConfig(const fs::path& path) {
         if (equals == std::string::npos) {
             continue;
         }
-        const std::string key = Lower(std::string(TrimBlanks(line.substr(0, equals))));
+        const std::string key = Lower(std::string(TrimAsciiWhitespace(line.substr(0, equals))));
         std::string value = line.substr(equals + 1);
-        value = std::string(TrimBlanks(value.substr(0, value.find("//"))));
+        value = std::string(TrimAsciiWhitespace(value.substr(0, value.find("//"))));
         if (key == "atc_type") {
             config.atcType = value;
         } else if (key == "atc_model") {
@@ -571,7 +571,7 @@ TEST_F(SampleInstallation, NationalitiesUseTheDataSpellingOfCountriesAndCallsign
     const std::vector<std::vector<std::string>> airlines = ReadCsv(SourcePath("data/airlines.csv"));
     ASSERT_EQ(airlines[0], (std::vector<std::string>{"icao", "name", "callsign", "country"}));
     for (size_t r = 1; r < airlines.size(); ++r) {
-        const std::string callsign(TrimBlanks(airlines[r][2]));
+        const std::string callsign(TrimAsciiWhitespace(airlines[r][2]));
         callsigns[airlines[r][3]].insert(callsign);
         countryOfCallsign.emplace(callsign, airlines[r][3]);
     }
