@@ -89,7 +89,8 @@ std::string ClassifyAircraft(const CategoryTable& categories, const std::string&
             break;
         }
     }
-    // An empty result is no match; a one-character name such as "[X]"'s counts as none too.
+    // The program takes a text of fewer than two characters for no text at all
+    // (titles, lines of every file), so a category named "[X]" names nothing.
     if (result.size() < 2) {
         return "Unknown";
     }
