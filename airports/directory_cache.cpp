@@ -79,9 +79,9 @@ bool ReadCache(std::istream& in, AirportDirectory& directory, WindowSink& status
         return false;
     }
 
-    std::string region, country, state, city;
+    std::string region, country, state, city, name, icao;
     int64_t linesDone = 0;
-    std::string lastProgress;
+    int64_t shownPercent = -1;
     while (ReadTextLine(in, line)) {
         // The writer puts an empty level name as its tag digit alone; such a
         // line must still reset its level, or its airports would land under
@@ -97,35 +97,36 @@ bool ReadCache(std::istream& in, AirportDirectory& directory, WindowSink& status
             storedCount != 0
                 ? static_cast<int64_t>(100.0 * static_cast<double>(linesDone) / storedCount)
                 : 100;
-        std::string progress = std::to_string(percent) + "% processed";
-        if (progress != lastProgress) {
-            statusBox.SetStatusBox(progress);
+        if (percent != shownPercent) {
+            statusBox.SetStatusBox(std::to_string(percent) + "% processed");
             statusBox.PumpEvents();
-            lastProgress = std::move(progress);
+            shownPercent = percent;
         }
 
-        std::string rest = line.substr(1);
+        const std::string_view rest = std::string_view(line).substr(1);
         switch (line[0]) {
             case '1':
-                region = std::move(rest);
+                region.assign(rest);
                 break;
             case '2':
-                country = std::move(rest);
+                country.assign(rest);
                 break;
             case '3':
-                state = std::move(rest);
+                state.assign(rest);
                 break;
             case '4':
-                city = std::move(rest);
+                city.assign(rest);
                 break;
             case '5': {
                 const size_t blank = rest.find(' ');
-                if (blank == std::string::npos) {
-                    directory.AddAirport(region, country, state, city, rest, std::string());
+                if (blank == std::string_view::npos) {
+                    name.assign(rest);
+                    icao.clear();
                 } else {
-                    directory.AddAirport(region, country, state, city, rest.substr(blank + 1),
-                                         rest.substr(0, blank));
+                    name.assign(rest.substr(blank + 1));
+                    icao.assign(rest.substr(0, blank));
                 }
+                directory.AddAirport(region, country, state, city, name, icao);
                 break;
             }
             default:
