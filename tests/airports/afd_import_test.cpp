@@ -244,7 +244,6 @@ TEST(ImportAfd, TakesBglFilesOfAnyCaseInNameOrderAndSkipsFolders) {
     fs::copy_file(folder / "AFD_Antarctica.bgl", MakeFolder(folder / "AFD_M.bgl") / "AFD_X.bgl");
     fs::copy_file(folder / "AFD_Antarctica.bgl", folder / "AFD_Antarctica.bgl.bak");
     WriteFile(folder / "readme.txt", "not scenery\r\n");
-    const size_t airports = 4838;
 
     ImportAfd(run.directory, run.window);
 
@@ -259,7 +258,7 @@ TEST(ImportAfd, TakesBglFilesOfAnyCaseInNameOrderAndSkipsFolders) {
                                   "Importing AFD: Processing AFD_Oceania.BGL (7 of 7)",
                                   "Importing AFD: Processing AFD_South_America.bgl (8 of 7)",
                               }));
-    EXPECT_EQ(run.directory.airportIndex().size(), airports);
+    EXPECT_EQ(run.directory.airportIndex().size(), 4838u);
     EXPECT_EQ(run.window.statusText.rfind("Import completed. 4838 airports in ", 0), 0u)
         << run.window.statusText;
     EXPECT_EQ(run.window.window.busyDepth, 0);
