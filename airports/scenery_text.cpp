@@ -40,10 +40,12 @@ void ReadNameList(std::istream& in, const std::map<int32_t, std::string>& contai
     std::string name;
     int32_t number = 0;
     while (ReadTextLine(in, line)) {
-        if (Contains(line, kNameListEnd)) {
-            return;
-        }
+        // Names are written as they are, so only a line that is no entry can
+        // end the list: a place may well have "EndNL" in its name.
         if (!ParseNameEntry(line, level, number, name)) {
+            if (Contains(line, kNameListEnd)) {
+                return;
+            }
             continue;
         }
         if (level == "REGION") {

@@ -30,5 +30,6 @@ bool ParseNameEntry(std::string_view line, std::string& level, int32_t& number, 
 
 // Adds the airports of one temp.sca to `directory`. A container whose ICAO id
 // is not on the second line after it stops the reading: what follows cannot
-// be matched to its containers. Other stray lines are ignored.
+// be matched to its containers. A name list ends at the first line holding
+// "EndNL" that is no name entry. Other stray lines are ignored.
 void ReadSceneryText(std::istream& in, AirportDirectory& directory);

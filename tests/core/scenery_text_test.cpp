@@ -127,3 +127,17 @@ TEST(ReadSceneryText, ContainersBelongToTheirOwnFile) {
     ReadSceneryText(second, directory);
     EXPECT_TRUE(directory.airportIndex().empty());
 }
+
+TEST(ReadSceneryText, NameHoldingTheListsEndMarkerIsStillAnEntry) {
+    // The disassembler writes names as they are, so a place whose name holds
+    // "EndNL" must not end the list and lose the airports after it.
+    const std::string text = Container(1, "AAAA") + Container(2, "BBBB") +
+                             "NameList( 3 )\r\n"
+                             "  NameEntry( CITY 1 \"WendNL and EndNL\" )\r\n"
+                             "  NameEntry( AIRPORT 1 \"EndNL Field\" )\r\n"
+                             "  NameEntry( AIRPORT 2 \"After\" )\r\n"
+                             "EndNL\r\n"
+                             "  NameEntry( AIRPORT 2 \"Outside\" )\r\n";
+    EXPECT_EQ(ReadText(text), (Lines{"//Default/WendNL and EndNL/After=BBBB",
+                                     "//Default/WendNL and EndNL/EndNL Field=AAAA"}));
+}
