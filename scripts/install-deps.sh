@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils
+    # the sanitizer and fuzzing builds: clang, its runtimes, llvm-symbolizer
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -1,0 +1,174 @@
+// The host path resolver, on a small prefix made once: any Windows path
+// resolves to the file a case-blind walk of the tree finds, with the exact
+// spelling winning among entries that differ only in case, and never to
+// anything outside the drive.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "fuzz/fuzz_support.h"
+#include "simulator/ascii_text.h"
+#include "simulator/host_path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The drive's folders and files, relative to drive_c; the model below walks
+// this list, never the disk.
+struct Entry {
+    const char* path;
+    bool folder;
+};
+constexpr Entry kTree[] = {
+    {"Program Files", true},
+    {"Program Files/FS2002", true},
+    {"Program Files/FS2002/Aircraft", true},
+    {"Program Files/FS2002/aircraft", true},
+    {"Program Files/FS2002/Aircraft/b737_400", true},
+    {"Program Files/FS2002/Aircraft/b737_400/aircraft.cfg", false},
+    {"Program Files/FS2002/aircraft/B737_400", true},
+    {"Program Files/FS2002/SCENEDB", true},
+    {"Program Files/FS2002/SCENEDB/ATC", true},
+    {"Program Files/FS2002/SCENEDB/ATC/SCENERY", true},
+    {"Program Files/FS2002/SCENEDB/ATC/SCENERY/TRAFFIC.BGL", false},
+    {"readme.txt", false},
+    {"README.TXT", false},
+    {"ReadMe.txt", false},
+    {"windows", true},
+};
+
+class Prefix {
+  public:
+    Prefix() {
+        std::string pattern = (fs::temp_directory_path() / "velmora-host-path-XXXXXX").string();
+        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+        folder_ = pattern;
+        fs::create_directories(folder_ / "dosdevices");
+        fs::create_directories(folder_ / "drive_c");
+        // c: is the drive; d: points nowhere; e: at a file.
+        fs::create_directory_symlink("../drive_c", folder_ / "dosdevices" / "c:");
+        fs::create_directory_symlink("../missing", folder_ / "dosdevices" / "d:");
+        fs::create_symlink("../drive_c/readme.txt", folder_ / "dosdevices" / "e:");
+        for (const Entry& entry : kTree) {
+            const fs::path path = folder_ / "drive_c" / entry.path;
+            if (entry.folder) {
+                fs::create_directory(path);
+            } else {
+                std::ofstream(path) << entry.path;
+            }
+        }
+        root_ = fs::canonical(folder_ / "drive_c");
+    }
+    ~Prefix() {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+    }
+
+    const fs::path& folder() const { return folder_; }
+    const fs::path& root() const { return root_; }
+
+  private:
+    fs::path folder_;
+    fs::path root_;
+};
+
+// The names directly inside `parent` ("" for the drive's root).
+std::vector<std::pair<std::string, bool>> Children(const std::string& parent) {
+    std::vector<std::pair<std::string, bool>> children;
+    for (const Entry& entry : kTree) {
+        const std::string path = entry.path;
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+        if (folder == parent) {
+            children.emplace_back(path.substr(slash + 1), entry.folder);
+        }
+    }
+    return children;
+}
+
+// Components as Windows reads them: either slash separates, empty ones and
+// "." are skipped, ".." goes up but never above the root.
+std::vector<std::string> Components(std::string_view path) {
+    std::vector<std::string> components;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!components.empty()) {
+                components.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            components.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return components;
+}
+
+// What the resolver must give: the path below the drive's root, or nothing.
+std::optional<std::vector<std::string>> Expected(std::string_view windowsPath) {
+    if (windowsPath.size() < 2 || windowsPath[1] != ':' ||
+        (windowsPath[0] != 'c' && windowsPath[0] != 'C') ||
+        windowsPath.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> components = Components(windowsPath.substr(2));
+    std::vector<std::string> resolved;
+    std::string folder;
+    bool inFolder = true;
+    for (size_t i = 0; i < components.size(); ++i) {
+        if (!inFolder) {
+            return std::nullopt;
+        }
+        std::optional<std::pair<std::string, bool>> best;
+        for (const auto& child : Children(folder)) {
+            if (child.first == components[i]) {
+                best = child;
+                break;
+            }
+            if (EqualsIgnoringAsciiCase(child.first, components[i]) &&
+                (!best || child.first < best->first)) {
+                best = child;
+            }
+        }
+        if (!best) {
+            if (i + 1 < components.size()) {
+                return std::nullopt;
+            }
+            best = {components[i], false};
+        }
+        resolved.push_back(best->first);
+        inFolder = best->second;
+        folder += (folder.empty() ? "" : "/") + best->first;
+    }
+    return resolved;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const Prefix prefix;
+    const std::string_view windowsPath = fuzz_support::AsText(data, size);
+
+    const fs::path host = ResolveHostPath(prefix.folder(), windowsPath);
+    const std::optional<std::vector<std::string>> expected = Expected(windowsPath);
+    if (!expected) {
+        FUZZ_CHECK(host.empty());
+        return 0;
+    }
+    fs::path want = prefix.root();
+    for (const std::string& name : *expected) {
+        want /= name;
+    }
+    FUZZ_CHECK(host == want);
+    return 0;
+}
