@@ -50,14 +50,14 @@ void OpenAtDialogUnits(QDialog& window, int widthUnits, int heightUnits, bool re
     }
     QSize size = DialogUnitsToPixels(window.font(), widthUnits, heightUnits)
                      .expandedTo(window.minimumSizeHint());
-    // Wrapped texts need more height the narrower they are; ask for the
-    // height at the width the window really gets.
-    if (window.hasHeightForWidth()) {
-        size.setHeight(std::max(size.height(), window.heightForWidth(size.width())));
-    }
     // A large font on a small screen: the lists and trees give up room first.
     if (const QScreen* screen = window.screen()) {
         size = size.boundedTo(screen->availableSize()).expandedTo(window.minimumSizeHint());
+    }
+    // Wrapped texts need more height the narrower they are; ask for the
+    // height at the width the window really gets. Rather too tall than cut.
+    if (window.hasHeightForWidth()) {
+        size.setHeight(std::max(size.height(), window.heightForWidth(size.width())));
     }
     window.resize(size);
     if (!resizable) {
