@@ -19,8 +19,8 @@ struct FlightRow {
 // their order. The aircraft is the first entry of `newAircraft`, in key
 // order, with exactly that title; a plan is its when the text before the
 // plan's first comma is exactly its key, so AC#1 does not take the plans of
-// AC#10. No such aircraft, no rows. An airport missing from `directory`
-// shows as ", (ICAO)".
+// AC#10. No such aircraft, no rows. An airport missing from `directory` has
+// empty name and country: ",  (ICAO)", with two blanks.
 std::vector<FlightRow> ListFlightsOfAircraft(const std::string& title,
                                              const std::vector<std::string>& newPlanLines,
                                              const std::map<std::string, NewAircraft>& newAircraft,
