@@ -169,6 +169,30 @@ class GenTrafficDialogTest : public QObject {
         QVERIFY(dialog.flightCounts().empty());
     }
 
+    // While a command of the window runs (here the flights window it opened,
+    // which reads the results), a close request is ignored: the results
+    // must outlive the command.
+    void closeWaitsForTheRunningCommand() {
+        CTrafficDatabase database;
+        CGenTraffic dialog(database, nullptr);
+        dialog.show();
+        dialog.newAircraft() = {{"AC#1", {"440", "Fokker 100"}}};
+        dialog.newPlanLines() = {"AC#1,N1"};
+        dialog.flightCounts() = {{"Fokker 100", 1}};
+        dialog.FillAircraftList();
+        QTreeView& list = find<QTreeView>(dialog, "1021");
+        const auto caption = RunWithModal(
+            [&] {
+                QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
+                                   list.visualRect(list.model()->index(0, 0)).center());
+            },
+            [&](QDialog&) { dialog.close(); });
+        QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("Flights performed by Fokker 100"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.newPlanLines(), std::vector<std::string>{"AC#1,N1"});
+        QCOMPARE(dialog.flightCounts().size(), size_t{1});
+    }
+
     // The report and the two traffic files open from the working folder.
     void editorButtonsOpenTheFilesOfTheWorkingFolder() {
         ui_testing::DesktopEditor editor;
