@@ -40,6 +40,8 @@ std::set<std::string> Entries(const fs::path& folder) {
 // The simulator registered at C:\FS2002, with the tools run in its work folder.
 class SimulatorPrefix : public testing_support::SimulatorPrefix {
   public:
+    using testing_support::SimulatorPrefix::SimulatorPrefix;
+
     fs::path trafficFile() const { return trafficFolder() / "traffic.bgl"; }
 
     ToolRun Run(const std::string& tool, const std::vector<std::string>& arguments = {"/np"},
@@ -192,6 +194,30 @@ TEST(TrafficTools, EndAfterTheRootMessageWithoutASimulator) {
                 : std::set<std::string>{};
         EXPECT_EQ(Entries(folder / "work"), left) << tool;
     }
+}
+
+// Wine writes characters above 127 in the registry as escapes, which read as
+// Windows-1252 bytes, while it keeps the folder's name on the disk in UTF-8.
+TEST(ToolPrograms, FindTheSimulatorBelowAFolderWithANonAsciiName) {
+    SimulatorPrefix sim("C:\\Jeux \xc3\xa9\\FS2002");
+    WriteFile(sim.prefix() / "system.reg",
+              testing_support::SystemRegWithKey(testing_support::kSimulatorKey,
+                                                "\"EXE Path\"=\"C:\\\\Jeux \\xe9\\\\FS2002\"\n"));
+    const std::string traffic = CompiledSample();
+    WriteFile(sim.trafficFile(), traffic);
+    WriteFile(sim.afdFolder() / "AFD_NA.BGL", WriteAfdFile(SampleDirectory()));
+
+    ToolRun decompiled = sim.Run("tdecompiler");
+    EXPECT_EQ(decompiled.exitCode, 0) << decompiled.err;
+    EXPECT_EQ(ReadFile(sim.work() / "Aircraft.txt"), SampleTrafficText().aircraft);
+    ToolRun compiled = sim.Run("tcompiler");
+    EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
+    EXPECT_EQ(ReadFile(sim.trafficFile()), traffic);
+    EXPECT_EQ(Entries(sim.trafficFolder()), std::set<std::string>{"traffic.bgl"});
+    ToolRun disassembled = sim.Run(
+        "scdis", {"C:\\Jeux \xe9\\FS2002\\SCENEDB\\AFDFILES\\SCENERY\\AFD_NA.BGL", "temp.sca"});
+    EXPECT_EQ(disassembled.exitCode, 0) << disassembled.err;
+    EXPECT_EQ(ReadFile(sim.work() / "temp.sca"), WriteSceneryText(SampleDirectory()));
 }
 
 TEST(TrafficTools, DecompileThenCompileGivesTheSameFilesByteForByte) {
