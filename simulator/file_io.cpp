@@ -67,6 +67,24 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes, std::string& error)
     return true;
 }
 
+bool OpenRegularFile(const fs::path& path, std::ifstream& in) {
+    // O_NONBLOCK lets a named pipe open without a writer, so that it can be
+    // refused; the stream then opens the very file checked, not the name again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        in.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+        if (!in.is_open()) {
+            in.open(path, std::ios::binary);  // no /proc: by the name it was checked under
+        }
+    }
+    ::close(fd);
+    return in.is_open();
+}
+
 namespace {
 
 // A file reached through a symbolic link is replaced where the link points,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 
 // The whole file; false with a reason ("cannot open ...: No such file").
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error);
+
+// Opens `path` for reading as bytes only when it is a regular file (symbolic
+// links followed); false for anything else, as for a file that is missing. A
+// folder would read as an empty file, a device might never end, and merely
+// opening a named pipe waits for a writer, possibly forever.
+bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& in);
 
 // One output file being written under a temporary name in the target's folder.
 // Destroying it without Commit removes the temporary file.
