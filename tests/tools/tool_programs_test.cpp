@@ -2,12 +2,15 @@
 // on a Wine-style prefix holding the simulator's files.
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -88,6 +91,47 @@ void ExpectUnchanged(const FileIdentity& before, const fs::path& path) {
     EXPECT_EQ(after.modified.tv_nsec, before.modified.tv_nsec);
     EXPECT_EQ(after.bytes, before.bytes);
 }
+
+// The sample with four hundred more aircraft: text files and a traffic file
+// of some ten kilobytes each.
+TrafficTextFiles LargeTrafficText() {
+    TrafficTextFiles text = SampleTrafficText();
+    for (int n = 1000; n < 1400; ++n) {
+        text.aircraft +=
+            "AC#" + std::to_string(n) + ",300,\"Filler aircraft " + std::to_string(n) + "\"\r\n";
+    }
+    return text;
+}
+
+AfdFile LargeDirectory() {
+    AfdFile file = SampleDirectory();
+    for (int n = 1000; n < 1100; ++n) {
+        file.airports.push_back({n, "X" + std::to_string(n), 10.5, 20.25, n});
+    }
+    return file;
+}
+
+// Lowers the file-size limit (ulimit -f) for the programs started during the
+// guard. They also get the default action of the signal the limit sends, so
+// that one which does not ignore it dies as it would at a terminal.
+class FileSizeLimitForPrograms {
+  public:
+    explicit FileSizeLimitForPrograms(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimitForPrograms() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+  private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
 
 }  // namespace
 
@@ -218,6 +262,111 @@ TEST(ToolPrograms, FindTheSimulatorBelowAFolderWithANonAsciiName) {
         "scdis", {"C:\\Jeux \xe9\\FS2002\\SCENEDB\\AFDFILES\\SCENERY\\AFD_NA.BGL", "temp.sca"});
     EXPECT_EQ(disassembled.exitCode, 0) << disassembled.err;
     EXPECT_EQ(ReadFile(sim.work() / "temp.sca"), WriteSceneryText(SampleDirectory()));
+}
+
+TEST(ToolPrograms, ReportAFileSizeLimitAndLeaveNoPartialFile) {
+    SimulatorPrefix sim;
+    const TrafficTextFiles text = LargeTrafficText();
+    std::string traffic;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(CompileTrafficText(text, traffic, errors));
+    WriteFile(sim.trafficFile(), traffic);
+    WriteFile(sim.work() / "Aircraft.txt", text.aircraft);
+    WriteFile(sim.work() / "FlightPlans.txt", text.flightPlans);
+    WriteFile(sim.work() / "Airports.txt", text.airports);
+    WriteFile(sim.afdFolder() / "AFD_NA.BGL", WriteAfdFile(LargeDirectory()));
+    const FileIdentity before = Identify(sim.trafficFile());
+    const struct {
+        const char* tool;
+        std::vector<std::string> arguments;
+        std::string message;
+        fs::path folder;  // where the output goes, and what is left there
+        std::set<std::string> left;
+    } cases[] = {
+        {"tcompiler",
+         {"/np"},
+         "tcompiler: cannot write " + fs::canonical(sim.trafficFile()).string() +
+             ": File too large; the traffic file was not changed\n",
+         sim.trafficFolder(),
+         {"traffic.bgl"}},
+        // Run after the compiler, whose text files it must remove.
+        {"tdecompiler",
+         {"/np"},
+         "tdecompiler: cannot write Aircraft.txt: File too large\n",
+         sim.work(),
+         {}},
+        {"scdis",
+         {"C:\\FS2002\\SCENEDB\\AFDFILES\\SCENERY\\AFD_NA.BGL", "temp.sca"},
+         "scdis: cannot write temp.sca: File too large\n",
+         sim.work(),
+         {}},
+    };
+    for (const auto& c : cases) {
+        ToolRun run;
+        {
+            FileSizeLimitForPrograms limit(4096);
+            run = sim.Run(c.tool, c.arguments);
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.tool;
+        EXPECT_EQ(run.err, c.message) << c.tool;
+        EXPECT_EQ(Entries(c.folder), c.left) << c.tool;
+    }
+    ExpectUnchanged(before, sim.trafficFile());
+}
+
+// A run killed outright leaves its temporary file; the next run of the same
+// tool removes those of the files it writes, and nothing else.
+TEST(ToolPrograms, RemoveTheStaleTemporaryFilesOfTheirOwnOutput) {
+    SimulatorPrefix sim;
+    WriteFile(sim.trafficFile(), CompiledSample());
+    WriteFile(sim.afdFolder() / "AFD_NA.BGL", WriteAfdFile(SampleDirectory()));
+    const fs::path traffic = sim.trafficFolder();
+    const fs::path work = sim.work();
+    const struct {
+        fs::path path;
+        const char* removedBy;  // null: stays
+    } planted[] = {
+        {traffic / ".TRAFFIC.BGL.Ab12Cd", "tcompiler"},
+        {traffic / ".traffic.bgl.x9Y8z7", "tcompiler"},
+        {traffic / ".TRAFFIC.BGL.Ab12C", nullptr},
+        {traffic / ".TRAFFIC.BGL.Ab12Cd.old", nullptr},
+        {traffic / ".TRAFFIC.BGL.Ab-2Cd", nullptr},
+        {traffic / "TRAFFIC.BGL.Ab12Cd", nullptr},
+        {traffic / ".AFD_NA.BGL.Ab12Cd", nullptr},
+        {traffic / ".TRAFFIC.BGL.Held01", nullptr},  // a writer still at work holds it
+        {work / ".Aircraft.txt.Ab12Cd", "tdecompiler"},
+        {work / ".FlightPlans.txt.Ab12Cd", "tdecompiler"},
+        {work / ".Airports.txt.Ab12Cd", "tdecompiler"},
+        {work / ".air_nat.cfg.Ab12Cd", nullptr},
+        {work / ".temp.sca.Ab12Cd", "scdis"},
+        {work / ".Aircraft.txt.Ab12Cd.sca", nullptr},
+    };
+    for (const auto& p : planted) {
+        WriteFile(p.path, "partial");
+    }
+    fs::create_directory(traffic / ".TRAFFIC.BGL.Dir123");
+    fs::create_symlink("../missing", traffic / ".TRAFFIC.BGL.Lnk123");
+    const int held = open((traffic / ".TRAFFIC.BGL.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    std::set<std::string> runs;
+    for (const auto& [tool, arguments] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"tcompiler", {"/np"}},
+             {"tdecompiler", {"/np"}},
+             {"scdis", {"C:\\FS2002\\SCENEDB\\AFDFILES\\SCENERY\\AFD_NA.BGL", "temp.sca"}}}) {
+        // The compiler fails for want of text files; it cleans up all the same.
+        const ToolRun run = sim.Run(tool, arguments);
+        EXPECT_EQ(run.exitCode, tool == "tcompiler" ? 1 : 0) << tool << run.err;
+        runs.insert(tool);
+        for (const auto& p : planted) {
+            const bool removed = p.removedBy && runs.count(p.removedBy);
+            EXPECT_EQ(fs::exists(p.path), !removed) << tool << ": " << p.path.filename();
+        }
+    }
+    close(held);
+    EXPECT_TRUE(fs::is_directory(traffic / ".TRAFFIC.BGL.Dir123"));
+    EXPECT_TRUE(fs::is_symlink(traffic / ".TRAFFIC.BGL.Lnk123"));
 }
 
 TEST(TrafficTools, DecompileThenCompileGivesTheSameFilesByteForByte) {

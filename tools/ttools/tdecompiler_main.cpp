@@ -8,6 +8,7 @@
 // are removed before the work starts, and the new ones are renamed into place
 // only when all three are written.
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -51,6 +52,10 @@ int Fail(const ToolOptions& options, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write would end the process at
+    // once, leaving its temporary file behind; ignored, the write fails with
+    // EFBIG and is reported like any other failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     ToolOptions options = ParseToolOptions(argc, argv);
     if (int exitCode = 0; AnswerVersionOrUsage("tdecompiler", options, exitCode)) {
         return exitCode;
@@ -59,6 +64,9 @@ int main(int argc, char** argv) {
     // The root lookup ends the process when the simulator is not registered,
     // so files of an earlier run go before it rather than in Fail.
     RemoveTextFiles(false);
+    for (const char* name : kTextFiles) {
+        RemoveStaleTemporaryFiles(name);
+    }
     const std::string windowsPath = TrafficFileWindowsPath();
     const fs::path hostPath = ResolveHostPath(windowsPath);
     std::error_code error;
@@ -80,11 +88,13 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < 3; ++i) {
         staged.push_back(std::make_unique<StagedFile>(kTextFiles[i]));
         if (!staged.back()->Write(*contents[i], reason)) {
+            staged.clear();  // no temporary file waits out the pause in Fail
             return Fail(options, reason);
         }
     }
     for (auto& file : staged) {
         if (!file->Commit(reason)) {
+            staged.clear();
             return Fail(options, reason);
         }
     }
