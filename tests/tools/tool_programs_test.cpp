@@ -2,7 +2,9 @@
 // on a Wine-style prefix holding the simulator's files.
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -131,6 +133,52 @@ class FileSizeLimitForPrograms {
   private:
     rlimit previous_{};
     void (*previousSignal_)(int) = nullptr;
+};
+
+// Makes a folder read-only for the life of the guard: for a normal user by
+// its permissions, for the superuser, who writes into any folder, by the
+// immutable attribute where the file system has it. writable() tells whether
+// it failed, as it does for the superuser elsewhere.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
+        if (geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::remove);
+        } else if (int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+            int flags = 0;
+            if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags |= FS_IMMUTABLE_FL;
+                immutable_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+            close(fd);
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (immutable_) {
+            const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int flags = 0;
+            ioctl(fd, FS_IOC_GETFLAGS, &flags);
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            close(fd);
+        } else {
+            fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+        }
+    }
+    bool writable() const {
+        const fs::path probe = folder_ / "probe";
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        close(fd);
+        fs::remove(probe);
+        return true;
+    }
+
+  private:
+    fs::path folder_;
+    bool immutable_ = false;
 };
 
 }  // namespace
@@ -367,6 +415,95 @@ TEST(ToolPrograms, RemoveTheStaleTemporaryFilesOfTheirOwnOutput) {
     close(held);
     EXPECT_TRUE(fs::is_directory(traffic / ".TRAFFIC.BGL.Dir123"));
     EXPECT_TRUE(fs::is_symlink(traffic / ".TRAFFIC.BGL.Lnk123"));
+}
+
+// The callers take the presence of the output for success, so files of an
+// earlier run that a failed run cannot remove are named as not its own.
+TEST(ToolPrograms, SayThatEarlierOutputsStayInAReadOnlyFolder) {
+    SimulatorPrefix sim;
+    WriteFile(sim.trafficFile(), CompiledSample());
+    WriteFile(sim.afdFolder() / "AFD_NA.BGL", WriteAfdFile(SampleDirectory()));
+    WriteFile(sim.work() / "Aircraft.txt", "AC#1,440,\"Old\"\r\n");
+    WriteFile(sim.work() / "flightplans.txt", "AC#1,N1,100%,24Hr,IFR,06:30,08:45,350,F,1,X\r\n");
+    WriteFile(sim.work() / "temp.sca", "Container( APT 1 )\r\n");
+    const std::set<std::string> earlier = Entries(sim.work());
+    const struct {
+        const char* tool;
+        std::vector<std::string> arguments;
+        std::string note;
+    } cases[] = {
+        {"tdecompiler",
+         {"/np"},
+         "tdecompiler: the Aircraft.txt and flightplans.txt of an earlier run are still there and "
+         "are not this run's output\n"},
+        {"scdis",
+         {"C:\\FS2002\\SCENEDB\\AFDFILES\\SCENERY\\AFD_NA.BGL", "temp.sca"},
+         "scdis: the temp.sca of an earlier run is still there and is not this run's output\n"},
+    };
+    ReadOnlyFolder readOnly(sim.work());
+    if (readOnly.writable()) {
+        GTEST_SKIP() << "the superuser writes into any folder, and this file system has no "
+                        "immutable attribute to stop it";
+    }
+    for (const auto& c : cases) {
+        const ToolRun run = sim.Run(c.tool, c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.tool;
+        const std::string failure = std::string(c.tool) + ": cannot create a temporary file in .: ";
+        EXPECT_EQ(run.err.substr(0, failure.size()), failure) << run.err;
+        ASSERT_GE(run.err.size(), c.note.size()) << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - c.note.size()), c.note) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+        EXPECT_EQ(Entries(sim.work()), earlier) << c.tool;
+    }
+}
+
+// Runs that fail before they write leave an earlier output behind a link,
+// which they do not remove (only the link would go), and say so.
+TEST(ToolPrograms, SayThatAnEarlierOutputBehindALinkStays) {
+    const std::string trafficFile = "C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL";
+    const struct {
+        const char* what;
+        const char* tool;
+        std::vector<std::string> arguments;
+        const char* output;
+        bool registered;
+        std::string err;
+    } cases[] = {
+        {"no traffic file",
+         "tdecompiler",
+         {"/np"},
+         "Aircraft.txt",
+         true,
+         "tdecompiler: cannot find the traffic file " + trafficFile +
+             "\ntdecompiler: the Aircraft.txt of an earlier run is still there and is not this "
+             "run's output\n"},
+        {"no simulator",
+         "tdecompiler",
+         {"/np"},
+         "FlightPlans.txt",
+         false,
+         "tdecompiler: the FlightPlans.txt of an earlier run is still there and is not this run's "
+         "output\nVelmora (error): Cannot find FS2002 root folder (2)\n"},
+        {"no input",
+         "scdis",
+         {"AFD.bgl", "temp.sca"},
+         "temp.sca",
+         true,
+         "scdis: cannot find AFD.bgl\nscdis: the temp.sca of an earlier run is still there and "
+         "is not this run's output\n"},
+    };
+    for (const auto& c : cases) {
+        SimulatorPrefix sim;
+        if (!c.registered) {
+            fs::remove(sim.prefix() / "system.reg");
+        }
+        WriteFile(sim.work() / "shared" / c.output, "from an earlier run\r\n");
+        fs::create_symlink(fs::path("shared") / c.output, sim.work() / c.output);
+        const ToolRun run = sim.Run(c.tool, c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
+        EXPECT_EQ(ReadFile(sim.work() / c.output), "from an earlier run\r\n") << c.what;
+    }
 }
 
 TEST(TrafficTools, DecompileThenCompileGivesTheSameFilesByteForByte) {

@@ -26,6 +26,14 @@ int Fail(const fs::path& output, const std::string& message) {
     if (fs::is_regular_file(fs::symlink_status(output, error))) {
         fs::remove(output, error);
     }
+    // Still there (a read-only folder, a link to a file elsewhere), it would
+    // pass for this run's output.
+    if (fs::is_regular_file(output, error)) {
+        std::fprintf(stderr,
+                     "scdis: the %s of an earlier run is still there and is not this run's "
+                     "output\n",
+                     output.string().c_str());
+    }
     return 1;
 }
 

@@ -18,6 +18,7 @@
 
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/simulator_root.h"
 #include "tools/formats/traffic_compiler.h"
 #include "tools/formats/traffic_file.h"
 #include "tools/ttools/ttools_common.h"
@@ -43,9 +44,37 @@ void RemoveTextFiles(bool keepExactNames) {
     }
 }
 
+// Text files that outlive RemoveTextFiles(false) (in a read-only folder, or
+// links to files elsewhere) would pass for this run's output, so a failed run
+// names them.
+void SayWhatAnEarlierRunLeft() {
+    std::vector<std::string> left;
+    for (const char* name : kTextFiles) {
+        for (const fs::path& path : FindIgnoringCase(fs::path(), name)) {
+            std::error_code error;
+            if (fs::is_regular_file(path, error)) {
+                left.push_back(path.filename().string());
+            }
+        }
+    }
+    if (left.empty()) {
+        return;
+    }
+    std::string names = left.front();
+    for (size_t i = 1; i < left.size(); ++i) {
+        names += (i + 1 == left.size() ? " and " : ", ") + left[i];
+    }
+    const char* verb = left.size() == 1 ? "is" : "are";
+    std::fprintf(stderr,
+                 "tdecompiler: the %s of an earlier run %s still there and %s not this run's "
+                 "output\n",
+                 names.c_str(), verb, verb);
+}
+
 int Fail(const ToolOptions& options, const std::string& message) {
     std::fprintf(stderr, "tdecompiler: %s\n", message.c_str());
     RemoveTextFiles(false);
+    SayWhatAnEarlierRunLeft();
     return FinishTool(options, 1);
 }
 
@@ -66,6 +95,9 @@ int main(int argc, char** argv) {
     RemoveTextFiles(false);
     for (const char* name : kTextFiles) {
         RemoveStaleTemporaryFiles(name);
+    }
+    if (int failure = 0; !FindSimulatorRoot(WinePrefix(), failure)) {
+        SayWhatAnEarlierRunLeft();  // the lookup below ends the process
     }
     const std::string windowsPath = TrafficFileWindowsPath();
     const fs::path hostPath = ResolveHostPath(windowsPath);
