@@ -92,16 +92,29 @@ TEST(TrafficCompiler, AcceptsBareLineFeedsAndLooserSpellings) {
 
     // What a person may type by hand comes back in the decompiler's spelling.
     TrafficTextFiles typed = canonical;
+    typed.aircraft = "AC#1,0440,\"Boeing 737-400 Velmora Air\"\r\n" +
+                     canonical.aircraft.substr(canonical.aircraft.find('\n') + 1);
+    typed.airports = canonical.airports +
+                     "ZZA1,N07* 00.50',W012* 30.00',0433\r\n"
+                     "ZZA2,S0* 00.00',W0* 00.00',-0\r\n"
+                     "ZZA3,N0* 00.01',E004* 00.00',-011\r\n";
     typed.flightPlans =
         "AC#1,N737VM,050%,24hr,ifr,6:30,@8:45,350,F,01203,KSFO\r\n"
-        "AC#1,N737VM,50%,12Hr,vfr,6:30,@8:45,350,F,1203,KSFO\r\n"
+        "AC#1,N737VM,50%,12Hr,vfr,6:30,@8:45,035,F,1203,KSFO\r\n"
+        "AC#10,C-GVMQ,50%,05hr,VFR,00:00,01:05,150,R,88,ZZA2\r\n"
         "AC#2,PH-VMA,80%,week,IFR,0/9:00,0/17:30,390,F,601,SBGR";
     TrafficTextFiles back;
     std::string error;
     ASSERT_TRUE(DecompileTrafficFile(Compile(typed), back, error)) << error;
+    EXPECT_EQ(back.aircraft, canonical.aircraft);
+    EXPECT_EQ(back.airports, canonical.airports +
+                                 "ZZA1,N7* 00.50',W12* 30.00',433\r\n"
+                                 "ZZA2,N0* 00.00',E0* 00.00',0\r\n"
+                                 "ZZA3,N0* 00.01',E4* 00.00',-11\r\n");
     EXPECT_EQ(back.flightPlans,
               "AC#1,N737VM,50%,24Hr,IFR,06:30,@08:45,350,F,1203,KSFO\r\n"
-              "AC#1,N737VM,50%,12HR,VFR,06:30,@08:45,350,F,1203,KSFO\r\n"
+              "AC#1,N737VM,50%,12HR,VFR,06:30,@08:45,35,F,1203,KSFO\r\n"
+              "AC#10,C-GVMQ,50%,5HR,VFR,00:00,01:05,150,R,88,ZZA2\r\n"
               "AC#2,PH-VMA,80%,WEEK,IFR,0/09:00,0/17:30,390,F,601,SBGR\r\n");
 }
 
