@@ -253,6 +253,34 @@ TEST(TrafficCompiler, NamesEveryBadLineWithWhatIsWrong) {
     }
 }
 
+// Inputs far larger than any real file: each bad line is one error, sized
+// by what is wrong, and lines are counted across a megabyte of empty ones.
+TEST(TrafficCompiler, ReadsHugeLinesAndFilesOfLineEndsLineByLine) {
+    const std::string manyLegs = "AC#1,N1,50%,24Hr,IFR" + std::string(6 * 200000, ',');
+    const struct {
+        std::string TrafficTextFiles::*file;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {&TrafficTextFiles::flightPlans, std::string(1000000, '\n') + "\r\nAC#1\r\n",
+         "FlightPlans.txt line 1000007: expected 5 plan fields and 6 fields per leg, found 1 "
+         "fields"},
+        {&TrafficTextFiles::airports, "KXXX" + std::string(1000000, ','),
+         "Airports.txt line 7: expected ICAO,latitude,longitude,elevation (like KSEA,N47* "
+         "26.98',W122* 18.56',433), found 1000001 fields"},
+        {&TrafficTextFiles::flightPlans, manyLegs,
+         "FlightPlans.txt line 6: 200000 legs, a plan has at most 200"},
+        {&TrafficTextFiles::aircraft, "AC#99,440,\"" + std::string(4000000, 'x'),
+         "Aircraft.txt line 5: the title must follow the second comma in double quotes and end "
+         "the line"},
+    };
+    for (const auto& c : cases) {
+        TrafficTextFiles text = SampleTrafficText();
+        text.*c.file += c.text;
+        EXPECT_EQ(CompileErrors(text), std::vector<std::string>{c.message});
+    }
+}
+
 TEST(TrafficCompiler, RefusesMoreThanTwoHundredLegs) {
     TrafficTextFiles text = SampleTrafficText();
     std::string plan = "AC#1,N1,50%,24Hr,IFR";
