@@ -574,6 +574,22 @@ TEST(TrafficTools, CompilerLeavesTheTrafficFileAloneOnBadText) {
               "tcompiler: 2 errors, the traffic file was not changed\n");
     ExpectUnchanged(before, sim.trafficFile());
 
+    // Text that is no traffic text at all: checking stops, and says so.
+    const std::string aircraft = ReadFile(sim.work() / "Aircraft.txt");
+    std::string garbageLines;
+    for (int n = 0; n < 100000; ++n) {
+        garbageLines += "x\n";
+    }
+    WriteFile(sim.work() / "Aircraft.txt", garbageLines);
+    ToolRun garbage = sim.Run("tcompiler");
+    EXPECT_EQ(garbage.exitCode, 1);
+    const std::string summary =
+        "tcompiler: more than 100 errors, the traffic file was not changed\n";
+    ASSERT_GE(garbage.err.size(), summary.size());
+    EXPECT_EQ(garbage.err.substr(garbage.err.size() - summary.size()), summary);
+    ExpectUnchanged(before, sim.trafficFile());
+    WriteFile(sim.work() / "Aircraft.txt", aircraft);
+
     WriteFile(sim.work() / "FlightPlans.txt", plans);
     fs::remove(sim.work() / "Airports.txt");
     ToolRun missing = sim.Run("tcompiler");

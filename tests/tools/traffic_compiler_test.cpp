@@ -311,6 +311,27 @@ TEST(TrafficCompiler, ReportsAllBadLinesOnceEach) {
               }));
 }
 
+// A file that is no traffic text at all would give a message per line,
+// many times its size; checking stops past a hundred.
+TEST(TrafficCompiler, StopsCheckingPastAHundredBadLines) {
+    TrafficTextFiles text = SampleTrafficText();
+    std::string lines;
+    for (int n = 0; n < 100; ++n) {
+        lines += "AC#9" + std::to_string(n) + ",fast,\"Jet\"\r\n";
+    }
+    text.aircraft += lines;
+    EXPECT_EQ(CompileErrors(text).size(), 100u);
+
+    text.aircraft += std::string(1000000, 'x') + "\n" + std::string(1000000, 'x') + "\n";
+    text.airports += "KBFI,N47* 31.79',W122* 18.12',high\r\n";
+    const std::vector<std::string> errors = CompileErrors(text);
+    ASSERT_EQ(errors.size(), 101u);
+    EXPECT_EQ(errors[99],
+              "Aircraft.txt line 104: cruise speed \"fast\" is not a number from 0 to 65535");
+    EXPECT_EQ(errors[100],
+              "Aircraft.txt line 105: more than 100 bad lines, the rest is not checked");
+}
+
 TEST(TrafficCompiler, EmptyTextGivesAnEmptyTrafficFile) {
     TrafficTextFiles back;
     std::string error;

@@ -248,7 +248,7 @@ class Compiler {
     // costs no table of its lines.
     void ReadLines(std::string_view text, void (Compiler::*readLine)(std::string_view, size_t)) {
         size_t n = 0;
-        for (size_t start = 0; start < text.size();) {
+        for (size_t start = 0; start < text.size() && !stopped_;) {
             const size_t end = std::min(text.find('\n', start), text.size());
             std::string_view line = text.substr(start, end - start);
             if (!line.empty() && line.back() == '\r') {
@@ -263,6 +263,13 @@ class Compiler {
     }
 
     void Report(const char* fileName, size_t line, const std::string& what) {
+        if (errors_.size() == kMaxCompileErrors) {
+            errors_.push_back(std::string(fileName) + " line " + std::to_string(line) +
+                              ": more than " + std::to_string(kMaxCompileErrors) +
+                              " bad lines, the rest is not checked");
+            stopped_ = true;
+            return;
+        }
         errors_.push_back(std::string(fileName) + " line " + std::to_string(line) + ": " + what);
     }
 
@@ -465,6 +472,7 @@ class Compiler {
     }
 
     std::vector<std::string>& errors_;
+    bool stopped_ = false;  // past kMaxCompileErrors bad lines
     TrafficFile file_;
     std::map<std::string, size_t> keyLines_;      // key -> line of Aircraft.txt
     std::map<std::string, size_t> airportIndex_;  // ICAO -> index in file_.airports

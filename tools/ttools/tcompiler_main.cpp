@@ -83,8 +83,10 @@ int main(int argc, char** argv) {
         for (const std::string& line : errors) {
             std::fprintf(stderr, "%s\n", line.c_str());
         }
-        return Fail(options, std::to_string(errors.size()) +
-                                 (errors.size() == 1 ? " error" : " errors") +
+        const std::string count = errors.size() > kMaxCompileErrors
+                                      ? "more than " + std::to_string(kMaxCompileErrors)
+                                      : std::to_string(errors.size());
+        return Fail(options, count + (errors.size() == 1 ? " error" : " errors") +
                                  ", the traffic file was not changed");
     }
 
