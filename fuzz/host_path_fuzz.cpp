@@ -12,6 +12,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "simulator/ascii_text.h"
+#include "simulator/code_page.h"
 #include "simulator/host_path.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +41,10 @@ constexpr Entry kTree[] = {
     {"README.TXT", false},
     {"ReadMe.txt", false},
     {"windows", true},
+    // Wine keeps names in UTF-8; a folder made outside it may hold code-page bytes.
+    {"Jeux \xc3\xa9", true},
+    {"Jeux \xc3\xa9/FS2002", true},
+    {"caf\xe9.txt", false},
 };
 
 class Prefix {
@@ -114,6 +119,45 @@ std::vector<std::string> Components(std::string_view path) {
     return components;
 }
 
+// A component as Wine would name it on the disk: UTF-8 as it is, anything
+// else read as Windows-1252.
+std::string InUtf8(const std::string& component) {
+    if (IsValidUtf8(component)) {
+        return component;
+    }
+    std::string name;
+    for (const char c : component) {
+        const char32_t unit = Windows1252ToUtf16(static_cast<unsigned char>(c));
+        if (unit < 0x80) {
+            name += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            name += static_cast<char>(0xC0 | (unit >> 6));
+            name += static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            name += static_cast<char>(0xE0 | (unit >> 12));
+            name += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            name += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    return name;
+}
+
+// The entry of `folder` a name finds: the exact spelling, else the first in
+// byte order that differs only in ASCII case.
+std::optional<std::pair<std::string, bool>> Find(const std::string& folder,
+                                                 const std::string& name) {
+    std::optional<std::pair<std::string, bool>> best;
+    for (const auto& child : Children(folder)) {
+        if (child.first == name) {
+            return child;
+        }
+        if (EqualsIgnoringAsciiCase(child.first, name) && (!best || child.first < best->first)) {
+            best = child;
+        }
+    }
+    return best;
+}
+
 // What the resolver must give: the path below the drive's root, or nothing.
 std::optional<std::vector<std::string>> Expected(std::string_view windowsPath) {
     if (windowsPath.size() < 2 || windowsPath[1] != ':' ||
@@ -129,26 +173,20 @@ std::optional<std::vector<std::string>> Expected(std::string_view windowsPath) {
         if (!inFolder) {
             return std::nullopt;
         }
-        std::optional<std::pair<std::string, bool>> best;
-        for (const auto& child : Children(folder)) {
-            if (child.first == components[i]) {
-                best = child;
-                break;
-            }
-            if (EqualsIgnoringAsciiCase(child.first, components[i]) &&
-                (!best || child.first < best->first)) {
-                best = child;
-            }
+        const std::string name = InUtf8(components[i]);
+        std::optional<std::pair<std::string, bool>> found = Find(folder, name);
+        if (!found && name != components[i]) {
+            found = Find(folder, components[i]);
         }
-        if (!best) {
+        if (!found) {
             if (i + 1 < components.size()) {
                 return std::nullopt;
             }
-            best = {components[i], false};
+            found = {name, false};
         }
-        resolved.push_back(best->first);
-        inFolder = best->second;
-        folder += (folder.empty() ? "" : "/") + best->first;
+        resolved.push_back(found->first);
+        inFolder = found->second;
+        folder += (folder.empty() ? "" : "/") + found->first;
     }
     return resolved;
 }
