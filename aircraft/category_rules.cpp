@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "simulator/ascii_text.h"
 #include "simulator/process_exit.h"
 
 namespace {
@@ -32,7 +33,7 @@ void ReadCategoryRules(std::istream& in, CategoryTable& categories) {
     AircraftCategory* current = nullptr;
     std::string raw;
     while (ReadTextLine(in, raw)) {
-        const std::string_view line = TrimBlanks(raw);
+        const std::string_view line = TrimAsciiWhitespace(raw);
         if (line.empty() || line.front() == ';') {
             continue;
         }
@@ -88,6 +89,8 @@ std::string ClassifyAircraft(const CategoryTable& categories, const std::string&
             break;
         }
     }
+    // The program takes a text of fewer than two characters for no text at all
+    // (titles, lines of every file), so a category named "[X]" names nothing.
     if (result.size() < 2) {
         return "Unknown";
     }

@@ -6,6 +6,8 @@
 
 namespace {
 
+const std::string kDefaultState = "Default";
+
 char16_t CodeUnit(char byte) {
     return Windows1252ToUtf16(static_cast<unsigned char>(byte));
 }
@@ -15,6 +17,15 @@ char16_t CodeUnit(char byte) {
 bool CodePageNameLess::operator()(const std::string& left, const std::string& right) const {
     const size_t common = std::min(left.size(), right.size());
     for (size_t i = 0; i < common; ++i) {
+        const unsigned char x = static_cast<unsigned char>(left[i]);
+        const unsigned char y = static_cast<unsigned char>(right[i]);
+        if (x == y) {
+            continue;
+        }
+        // ASCII is its own code unit; only the upper half needs the table.
+        if (x < 0x80 && y < 0x80) {
+            return x < y;
+        }
         const char16_t a = CodeUnit(left[i]);
         const char16_t b = CodeUnit(right[i]);
         if (a != b) {
@@ -27,9 +38,22 @@ bool CodePageNameLess::operator()(const std::string& left, const std::string& ri
 bool AirportDirectory::AddAirport(const std::string& region, const std::string& country,
                                   const std::string& state, const std::string& city,
                                   const std::string& name, const std::string& icao) {
-    const std::string stateName = state.empty() ? std::string("Default") : state;
-    regions_[region][country][stateName][city].try_emplace(name, icao);
-    airportIndex_.try_emplace(icao, AirportEntry{name, city, stateName, country, region});
+    const std::string& stateName = state.empty() ? kDefaultState : state;
+    // Readers add a city's airports one after another, so the city of the
+    // last airport is kept instead of walking the four levels again.
+    if (!lastCity_.airports || lastCity_.city != city || lastCity_.state != stateName ||
+        lastCity_.country != country || lastCity_.region != region) {
+        lastCity_.airports = &regions_[region][country][stateName][city];
+        lastCity_.region = region;
+        lastCity_.country = country;
+        lastCity_.state = stateName;
+        lastCity_.city = city;
+    }
+    lastCity_.airports->try_emplace(name, icao);
+    const auto [entry, added] = airportIndex_.try_emplace(icao);
+    if (added) {
+        entry->second = AirportEntry{name, city, stateName, country, region};
+    }
     return true;
 }
 
@@ -61,6 +85,7 @@ DirectoryCounts AirportDirectory::CountDirectory() const {
 }
 
 void AirportDirectory::ClearDirectory() {
+    lastCity_.airports = nullptr;
     regions_.clear();
     airportIndex_.clear();
 }

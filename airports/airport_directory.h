@@ -68,7 +68,21 @@ class AirportDirectory {
     const std::set<std::string>* FindCountryAirlines(const std::string& country) const;
 
   private:
+    // Where the last airport went. A copy of the directory starts without
+    // it, since it points into this directory's own hierarchy.
+    struct LastCity {
+        LastCity() = default;
+        LastCity(const LastCity&) {}
+        LastCity& operator=(const LastCity&) {
+            airports = nullptr;
+            return *this;
+        }
+        std::string region, country, state, city;
+        AirportMap* airports = nullptr;
+    };
+
     RegionMap regions_;
     AirportIndex airportIndex_;
     NationalityTable nationalities_;
+    LastCity lastCity_;
 };

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
+#include <sstream>
 
 #include "core/text.h"
+#include "simulator/file_io.h"
 
 namespace {
 
@@ -40,12 +40,7 @@ void WriteRecords(std::ostream& out, const AirportDirectory& directory) {
 
 }  // namespace
 
-bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
-    namespace fs = std::filesystem;
-    const fs::path target(fileName);
-    fs::path partial = target;
-    partial += ".tmp";
-
+bool WriteCache(std::ostream& out, const AirportDirectory& directory) {
     // Every node of the hierarchy is one record line, so the count is known
     // before writing and the first line needs no rewriting afterwards.
     const DirectoryCounts counts = directory.CountDirectory();
@@ -54,37 +49,19 @@ bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
     char countLine[32];
     std::snprintf(countLine, sizeof countLine, "%08zu\r\n", records);
 
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) {
-            return false;
-        }
-        out << countLine << kCacheVersion << "\r\n";
-        WriteRecords(out, directory);
-        out.close();
-        if (out.fail()) {
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(partial, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        return false;
-    }
-    return true;
+    out << countLine << kCacheVersion << "\r\n";
+    WriteRecords(out, directory);
+    out.flush();
+    return !out.fail();
 }
 
-bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {
-    BusyCursor busy(statusBox);
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in.is_open()) {
-        ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
-        return false;
-    }
+bool SaveCache(const AirportDirectory& directory, const std::string& fileName) {
+    std::ostringstream out;
+    std::string error;
+    return WriteCache(out, directory) && WriteFileAtomically(fileName, out.str(), error);
+}
+
+bool ReadCache(std::istream& in, AirportDirectory& directory, WindowSink& statusBox) {
     directory.ClearDirectory();
 
     std::string line;
@@ -102,9 +79,9 @@ bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowS
         return false;
     }
 
-    std::string region, country, state, city;
+    std::string region, country, state, city, name, icao;
     int64_t linesDone = 0;
-    std::string lastProgress;
+    int64_t shownPercent = -1;
     while (ReadTextLine(in, line)) {
         // The writer puts an empty level name as its tag digit alone; such a
         // line must still reset its level, or its airports would land under
@@ -120,35 +97,36 @@ bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowS
             storedCount != 0
                 ? static_cast<int64_t>(100.0 * static_cast<double>(linesDone) / storedCount)
                 : 100;
-        std::string progress = std::to_string(percent) + "% processed";
-        if (progress != lastProgress) {
-            statusBox.SetStatusBox(progress);
+        if (percent != shownPercent) {
+            statusBox.SetStatusBox(std::to_string(percent) + "% processed");
             statusBox.PumpEvents();
-            lastProgress = std::move(progress);
+            shownPercent = percent;
         }
 
-        std::string rest = line.substr(1);
+        const std::string_view rest = std::string_view(line).substr(1);
         switch (line[0]) {
             case '1':
-                region = std::move(rest);
+                region.assign(rest);
                 break;
             case '2':
-                country = std::move(rest);
+                country.assign(rest);
                 break;
             case '3':
-                state = std::move(rest);
+                state.assign(rest);
                 break;
             case '4':
-                city = std::move(rest);
+                city.assign(rest);
                 break;
             case '5': {
                 const size_t blank = rest.find(' ');
-                if (blank == std::string::npos) {
-                    directory.AddAirport(region, country, state, city, rest, std::string());
+                if (blank == std::string_view::npos) {
+                    name.assign(rest);
+                    icao.clear();
                 } else {
-                    directory.AddAirport(region, country, state, city, rest.substr(blank + 1),
-                                         rest.substr(0, blank));
+                    name.assign(rest.substr(blank + 1));
+                    icao.assign(rest.substr(0, blank));
                 }
+                directory.AddAirport(region, country, state, city, name, icao);
                 break;
             }
             default:
@@ -157,4 +135,14 @@ bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowS
         ++linesDone;
     }
     return true;
+}
+
+bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {
+    BusyCursor busy(statusBox);
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) {
+        ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
+        return false;
+    }
+    return ReadCache(in, directory, statusBox);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <istream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -23,13 +25,22 @@
 
 inline constexpr std::string_view kCacheVersion = " 0.60";
 
-// Writes the hierarchy (not the nationalities) to `fileName`. The file is
-// built beside the old cache as `fileName` + ".tmp" and only replaces it when
-// complete, so a failed save leaves the previous cache as it was. False when
-// it cannot be written.
+// Writes the hierarchy (not the nationalities) as the lines above. False when
+// `out` fails.
+bool WriteCache(std::ostream& out, const AirportDirectory& directory);
+
+// Writes the cache to `fileName`. The new file is built under a temporary name
+// beside the old one and only replaces it once it is complete and on the disk,
+// so a failed save leaves the previous cache as it was; it keeps the old
+// file's permissions, and a symbolic link keeps pointing at the new cache.
+// False when it cannot be written.
 bool SaveCache(const AirportDirectory& directory, const std::string& fileName);
 
-// Rebuilds the hierarchy and index from `fileName`, showing progress in
-// `statusBox`. False, after telling the user, when the file is missing, lacks
-// its first two lines or was written by another version.
+// Rebuilds the hierarchy and index from the lines of `in`, showing progress in
+// `statusBox`. False, after telling the user, when the first two lines are
+// missing or name another version.
+bool ReadCache(std::istream& in, AirportDirectory& directory, WindowSink& statusBox);
+
+// Reads `fileName` with ReadCache under the busy cursor of `statusBox`. False,
+// after telling the user, when the file is missing or ReadCache refuses it.
 bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox);

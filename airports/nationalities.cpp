@@ -6,11 +6,12 @@
 #include <utility>
 
 #include "core/text.h"
+#include "simulator/ascii_text.h"
 
 void ReadNationalities(std::istream& in, NationalityTable& table) {
     std::string raw;
     while (ReadTextLine(in, raw)) {
-        const std::string_view line = TrimBlanks(raw);
+        const std::string_view line = TrimAsciiWhitespace(raw);
         if (line.size() < 2 || line.front() == ';' || line.front() == '/') {
             continue;
         }

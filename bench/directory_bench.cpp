@@ -6,20 +6,25 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "airports/airport_directory.h"
 #include "airports/directory_cache.h"
 #include "airports/scenery_text.h"
+#include "bench/bench_size.h"
+#include "core/text.h"
+#include "simulator/file_io.h"
 
 namespace {
 
-// Regions of countries of states of cities, with about 24,000 airports: the
-// order of magnitude of the simulator's own directory.
-constexpr int kRegions = 8, kCountries = 25, kStates = 6, kCities = 5, kAirports = 4;
+// Regions of countries of states of cities, with 30,000 airports: the order
+// of magnitude of the simulator's own directory.
+constexpr int kCountries = 25, kStates = 6, kCities = 5, kAirports = 4;
 
 std::string MakeSceneryText() {
+    const int kRegions = Scaled(10, 1);
     std::ostringstream text;
     int number = 0;
     for (int a = 0; a < kRegions * kCountries * kStates * kCities * kAirports; ++a) {
@@ -74,6 +79,26 @@ void BM_ReadSceneryText(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSceneryText)->Unit(benchmark::kMillisecond);
 
+// Every line of the same text, read and looked at by nothing.
+size_t ReadLines(std::istream& in) {
+    size_t bytes = 0;
+    std::string line;
+    while (ReadTextLine(in, line)) {
+        bytes += line.size();
+    }
+    return bytes;
+}
+
+void BM_ReadSceneryTextFloor(benchmark::State& state) {
+    const std::string text = MakeSceneryText();
+    for (auto _ : state) {
+        std::istringstream in(text);
+        benchmark::DoNotOptimize(ReadLines(in));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadSceneryTextFloor)->Unit(benchmark::kMillisecond);
+
 void BM_SaveCache(benchmark::State& state) {
     AirportDirectory directory;
     std::istringstream in(MakeSceneryText());
@@ -85,6 +110,23 @@ void BM_SaveCache(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_SaveCache)->Unit(benchmark::kMillisecond);
+
+// The bytes of the same cache, written whole the way every file of the
+// program is replaced.
+void BM_SaveCacheFloor(benchmark::State& state) {
+    AirportDirectory directory;
+    std::istringstream in(MakeSceneryText());
+    ReadSceneryText(in, directory);
+    const std::string file = CacheFileName();
+    SaveCache(directory, file);
+    std::string bytes, error;
+    ReadWholeFile(file, bytes, error);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WriteFileAtomically(file, bytes, error));
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_SaveCacheFloor)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCache(benchmark::State& state) {
     AirportDirectory source;
@@ -100,5 +142,20 @@ void BM_LoadCache(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_LoadCache)->Unit(benchmark::kMillisecond);
+
+// The lines of the same cache file, read and looked at by nothing.
+void BM_LoadCacheFloor(benchmark::State& state) {
+    AirportDirectory source;
+    std::istringstream in(MakeSceneryText());
+    ReadSceneryText(in, source);
+    const std::string file = CacheFileName();
+    SaveCache(source, file);
+    for (auto _ : state) {
+        std::ifstream cache(file, std::ios::binary);
+        benchmark::DoNotOptimize(ReadLines(cache));
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_LoadCacheFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The traffic text files at the size of the simulator's default traffic:
-// about 23,000 plans of up to six legs each.
+// The traffic text files at the size of a large traffic set: 100,000 plans
+// of up to six legs each.
 
 #include <benchmark/benchmark.h>
 
@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_size.h"
+#include "core/text.h"
 #include "traffic/traffic_files.h"
 
 namespace {
 
-constexpr int kPlans = 23000;
-
 std::string MakePlanText() {
+    const int kPlans = Scaled(100000, 1000);
     std::ostringstream text;
     for (int p = 0; p < kPlans; ++p) {
         text << "AC#" << (p % 400 + 1) << ",N" << (1000 + p) << "A,100%,WEEK,IFR";
@@ -38,6 +39,22 @@ void BM_ReadFlightPlans(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFlightPlans)->Unit(benchmark::kMillisecond);
 
+// The same lines, read and looked at by nothing.
+void BM_ReadFlightPlansFloor(benchmark::State& state) {
+    const std::string text = MakePlanText();
+    for (auto _ : state) {
+        std::istringstream in(text);
+        size_t bytes = 0;
+        std::string line;
+        while (ReadTextLine(in, line)) {
+            bytes += line.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadFlightPlansFloor)->Unit(benchmark::kMillisecond);
+
 void BM_WritePlanLines(benchmark::State& state) {
     std::vector<std::string> lines;
     std::istringstream in(MakePlanText());
@@ -52,5 +69,21 @@ void BM_WritePlanLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WritePlanLines)->Unit(benchmark::kMillisecond);
+
+// The same bytes with their line ends, written in one piece.
+void BM_WritePlanLinesFloor(benchmark::State& state) {
+    std::string bytes;
+    std::istringstream in(MakePlanText());
+    std::string line;
+    while (ReadTextLine(in, line)) {
+        bytes += line + "\r\n";
+    }
+    for (auto _ : state) {
+        std::ostringstream out;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        benchmark::DoNotOptimize(out.tellp());
+    }
+}
+BENCHMARK(BM_WritePlanLinesFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace

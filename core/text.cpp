@@ -4,26 +4,6 @@
 #include <limits>
 #include <system_error>
 
-namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-}  // namespace
-
-std::string_view TrimBlanks(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsBlank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
-}
-
 bool OpenForReading(const std::string& fileName, std::ifstream& in) {
     std::error_code error;
     if (std::filesystem::is_directory(fileName, error)) {
@@ -45,7 +25,7 @@ bool ReadTextLine(std::istream& in, std::string& line) {
 
 int32_t LeadingInteger(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) {
+    while (i < text.size() && IsAsciiWhitespace(text[i])) {
         ++i;
     }
     bool negative = false;

@@ -10,10 +10,8 @@
 #include "simulator/code_page.h"
 
 // Byte-string helpers shared by the readers. Every text is kept as the bytes
-// that were read; nothing here converts code pages.
-
-// Removes blanks, tabs, CR, LF, vertical tabs and form feeds at both ends.
-std::string_view TrimBlanks(std::string_view text);
+// that were read; nothing here converts code pages. Case and trimming are in
+// simulator/ascii_text.h.
 
 // Opens a file for reading as bytes. A folder of that name counts as a file
 // that cannot be opened, as on Windows; Linux would open it and read it as an

@@ -53,12 +53,28 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool LessIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+        const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
+        if (x != y) {
+            return x < y;
+        }
+    }
+    return a.size() < b.size();
+}
+
 bool IsSpaceOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
 bool IsAsciiWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool IsAsciiWhitespaceExceptLineFeed(char c) {
+    return c != '\n' && IsAsciiWhitespace(c);
 }
 
 std::string_view TrimSpacesAndTabs(std::string_view text) {

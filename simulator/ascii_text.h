@@ -12,6 +12,9 @@ std::string ToLowerAscii(std::string_view text);
 // Equal without regard to the case of A-Z, as Windows compares file names
 // and keywords.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// Byte order of the texts with A-Z lowered, as the registry orders its names:
+// "_" (between the two ranges of letters) sorts before "A" and "a" alike.
+bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // The two sets of blanks the program's files use. Lines are already split at
 // LF, so a blank of a line is what may stand around a value in it.
@@ -20,6 +23,9 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 //   library's isspace calls blank.
 bool IsSpaceOrTab(char c);
 bool IsAsciiWhitespace(char c);
+// Whitespace without the line feed: what Wine skips between the parts of a
+// line of its registry files.
+bool IsAsciiWhitespaceExceptLineFeed(char c);
 
 // The text without spaces and tabs at both ends.
 std::string_view TrimSpacesAndTabs(std::string_view text);

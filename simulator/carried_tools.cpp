@@ -14,7 +14,7 @@
 
 #include "simulator/message_presenter.h"
 
-// The tool executables, assembled into the program by resources/CMakeLists.txt.
+// The tool executables, assembled into the program by tools/carried/CMakeLists.txt.
 extern "C" {
 extern const unsigned char velmora_tool_138_begin[];
 extern const unsigned char velmora_tool_138_end[];

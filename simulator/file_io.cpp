@@ -148,9 +148,46 @@ bool StagedFile::Commit(std::string& error) {
     return true;
 }
 
+bool StagedFile::CommitWithoutReplacing(std::string& error) {
+    if (temporary_.empty()) {
+        error = "nothing was written for " + target_.string();
+        return false;
+    }
+    // link() never follows or replaces what holds the new name, unlike rename().
+    if (::link(temporary_.c_str(), target_.c_str()) != 0) {
+        error = Reason("cannot give the new file the name", target_, errno);
+        return false;
+    }
+    ::unlink(temporary_.c_str());
+    committed_ = true;
+    fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 bool WriteFileAtomically(const fs::path& target, const std::string& bytes, std::string& error) {
     StagedFile file(target);
     return file.Write(bytes, error) && file.Commit(error);
+}
+
+bool CopyFileWithoutOverwriting(const fs::path& from, const fs::path& to, std::string& error) {
+    // Checked first so that a backup already in place costs no read of the
+    // source; the commit checks again.
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) {
+        error = Reason("will not replace", to, EEXIST);
+        return false;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(from, bytes, error)) {
+        return false;
+    }
+    StagedFile copy(to);
+    return copy.Write(bytes, error) && copy.CommitWithoutReplacing(error);
 }
 
 std::vector<fs::path> FindIgnoringCase(const fs::path& folder, const std::string& name) {

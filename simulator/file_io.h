@@ -28,6 +28,11 @@ class StagedFile {
     // Renames the temporary file over the target.
     bool Commit(std::string& error);
 
+    // Gives the temporary file the target's name only when no file (nor a
+    // symbolic link, even a dangling one) holds that name; the check and the
+    // naming are one step of the file system, so nothing is ever replaced.
+    bool CommitWithoutReplacing(std::string& error);
+
     const std::filesystem::path& target() const { return target_; }
 
   private:
@@ -39,6 +44,13 @@ class StagedFile {
 // Writes `bytes` to `target` through a StagedFile.
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes,
                          std::string& error);
+
+// Copies `from` to `to` unless something already holds the name `to`: a
+// first backup that a later run must never replace. The copy is complete on
+// the disk before it takes the name, so a failed copy leaves nothing under
+// `to`. False with a reason when nothing was copied.
+bool CopyFileWithoutOverwriting(const std::filesystem::path& from, const std::filesystem::path& to,
+                                std::string& error);
 
 // The entries of `folder` whose names equal `name` without regard to ASCII
 // case, as a Windows tool would open them; the exact name first when present.

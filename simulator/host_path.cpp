@@ -4,27 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "simulator/ascii_text.h"
 #include "simulator/simulator_root.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The entry of `folder` that `name` names on Windows: the exact spelling if
 // there is one, else the first entry in byte order that differs only in case.
@@ -37,7 +22,7 @@ std::optional<std::string> FindEntry(const fs::path& folder, std::string_view na
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::string entry = it->path().filename().string();
-        if (EqualIgnoringAsciiCase(entry, name) && (!best || entry < *best)) {
+        if (EqualsIgnoringAsciiCase(entry, name) && (!best || entry < *best)) {
             best = std::move(entry);
         }
     }

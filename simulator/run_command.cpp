@@ -27,10 +27,6 @@ namespace {
 // all at once; no descriptor of this program gets that high.
 constexpr long kHighestDescriptorChecked = 1 << 20;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 bool IsEditorName(const std::string& program) {
     return EqualsIgnoringAsciiCase(program, "notepad") ||
            EqualsIgnoringAsciiCase(program, "notepad.exe");
@@ -334,12 +330,12 @@ bool RunCommand(const std::string& commandLine, bool wait, bool showConsole, int
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
     std::vector<std::string> arguments;
     const size_t size = commandLine.size();
-    if (size > 0 && IsBlank(commandLine.front())) {
+    if (size > 0 && IsSpaceOrTab(commandLine.front())) {
         arguments.emplace_back();
     }
     size_t i = 0;
     while (true) {
-        while (i < size && IsBlank(commandLine[i])) {
+        while (i < size && IsSpaceOrTab(commandLine[i])) {
             ++i;
         }
         if (i == size) {
@@ -347,7 +343,7 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
         }
         std::string argument;
         bool quoted = false;
-        while (i < size && (quoted || !IsBlank(commandLine[i]))) {
+        while (i < size && (quoted || !IsSpaceOrTab(commandLine[i]))) {
             const char c = commandLine[i];
             if (c == '\\') {
                 size_t backslashes = 0;

@@ -1,21 +1,13 @@
 #include "simulator/wine_registry.h"
 
-#include <algorithm>
 #include <functional>
 
+#include "simulator/ascii_text.h"
 #include "simulator/code_page.h"
 
 namespace {
 
 constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
-
-unsigned char FoldAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') {
@@ -118,7 +110,7 @@ bool ConsumePrefix(std::string_view text, size_t& pos, std::string_view prefix) 
 }
 
 void SkipBlanks(std::string_view text, size_t& pos) {
-    while (pos < text.size() && IsBlank(text[pos])) {
+    while (pos < text.size() && IsAsciiWhitespaceExceptLineFeed(text[pos])) {
         ++pos;
     }
 }
@@ -296,9 +288,7 @@ bool ParseValue(std::string_view line, size_t pos, const NextLine& nextLine, std
 }  // namespace
 
 bool RegistryNameLess::operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return FoldAscii(static_cast<unsigned char>(x)) < FoldAscii(static_cast<unsigned char>(y));
-    });
+    return LessIgnoringAsciiCase(a, b);
 }
 
 const RegistryValue* RegistryKey::FindValue(std::string_view valueName) const {

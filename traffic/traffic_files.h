@@ -29,13 +29,8 @@
 #include <vector>
 
 #include "core/window_sink.h"
+#include "simulator/traffic_file_names.h"
 #include "traffic/traffic_records.h"
-
-// The names the decompiler writes, the import reads, the editor opens and the
-// compiler reads; file names on Linux are case-sensitive, so all of them use
-// exactly these.
-inline constexpr const char* kAircraftFileName = "Aircraft.txt";
-inline constexpr const char* kFlightPlansFileName = "FlightPlans.txt";
 
 enum class AircraftLine {
     // Fewer than two commas.

@@ -1,8 +1,12 @@
 #include "airports/directory_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "tests/core/directory_listing.h"
@@ -42,21 +46,58 @@ const char* const kSampleCache =
     "2France\r\n3Default\r\n4Paris\r\n5LFPB  Le Bourget\r\n5LFPG Charles de Gaulle\r\n"
     "5LFPO Orly\r\n";
 
+// Takes `room` bytes, then refuses every further byte, as a disk that fills up.
+class FullDiskBuffer : public std::streambuf {
+  public:
+    explicit FullDiskBuffer(size_t room) : room_(room) {}
+    std::string written;
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        if (written.size() >= room_) {
+            return traits_type::eof();
+        }
+        written.push_back(traits_type::to_char_type(c));
+        return c;
+    }
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        const size_t taken = std::min(static_cast<size_t>(count), room_ - written.size());
+        written.append(bytes, taken);
+        return static_cast<std::streamsize>(taken);
+    }
+
+  private:
+    size_t room_;
+};
+
 Lines Progress(const RecordingSink& sink) {
     return sink.statusTexts;
 }
 
 }  // namespace
 
-TEST(SaveCache, WritesTheHierarchyDepthFirstWithCrLf) {
-    TempDir dir;
-    const auto file = dir / "sccache.txt";
-    EXPECT_TRUE(SaveCache(SampleDirectory(), file.string()));
-    EXPECT_EQ(ReadFile(file), kSampleCache);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+TEST(WriteCache, WritesTheHierarchyDepthFirstWithCrLf) {
+    std::ostringstream out;
+    EXPECT_TRUE(WriteCache(out, SampleDirectory()));
+    EXPECT_EQ(out.str(), kSampleCache);
 
-    EXPECT_TRUE(SaveCache(AirportDirectory(), file.string()));
-    EXPECT_EQ(ReadFile(file), "00000000\r\n 0.60\r\n");
+    std::ostringstream empty;
+    EXPECT_TRUE(WriteCache(empty, AirportDirectory()));
+    EXPECT_EQ(empty.str(), "00000000\r\n 0.60\r\n");
+}
+
+TEST(WriteCache, ReportsAStreamThatFillsUp) {
+    const std::string whole = kSampleCache;
+    for (size_t room : {size_t{0}, size_t{9}, size_t{40}, whole.size() - 1, whole.size()}) {
+        SCOPED_TRACE(room);
+        FullDiskBuffer disk(room);
+        std::ostream out(&disk);
+        EXPECT_EQ(WriteCache(out, SampleDirectory()), room == whole.size());
+        EXPECT_EQ(disk.written, whole.substr(0, room));
+    }
 }
 
 TEST(DirectoryCache, SaveThenLoadGivesTheSameDirectory) {
@@ -89,24 +130,22 @@ TEST(DirectoryCache, SaveThenLoadGivesTheSameDirectory) {
     EXPECT_TRUE(loaded.airportIndex().empty());
 }
 
-TEST(LoadCache, TagDigitAloneSetsThatLevelEmpty) {
-    TempDir dir;
-    const auto file = dir / "sccache.txt";
-    WriteFile(file,
-              "00000015\n 0.60\n"
-              "1Europe\n2France\n3S\n4Paris\n5AAAA A b\n"
-              "1\n2\n3\n4\n5BBBB B\n"
-              "5\n9\n\n7junk\n5CCCC\n");
+TEST(ReadCache, TagDigitAloneSetsThatLevelEmpty) {
+    std::istringstream in(
+        "00000015\n 0.60\n"
+        "1Europe\n2France\n3S\n4Paris\n5AAAA A b\n"
+        "1\n2\n3\n4\n5BBBB B\n"
+        "5\n9\n\n7junk\n5CCCC\n");
     AirportDirectory directory;
     RecordingSink sink;
-    EXPECT_TRUE(LoadCache(directory, file.string(), sink));
+    EXPECT_TRUE(ReadCache(in, directory, sink));
     // "3" alone gives an empty state, which the directory stores as "Default";
     // "5" and "9" alone are too short to be records.
     EXPECT_EQ(ListAirports(directory),
               (Lines{"//Default//B=BBBB", "//Default//CCCC=", "Europe/France/S/Paris/A b=AAAA"}));
 }
 
-TEST(LoadCache, ShowsProgressOnlyWhenThePercentageChanges) {
+TEST(ReadCache, ShowsProgressOnlyWhenThePercentageChanges) {
     const std::string fourRecords = " 0.60\n1R\n2C\n3S\n5ICAO Name\n";
     const struct {
         std::string file;
@@ -128,14 +167,12 @@ TEST(LoadCache, ShowsProgressOnlyWhenThePercentageChanges) {
         {"00000002\n 0.60\n\nx\n1Europe\n\n9junk\n", {"0% processed", "50% processed"}},
         {"00000000\n 0.60\n", {}},
     };
-    TempDir dir;
-    const auto file = dir / "sccache.txt";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        WriteFile(file, c.file);
+        std::istringstream in(c.file);
         AirportDirectory directory;
         RecordingSink sink;
-        EXPECT_TRUE(LoadCache(directory, file.string(), sink));
+        EXPECT_TRUE(ReadCache(in, directory, sink));
         EXPECT_EQ(Progress(sink), c.expected);
         // Each new text is shown and then the window may repaint.
         for (size_t i = 0; i + 1 < sink.events.size(); ++i) {
@@ -146,17 +183,43 @@ TEST(LoadCache, ShowsProgressOnlyWhenThePercentageChanges) {
     }
 }
 
-TEST(LoadCache, RefusesMissingInvalidAndOutdatedFiles) {
+TEST(ReadCache, RefusesInvalidAndOutdatedCaches) {
+    const struct {
+        const char* what;
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {"empty file", "", kMissing},
+        {"no version line", "00000000\r\n", kMissing},
+        {"version with a trailing blank", "00000001\r\n 0.60 \r\n1Europe\r\n", kOutdated},
+        {"version without its blank", "00000000\r\n0.60\r\n", kOutdated},
+        {"older version", "00000001\r\n 0.59\r\n1Europe\r\n", kOutdated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(c.file);
+        AirportDirectory directory;
+        directory.AddAirport("Europe", "France", "", "Paris", "Orly", "LFPO");
+        RecordingSink sink;
+        RecordingPresenter presenter;
+        EXPECT_FALSE(ReadCache(in, directory, sink));
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].text, c.message);
+        EXPECT_EQ(presenter.messages[0].caption, "Orvandel");
+        EXPECT_EQ(presenter.messages[0].icon, MessageIcon::Warning);
+        EXPECT_TRUE(sink.events.empty());
+        EXPECT_TRUE(directory.airportIndex().empty());
+        EXPECT_EQ(directory.CountDirectory().regions, 0u);
+    }
+}
+
+TEST(LoadCache, RefusesMissingAndOutdatedFilesUnderTheBusyCursor) {
     const struct {
         const char* what;
         std::optional<std::string> file;
         const char* message;
     } cases[] = {
         {"no file", std::nullopt, kMissing},
-        {"empty file", "", kMissing},
-        {"no version line", "00000000\r\n", kMissing},
-        {"version with a trailing blank", "00000001\r\n 0.60 \r\n1Europe\r\n", kOutdated},
-        {"version without its blank", "00000000\r\n0.60\r\n", kOutdated},
         {"older version", "00000001\r\n 0.59\r\n1Europe\r\n", kOutdated},
     };
     for (const auto& c : cases) {
@@ -176,12 +239,31 @@ TEST(LoadCache, RefusesMissingInvalidAndOutdatedFiles) {
         EXPECT_EQ(presenter.messages[0].caption, "Orvandel");
         EXPECT_EQ(presenter.messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(sink.events, (Lines{"busy on", "busy off"}));
-        if (c.file) {
-            EXPECT_TRUE(directory.airportIndex().empty());
-            EXPECT_EQ(directory.CountDirectory().regions, 0u);
-        }
+        // A missing file leaves the directory alone; a file that opens replaces it.
+        EXPECT_EQ(directory.airportIndex().empty(), c.file.has_value());
     }
 }
+
+// Stops every write past `bytes` of a file as a full disk would, for the life
+// of the guard: the write fails with EFBIG instead of killing the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+  private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
 
 TEST(SaveCache, FailedSaveKeepsThePreviousCache) {
     TempDir dir;
@@ -189,13 +271,31 @@ TEST(SaveCache, FailedSaveKeepsThePreviousCache) {
     ASSERT_TRUE(SaveCache(SampleDirectory(), file.string()));
 
     // The new cache is built beside the old one; a full disk breaks it halfway.
-    std::filesystem::create_symlink("/dev/full", dir / "sccache.txt.tmp");
     AirportDirectory other;
     other.AddAirport("Europe", "Spain", "", "Madrid", "Barajas", "LEMD");
-    EXPECT_FALSE(SaveCache(other, file.string()));
+    {
+        FileSizeLimit fullDisk(40);
+        EXPECT_FALSE(SaveCache(other, file.string()));
+    }
     EXPECT_EQ(ReadFile(file), kSampleCache);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "sccache.txt.tmp")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
     EXPECT_FALSE(SaveCache(other, (dir / "missing" / "sccache.txt").string()));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(SaveCache, ReplacesTheFileBehindALinkAndKeepsItsPermissions) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const auto shared = dir / "shared" / "cache.txt";
+    WriteFile(shared, "old");
+    fs::permissions(shared, fs::perms(0640));
+    fs::create_symlink(fs::path("shared") / "cache.txt", dir / "sccache.txt");
+
+    ASSERT_TRUE(SaveCache(SampleDirectory(), (dir / "sccache.txt").string()));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "sccache.txt")));
+    EXPECT_EQ(fs::read_symlink(dir / "sccache.txt"), fs::path("shared") / "cache.txt");
+    EXPECT_EQ(ReadFile(shared), kSampleCache);
+    EXPECT_EQ(fs::status(shared).permissions(), fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared.parent_path()), {}), 1);
 }

@@ -23,11 +23,6 @@ TEST(LeadingInteger, ReadsLikeTheCLibrary) {
     }
 }
 
-TEST(TrimBlanks, RemovesEveryKindOfWhiteSpaceAtBothEndsOnly) {
-    EXPECT_EQ(TrimBlanks(" \t\r\n\v\fa b\f\v\n\r\t "), "a b");
-    EXPECT_EQ(TrimBlanks("   "), "");
-}
-
 TEST(ReadTextLine, AcceptsCrLfAndBareLf) {
     std::istringstream in("one\r\ntwo\nthree\r\n\r\nlast");
     std::string line;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/simulator/wine_prefix.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wine_prefix.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/simulator/process_test_support.h"
-#include "tests/simulator/wine_prefix.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wine_prefix.h"
 
 namespace {
 

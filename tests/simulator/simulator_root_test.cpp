@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/simulator/wine_prefix.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wine_prefix.h"
 
 using namespace testing_support;
 
@@ -19,10 +19,6 @@ struct RootCase {
     std::optional<std::string> root;  // nullopt: failure
     int failure;
 };
-
-std::string ExePathLine(const std::string& root) {
-    return "\"EXE Path\"=\"" + EscapeRegistryText(root) + "\"\n";
-}
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "tests/simulator/wine_prefix.h"
+#include "tests/support/wine_prefix.h"
 
 using testing_support::kSimulatorKey;
 using testing_support::SystemRegWithKey;

@@ -26,7 +26,10 @@ class TempDir {
 };
 
 // Writes bytes exactly as given (no line-end conversion), creating folders.
+// Throws, failing the test, on any error, the close's included.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// The bytes of a file; throws, naming the file and the reason, when it cannot
+// be opened or read.
 std::string ReadFile(const std::filesystem::path& path);
 
 // Makes `folder` the current folder for the life of the guard.

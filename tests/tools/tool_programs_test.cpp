@@ -14,6 +14,7 @@
 
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wine_prefix.h"
 #include "tests/tools/traffic_fixture.h"
 #include "tools/formats/afd_file.h"
 #include "tools/formats/traffic_compiler.h"
@@ -25,12 +26,8 @@ using testing_support::WriteFile;
 
 namespace {
 
+using testing_support::RunProgram;
 using ToolRun = testing_support::ProgramRun;
-
-ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments,
-                const fs::path& workFolder, const fs::path& prefix, const std::string& input = "") {
-    return testing_support::RunProgram(tool, arguments, workFolder, prefix, input);
-}
 
 std::set<std::string> Entries(const fs::path& folder) {
     std::set<std::string> names;
@@ -40,42 +37,15 @@ std::set<std::string> Entries(const fs::path& folder) {
     return names;
 }
 
-// A prefix as Wine lays it out, with the simulator registered at C:\FS2002
-// and its folders spelled in mixed case, as a real installation has them.
-class SimulatorPrefix {
+// The simulator registered at C:\FS2002, with the tools run in its work folder.
+class SimulatorPrefix : public testing_support::SimulatorPrefix {
   public:
-    SimulatorPrefix() {
-        WriteFile(prefix() / "system.reg",
-                  "WINE REGISTRY Version 2\n"
-                  ";; All keys relative to \\\\Machine\n"
-                  "\n"
-                  "#arch=win64\n"
-                  "\n"
-                  "[Software\\\\Microsoft\\\\Microsoft Games\\\\Flight Simulator\\\\8.0] "
-                  "1703845112\n"
-                  "#time=1da3a5b0c2e4f10\n"
-                  "\"EXE Path\"=\"C:\\\\FS2002\"\n");
-        fs::create_directories(prefix() / "dosdevices");
-        fs::create_directories(root() / "Scenedb" / "Atc" / "Scenery");
-        fs::create_directories(root() / "Scenedb" / "AfdFiles" / "Scenery");
-        fs::create_directory_symlink("../drive_c", prefix() / "dosdevices" / "c:");
-        fs::create_directories(work());
-    }
-
-    fs::path prefix() const { return folder_ / "prefix"; }
-    fs::path root() const { return prefix() / "drive_c" / "FS2002"; }
-    fs::path trafficFolder() const { return root() / "Scenedb" / "Atc" / "Scenery"; }
     fs::path trafficFile() const { return trafficFolder() / "traffic.bgl"; }
-    fs::path afdFolder() const { return root() / "Scenedb" / "AfdFiles" / "Scenery"; }
-    fs::path work() const { return folder_ / "work"; }
 
     ToolRun Run(const std::string& tool, const std::vector<std::string>& arguments = {"/np"},
                 const std::string& input = "") const {
-        return RunTool(tool, arguments, work(), prefix(), input);
+        return RunProgram(tool, arguments, work(), prefix(), input);
     }
-
-  private:
-    TempDir folder_;
 };
 
 std::string CompiledSample() {
@@ -122,7 +92,7 @@ void ExpectUnchanged(const FileIdentity& before, const fs::path& path) {
 TEST(ToolPrograms, VersionNamesEachTool) {
     TempDir work;
     for (std::string tool : {"scdis", "tcompiler", "tdecompiler"}) {
-        ToolRun run = RunTool(tool, {"--version"}, work.path(), work / "no-prefix");
+        ToolRun run = RunProgram(tool, {"--version"}, work.path(), work / "no-prefix");
         EXPECT_EQ(run.exitCode, 0) << tool;
         EXPECT_EQ(run.out.substr(0, tool.size() + 1), tool + " ") << run.out;
     }
@@ -132,7 +102,7 @@ TEST(ToolPrograms, VersionNamesEachTool) {
 TEST(Scdis, WritesTheSceneryTextOfAHostPath) {
     TempDir work;
     WriteFile(work / "AFD.bgl", WriteAfdFile(SampleDirectory()));
-    ToolRun run = RunTool("scdis", {"AFD.bgl", "temp.sca"}, work.path(), work / "no-prefix");
+    ToolRun run = RunProgram("scdis", {"AFD.bgl", "temp.sca"}, work.path(), work / "no-prefix");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFile(work / "temp.sca"), WriteSceneryText(SampleDirectory()));
     EXPECT_EQ(Entries(work.path()), (std::set<std::string>{"AFD.bgl", "temp.sca"}));
@@ -179,7 +149,7 @@ TEST(Scdis, LeavesNoOutputForABadFile) {
         }
         // An output of an earlier run must not pass for this one's.
         WriteFile(work / "temp.sca", "Container( APT 1 )\r\n");
-        ToolRun run = RunTool("scdis", {"AFD.bgl", "temp.sca"}, work.path(), work / "none");
+        ToolRun run = RunProgram("scdis", {"AFD.bgl", "temp.sca"}, work.path(), work / "none");
         EXPECT_EQ(run.exitCode, 1) << c.what;
         EXPECT_EQ(run.err, c.reason) << c.what;
         EXPECT_FALSE(fs::exists(work / "temp.sca")) << c.what;
@@ -195,7 +165,7 @@ TEST(Scdis, RefusesAnInputThatIsNotAFile) {
     fs::create_directory(work / "FOLDER.bgl");
     for (const char* input : {"PIPE.bgl", "FOLDER.bgl"}) {
         WriteFile(work / "temp.sca", "Container( APT 1 )\r\n");
-        ToolRun run = RunTool("scdis", {input, "temp.sca"}, work.path(), work / "none");
+        ToolRun run = RunProgram("scdis", {input, "temp.sca"}, work.path(), work / "none");
         EXPECT_EQ(run.exitCode, 1) << input;
         EXPECT_EQ(run.err.rfind(std::string("scdis: cannot read ") + input + ": ", 0), 0u)
             << run.err;
@@ -213,7 +183,7 @@ TEST(TrafficTools, EndAfterTheRootMessageWithoutASimulator) {
         WriteFile(folder / "work" / "Aircraft.txt", "AC#1,440,\"Old\"\r\n");
         WriteFile(folder / "work" / "FlightPlans.txt",
                   "AC#1,N1,100%,24Hr,IFR,06:30,08:45,350,F,1,X\r\n");
-        ToolRun run = RunTool(tool, {"/np"}, folder / "work", folder / "prefix");
+        ToolRun run = RunProgram(tool, {"/np"}, folder / "work", folder / "prefix");
         EXPECT_EQ(run.exitCode, 1) << tool;
         EXPECT_NE(run.err.find("Cannot find FS2002 root folder (2)"), std::string::npos) << run.err;
         const std::set<std::string> left =

@@ -36,8 +36,6 @@ std::string WriteAfdFile(const AfdFile& file);
 // valid directory file. Never reads outside `bytes`.
 bool ReadAfdFile(std::string_view bytes, AfdFile& file, std::string& error);
 
-// --- Added beside the original interface ---
-
 // The format version WriteAfdFile writes and the only one ReadAfdFile accepts.
 inline constexpr uint16_t kAfdFormatVersion = 1;
 

@@ -6,14 +6,13 @@
 #include <map>
 #include <string_view>
 
+#include "simulator/ascii_text.h"
+#include "simulator/traffic_file_names.h"
 #include "tools/formats/byte_io.h"
 #include "tools/formats/traffic_file.h"
 
 namespace {
 
-constexpr const char* kAircraftFile = "Aircraft.txt";
-constexpr const char* kPlansFile = "FlightPlans.txt";
-constexpr const char* kAirportsFile = "Airports.txt";
 constexpr size_t kPlanFields = 5;
 constexpr size_t kLegFields = 6;
 
@@ -75,20 +74,6 @@ bool ParseNumber(std::string_view text, size_t maxDigits, uint64_t max, uint64_t
     return value <= max;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
@@ -148,13 +133,13 @@ bool ParseElevation(std::string_view text, int32_t& value) {
 }
 
 bool ParsePeriod(std::string_view text, TrafficPeriodKind& kind, uint8_t& hours) {
-    if (EqualsIgnoringCase(text, "WEEK")) {
+    if (EqualsIgnoringAsciiCase(text, "WEEK")) {
         kind = TrafficPeriodKind::Week;
         hours = 168;
         return true;
     }
     uint64_t value = 0;
-    if (text.size() < 3 || !EqualsIgnoringCase(text.substr(text.size() - 2), "HR") ||
+    if (text.size() < 3 || !EqualsIgnoringAsciiCase(text.substr(text.size() - 2), "HR") ||
         !ParseNumber(text.substr(0, text.size() - 2), 2, 24, value) || value == 0) {
         return false;
     }
@@ -289,7 +274,7 @@ class Compiler {
         size_t first = line.find(',');
         size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
         if (second == std::string_view::npos) {
-            Report(kAircraftFile, n, "expected AC#<number>,<cruise speed>,\"<title>\"");
+            Report(kAircraftFileName, n, "expected AC#<number>,<cruise speed>,\"<title>\"");
             return;
         }
         std::string_view key = line.substr(0, first);
@@ -297,36 +282,36 @@ class Compiler {
         std::string_view quoted = line.substr(second + 1);
         TrafficFileAircraft aircraft;
         if (!ParseAircraftKey(key, aircraft.number)) {
-            Report(kAircraftFile, n,
+            Report(kAircraftFileName, n,
                    "key " + Quoted(key) + " is not AC# and a number without leading zeros");
             return;
         }
         auto [known, inserted] = keyLines_.emplace(std::string(key), n);
         if (!inserted) {
             Report(
-                kAircraftFile, n,
+                kAircraftFileName, n,
                 std::string(key) + " is already defined on line " + std::to_string(known->second));
             return;
         }
         uint64_t knots = 0;
         if (!ParseNumber(speed, 5, 65535, knots)) {
-            Report(kAircraftFile, n,
+            Report(kAircraftFileName, n,
                    "cruise speed " + Quoted(speed) + " is not a number from 0 to 65535");
             return;
         }
         aircraft.cruiseSpeed = static_cast<uint16_t>(knots);
         if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') {
-            Report(kAircraftFile, n,
+            Report(kAircraftFileName, n,
                    "the title must follow the second comma in double quotes and end the line");
             return;
         }
         aircraft.title = std::string(quoted.substr(1, quoted.size() - 2));
         if (aircraft.title.empty()) {
-            Report(kAircraftFile, n, "the title is empty");
+            Report(kAircraftFileName, n, "the title is empty");
             return;
         }
         if (aircraft.title.size() > 65535 || HasLineBreakOrNul(aircraft.title)) {
-            Report(kAircraftFile, n,
+            Report(kAircraftFileName, n,
                    "the title is longer than 65535 bytes or holds a NUL or CR byte");
             return;
         }
@@ -336,7 +321,7 @@ class Compiler {
     void ReadAirportLine(std::string_view line, size_t n) {
         std::vector<std::string_view> fields = SplitFields(line);
         if (fields.size() != 4) {
-            Report(kAirportsFile, n,
+            Report(kAirportsFileName, n,
                    "expected ICAO,latitude,longitude,elevation (like KSEA,N47* 26.98',W122* "
                    "18.56',433), found " +
                        std::to_string(fields.size()) + " fields");
@@ -345,14 +330,14 @@ class Compiler {
         TrafficFileAirport airport;
         airport.icao = std::string(fields[0]);
         if (!IsValidTrafficIcao(airport.icao)) {
-            Report(kAirportsFile, n,
+            Report(kAirportsFileName, n,
                    "ICAO id " + Quoted(fields[0]) +
                        " is not 1 to 8 printable characters without blanks or quotes");
             return;
         }
         // A later bad line shifts the indexes, but then nothing is compiled anyway.
         if (!airportIndex_.emplace(airport.icao, file_.airports.size()).second) {
-            Report(kAirportsFile, n,
+            Report(kAirportsFileName, n,
                    airport.icao + " is already defined on line " +
                        std::to_string(airportLines_[airport.icao]));
             return;
@@ -360,16 +345,17 @@ class Compiler {
         airportLines_[airport.icao] = n;
         // From here on the id is known, so plans that fly there raise no second error.
         if (!ParseCoordinate(fields[1], 'N', 'S', 2, 90 * 6000, airport.latitude)) {
-            Report(kAirportsFile, n, "latitude " + Quoted(fields[1]) + " is not like N47* 26.98'");
+            Report(kAirportsFileName, n,
+                   "latitude " + Quoted(fields[1]) + " is not like N47* 26.98'");
             return;
         }
         if (!ParseCoordinate(fields[2], 'E', 'W', 3, 180 * 6000, airport.longitude)) {
-            Report(kAirportsFile, n,
+            Report(kAirportsFileName, n,
                    "longitude " + Quoted(fields[2]) + " is not like W122* 18.56'");
             return;
         }
         if (!ParseElevation(fields[3], airport.elevationFeet)) {
-            Report(kAirportsFile, n,
+            Report(kAirportsFileName, n,
                    "elevation " + Quoted(fields[3]) + " is not a whole number of feet");
             return;
         }
@@ -380,28 +366,30 @@ class Compiler {
         std::vector<std::string_view> fields = SplitFields(line);
         if (fields.size() < kPlanFields + kLegFields ||
             (fields.size() - kPlanFields) % kLegFields != 0) {
-            Report(kPlansFile, n,
+            Report(kFlightPlansFileName, n,
                    "expected 5 plan fields and 6 fields per leg, found " +
                        std::to_string(fields.size()) + " fields");
             return;
         }
         size_t legCount = (fields.size() - kPlanFields) / kLegFields;
         if (legCount > kMaxLegsPerPlan) {
-            Report(kPlansFile, n, std::to_string(legCount) + " legs, a plan has at most 200");
+            Report(kFlightPlansFileName, n,
+                   std::to_string(legCount) + " legs, a plan has at most 200");
             return;
         }
         TrafficFilePlan plan;
         std::string_view key = fields[0];
         auto aircraft = keyLines_.find(std::string(key));
         if (aircraft == keyLines_.end()) {
-            Report(kPlansFile, n, "aircraft " + std::string(key) + " is not in Aircraft.txt");
+            Report(kFlightPlansFileName, n,
+                   "aircraft " + std::string(key) + " is not in " + kAircraftFileName);
             return;
         }
         ParseAircraftKey(key, plan.aircraftNumber);
         plan.tailNumber = std::string(fields[1]);
         if (plan.tailNumber.empty() || plan.tailNumber.size() > 255 ||
             HasLineBreakOrNul(plan.tailNumber)) {
-            Report(kPlansFile, n,
+            Report(kFlightPlansFileName, n,
                    "tail number " + Quoted(fields[1]) + " is not 1 to 255 characters");
             return;
         }
@@ -409,26 +397,28 @@ class Compiler {
         uint64_t percent = 0;
         if (activity.empty() || activity.back() != '%' ||
             !ParseNumber(activity.substr(0, activity.size() - 1), 3, 100, percent)) {
-            Report(kPlansFile, n,
+            Report(kFlightPlansFileName, n,
                    "activity " + Quoted(activity) + " is not a percentage from 0% to 100%");
             return;
         }
         plan.activityPercent = static_cast<uint8_t>(percent);
         if (!ParsePeriod(fields[3], plan.periodKind, plan.periodHours)) {
-            Report(kPlansFile, n,
+            Report(kFlightPlansFileName, n,
                    "period " + Quoted(fields[3]) + " is not 24Hr, WEEK or 1HR to 23HR");
             return;
         }
-        if (EqualsIgnoringCase(fields[4], "IFR") || EqualsIgnoringCase(fields[4], "VFR")) {
-            plan.vfr = EqualsIgnoringCase(fields[4], "VFR");
+        if (EqualsIgnoringAsciiCase(fields[4], "IFR") ||
+            EqualsIgnoringAsciiCase(fields[4], "VFR")) {
+            plan.vfr = EqualsIgnoringAsciiCase(fields[4], "VFR");
         } else {
-            Report(kPlansFile, n, "flight rules " + Quoted(fields[4]) + " are not IFR or VFR");
+            Report(kFlightPlansFileName, n,
+                   "flight rules " + Quoted(fields[4]) + " are not IFR or VFR");
             return;
         }
         for (size_t leg = 0; leg < legCount; ++leg) {
             std::string reason;
             if (!ReadLeg(&fields[kPlanFields + leg * kLegFields], plan, reason)) {
-                Report(kPlansFile, n, "leg " + std::to_string(leg + 1) + ": " + reason);
+                Report(kFlightPlansFileName, n, "leg " + std::to_string(leg + 1) + ": " + reason);
                 return;
             }
         }
@@ -470,7 +460,7 @@ class Compiler {
         leg.flightNumber = static_cast<uint32_t>(number);
         auto airport = airportIndex_.find(std::string(field[5]));
         if (airport == airportIndex_.end()) {
-            reason = "destination " + Quoted(field[5]) + " is not in Airports.txt";
+            reason = "destination " + Quoted(field[5]) + " is not in " + kAirportsFileName;
             return false;
         }
         leg.destination = static_cast<uint32_t>(airport->second);

@@ -32,10 +32,10 @@ bool CompileTrafficText(const TrafficTextFiles& text, std::string& bytes,
 // one-line reason when the bytes are not a valid traffic file.
 bool DecompileTrafficFile(const std::string& bytes, TrafficTextFiles& text, std::string& error);
 
-// --- Added beside the original interface ---
-
 // One line of Airports.txt (without its line end) for a position in decimal
-// degrees, north and east positive, rounded to a hundredth of a minute:
+// degrees, north and east positive, rounded to a hundredth of a minute, in the
+// form the decompiler writes, so that a generated file compiles as a
+// decompiled one does:
 // FormatAirportsLine("KSEA", 47.449667, -122.309333, 433) gives
 // "KSEA,N47* 26.98',W122* 18.56',433".
 std::string FormatAirportsLine(const std::string& icao, double latitude, double longitude,

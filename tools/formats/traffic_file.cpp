@@ -145,6 +145,129 @@ bool CheckTables(const TrafficFile& file, std::string& error) {
     return true;
 }
 
+struct RecordCounts {
+    uint32_t aircraft = 0;
+    uint32_t airports = 0;
+    uint32_t plans = 0;
+};
+
+bool ReadTrafficHeader(std::string_view bytes, ByteReader& in, RecordCounts& counts,
+                       std::string& error) {
+    if (!ReadFileHeaderStart(bytes, in, kHeader, error)) {
+        return false;
+    }
+    in.ReadU32(counts.aircraft);
+    in.ReadU32(counts.airports);
+    in.ReadU32(counts.plans);
+    // Counts no file of this size could hold are refused before anything is reserved.
+    uint64_t smallest = uint64_t{counts.aircraft} * kMinAircraftSize +
+                        uint64_t{counts.airports} * kMinAirportSize +
+                        uint64_t{counts.plans} * kMinPlanSize;
+    if (smallest > bytes.size() - kHeader.size) {
+        error = "header counts " + std::to_string(counts.aircraft) + " aircraft, " +
+                std::to_string(counts.airports) + " airports and " + std::to_string(counts.plans) +
+                " plans, more than the file can hold";
+        return false;
+    }
+    return true;
+}
+
+// The record readers below read the fields of one record and refuse what the
+// fields alone show to be wrong, saying it as the rest of a message that
+// begins with the record's place; the checks the writer applies come after.
+constexpr const char* kRunsPastTheEnd = " runs past the end of the file";
+
+bool ReadAircraftRecord(ByteReader& in, TrafficFileAircraft& aircraft, std::string& problem) {
+    uint16_t titleLength = 0;
+    if (!in.ReadU32(aircraft.number) || !in.ReadU16(aircraft.cruiseSpeed) ||
+        !in.ReadU16(titleLength) || !in.ReadBytes(titleLength, aircraft.title)) {
+        problem = kRunsPastTheEnd;
+        return false;
+    }
+    return true;
+}
+
+bool ReadAirportRecord(ByteReader& in, TrafficFileAirport& airport, std::string& problem) {
+    uint8_t icaoLength = 0;
+    if (!in.ReadU8(icaoLength) || !in.ReadBytes(icaoLength, airport.icao) ||
+        !in.ReadI32(airport.latitude) || !in.ReadI32(airport.longitude) ||
+        !in.ReadI32(airport.elevationFeet)) {
+        problem = kRunsPastTheEnd;
+        return false;
+    }
+    return true;
+}
+
+bool ReadPlanRecord(ByteReader& in, TrafficFilePlan& plan, std::string& problem) {
+    uint8_t tailLength = 0;
+    uint8_t kind = 0;
+    uint8_t rules = 0;
+    uint16_t legCount = 0;
+    if (!in.ReadU32(plan.aircraftNumber) || !in.ReadU8(tailLength) ||
+        !in.ReadBytes(tailLength, plan.tailNumber) || !in.ReadU8(plan.activityPercent) ||
+        !in.ReadU8(kind) || !in.ReadU8(plan.periodHours) || !in.ReadU8(rules) ||
+        !in.ReadU16(legCount)) {
+        problem = kRunsPastTheEnd;
+        return false;
+    }
+    plan.periodKind = static_cast<TrafficPeriodKind>(kind);
+    if (rules > 1) {
+        problem = ": flight rules " + std::to_string(rules) + ", expected 0 (IFR) or 1 (VFR)";
+        return false;
+    }
+    plan.vfr = rules == 1;
+    if (legCount > kMaxLegsPerPlan || legCount > in.remaining() / kLegSize) {
+        problem =
+            ": " + std::to_string(legCount) + " legs run past the end of the file or above 200";
+        return false;
+    }
+    plan.legs.resize(legCount);
+    for (TrafficFileLeg& leg : plan.legs) {
+        uint8_t flags = 0;
+        uint8_t letter = 0;
+        // The size was checked above, so these reads cannot fail.
+        in.ReadU32(leg.departure);
+        in.ReadU32(leg.arrival);
+        in.ReadU8(flags);
+        in.ReadU8(letter);
+        in.ReadU16(leg.flightLevel);
+        in.ReadU32(leg.flightNumber);
+        in.ReadU32(leg.destination);
+        if (flags & ~(kDepartureSeconds | kArrivalSeconds | kArrivalAt)) {
+            problem = ": unknown leg flags " + std::to_string(flags);
+            return false;
+        }
+        leg.departureSeconds = flags & kDepartureSeconds;
+        leg.arrivalSeconds = flags & kArrivalSeconds;
+        leg.arrivalAt = flags & kArrivalAt;
+        leg.fixedOrRandom = static_cast<char>(letter);
+    }
+    return true;
+}
+
+// `count` records of one kind, each read by `readRecord` and then held to
+// `check`; a failure is named by the record's number and offset.
+template <typename Record, typename ReadRecord, typename CheckRecord>
+bool ReadRecords(ByteReader& in, const char* what, uint32_t count, ReadRecord readRecord,
+                 CheckRecord check, std::vector<Record>& records, std::string& error) {
+    records.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t offset = in.offset();
+        Record record;
+        std::string problem;
+        if (!readRecord(in, record, problem)) {
+            error = RecordPlace(what, i, count, offset) + problem;
+            return false;
+        }
+        if (!check(record, problem)) {
+            error = RecordPlace(what, i, count, offset) + ": " + problem;
+            return false;
+        }
+        records.push_back(std::move(record));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsValidTrafficIcao(std::string_view icao) {
@@ -245,117 +368,18 @@ std::string WriteTrafficFile(const TrafficFile& file) {
 
 bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& error) {
     ByteReader in(bytes);
-    if (!ReadFileHeaderStart(bytes, in, kHeader, error)) {
-        return false;
-    }
-    uint32_t aircraftCount = 0;
-    uint32_t airportCount = 0;
-    uint32_t planCount = 0;
-    in.ReadU32(aircraftCount);
-    in.ReadU32(airportCount);
-    in.ReadU32(planCount);
-    // Counts no file of this size could hold are refused before anything is reserved.
-    uint64_t smallest = uint64_t{aircraftCount} * kMinAircraftSize +
-                        uint64_t{airportCount} * kMinAirportSize +
-                        uint64_t{planCount} * kMinPlanSize;
-    if (smallest > bytes.size() - kHeader.size) {
-        error = "header counts " + std::to_string(aircraftCount) + " aircraft, " +
-                std::to_string(airportCount) + " airports and " + std::to_string(planCount) +
-                " plans, more than the file can hold";
-        return false;
-    }
-
+    RecordCounts counts;
     TrafficFile result;
-    result.aircraft.reserve(aircraftCount);
-    result.airports.reserve(airportCount);
-    result.plans.reserve(planCount);
-    std::string reason;
-    for (size_t i = 0; i < aircraftCount; ++i) {
-        size_t offset = in.offset();
-        TrafficFileAircraft aircraft;
-        uint16_t titleLength = 0;
-        if (!in.ReadU32(aircraft.number) || !in.ReadU16(aircraft.cruiseSpeed) ||
-            !in.ReadU16(titleLength) || !in.ReadBytes(titleLength, aircraft.title)) {
-            error = RecordPlace("aircraft", i, aircraftCount, offset) +
-                    " runs past the end of the file";
-            return false;
-        }
-        if (!CheckAircraft(aircraft, reason)) {
-            error = RecordPlace("aircraft", i, aircraftCount, offset) + ": " + reason;
-            return false;
-        }
-        result.aircraft.push_back(std::move(aircraft));
-    }
-    for (size_t i = 0; i < airportCount; ++i) {
-        size_t offset = in.offset();
-        TrafficFileAirport airport;
-        uint8_t icaoLength = 0;
-        if (!in.ReadU8(icaoLength) || !in.ReadBytes(icaoLength, airport.icao) ||
-            !in.ReadI32(airport.latitude) || !in.ReadI32(airport.longitude) ||
-            !in.ReadI32(airport.elevationFeet)) {
-            error =
-                RecordPlace("airport", i, airportCount, offset) + " runs past the end of the file";
-            return false;
-        }
-        if (!CheckAirport(airport, reason)) {
-            error = RecordPlace("airport", i, airportCount, offset) + ": " + reason;
-            return false;
-        }
-        result.airports.push_back(std::move(airport));
-    }
-    for (size_t i = 0; i < planCount; ++i) {
-        size_t offset = in.offset();
-        TrafficFilePlan plan;
-        uint8_t tailLength = 0;
-        uint8_t kind = 0;
-        uint8_t rules = 0;
-        uint16_t legCount = 0;
-        if (!in.ReadU32(plan.aircraftNumber) || !in.ReadU8(tailLength) ||
-            !in.ReadBytes(tailLength, plan.tailNumber) || !in.ReadU8(plan.activityPercent) ||
-            !in.ReadU8(kind) || !in.ReadU8(plan.periodHours) || !in.ReadU8(rules) ||
-            !in.ReadU16(legCount)) {
-            error = RecordPlace("plan", i, planCount, offset) + " runs past the end of the file";
-            return false;
-        }
-        plan.periodKind = static_cast<TrafficPeriodKind>(kind);
-        if (rules > 1) {
-            error = RecordPlace("plan", i, planCount, offset) + ": flight rules " +
-                    std::to_string(rules) + ", expected 0 (IFR) or 1 (VFR)";
-            return false;
-        }
-        plan.vfr = rules == 1;
-        if (legCount > kMaxLegsPerPlan || legCount > in.remaining() / kLegSize) {
-            error = RecordPlace("plan", i, planCount, offset) + ": " + std::to_string(legCount) +
-                    " legs run past the end of the file or above 200";
-            return false;
-        }
-        plan.legs.resize(legCount);
-        for (TrafficFileLeg& leg : plan.legs) {
-            uint8_t flags = 0;
-            uint8_t letter = 0;
-            // The size was checked above, so these reads cannot fail.
-            in.ReadU32(leg.departure);
-            in.ReadU32(leg.arrival);
-            in.ReadU8(flags);
-            in.ReadU8(letter);
-            in.ReadU16(leg.flightLevel);
-            in.ReadU32(leg.flightNumber);
-            in.ReadU32(leg.destination);
-            if (flags & ~(kDepartureSeconds | kArrivalSeconds | kArrivalAt)) {
-                error = RecordPlace("plan", i, planCount, offset) + ": unknown leg flags " +
-                        std::to_string(flags);
-                return false;
-            }
-            leg.departureSeconds = flags & kDepartureSeconds;
-            leg.arrivalSeconds = flags & kArrivalSeconds;
-            leg.arrivalAt = flags & kArrivalAt;
-            leg.fixedOrRandom = static_cast<char>(letter);
-        }
-        if (!CheckPlan(plan, result.airports.size(), reason)) {
-            error = RecordPlace("plan", i, planCount, offset) + ": " + reason;
-            return false;
-        }
-        result.plans.push_back(std::move(plan));
+    const auto checkPlan = [&result](const TrafficFilePlan& plan, std::string& reason) {
+        return CheckPlan(plan, result.airports.size(), reason);
+    };
+    if (!ReadTrafficHeader(bytes, in, counts, error) ||
+        !ReadRecords(in, "aircraft", counts.aircraft, ReadAircraftRecord, CheckAircraft,
+                     result.aircraft, error) ||
+        !ReadRecords(in, "airport", counts.airports, ReadAirportRecord, CheckAirport,
+                     result.airports, error) ||
+        !ReadRecords(in, "plan", counts.plans, ReadPlanRecord, checkPlan, result.plans, error)) {
+        return false;
     }
     if (!in.AtEnd()) {
         error = std::to_string(in.remaining()) + " unexpected bytes after the last record";

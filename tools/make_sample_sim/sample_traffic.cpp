@@ -20,6 +20,7 @@ enum class Role { Heavy, Narrow, Regional, Turboprop, Business, Light };
 
 // How an operator of a kind of aircraft plans its days.
 struct RoleRules {
+    Role role;
     enum Airports { Any, LargeOnly, MediumOnly } airports;
     int domesticPercent;
     std::vector<int> legWeights;  // for 2, 3, 4, 5 and 6 legs
@@ -33,105 +34,26 @@ struct RoleRules {
 };
 
 const RoleRules& RulesOf(Role role) {
-    static const RoleRules kHeavy = {RoleRules::LargeOnly,
-                                     15,
-                                     {70, 0, 30, 0, 0},
-                                     100,
-                                     {{kWeekHours, 1}},
-                                     90,
-                                     180,
-                                     100,
-                                     100,
-                                     1,
-                                     30,
-                                     7 * 60,
-                                     23 * 60,
-                                     true};
-    static const RoleRules kNarrow = {RoleRules::Any,
-                                      70,
-                                      {30, 15, 30, 10, 15},
-                                      50,
-                                      {{24, 65}, {kWeekHours, 35}},
-                                      35,
-                                      60,
-                                      100,
-                                      100,
-                                      1,
-                                      25,
-                                      5 * 60 + 30,
-                                      10 * 60,
-                                      true};
-    static const RoleRules kRegional = {RoleRules::Any,
-                                        85,
-                                        {25, 15, 30, 10, 20},
-                                        60,
-                                        {{24, 80}, {kWeekHours, 20}},
-                                        25,
-                                        45,
-                                        100,
-                                        100,
-                                        1,
-                                        20,
-                                        5 * 60 + 30,
-                                        9 * 60,
-                                        true};
-    static const RoleRules kTurboprop = {RoleRules::Any,
-                                         90,
-                                         {30, 15, 30, 10, 15},
-                                         50,
-                                         {{24, 50}, {12, 30}, {kWeekHours, 20}},
-                                         20,
-                                         40,
-                                         75,
-                                         100,
-                                         25,
-                                         15,
-                                         6 * 60,
-                                         9 * 60,
-                                         true};
-    static const RoleRules kBusiness = {RoleRules::Any,
-                                        60,
-                                        {60, 20, 20, 0, 0},
-                                        30,
-                                        {{kWeekHours, 1}},
-                                        120,
-                                        30 * 60,
-                                        20,
-                                        100,
-                                        10,
-                                        20,
-                                        7 * 60,
-                                        18 * 60,
-                                        false};
-    static const RoleRules kLight = {RoleRules::MediumOnly,
-                                     97,
-                                     {50, 30, 20, 0, 0},
-                                     40,
-                                     {{24, 40}, {12, 20}, {8, 20}, {6, 10}, {4, 10}},
-                                     20,
-                                     90,
-                                     10,
-                                     60,
-                                     10,
-                                     10,
-                                     8 * 60,
-                                     16 * 60,
-                                     false};
-    switch (role) {
-        case Role::Heavy:
-            return kHeavy;
-        case Role::Narrow:
-            return kNarrow;
-        case Role::Regional:
-            return kRegional;
-        case Role::Turboprop:
-            return kTurboprop;
-        case Role::Business:
-            return kBusiness;
-        case Role::Light:
-            break;
+    using enum Role;
+    using enum RoleRules::Airports;
+    // clang-format off
+    static const RoleRules kRules[] = {
+        //          airports    domestic  legs                  hub  periods                                          turn minutes       activity %  overhead  first departure       flight
+        //                             %    2   3   4   5   6     %  (hours, weight)                                  min      max   min  max  step   minutes  from         to       numbers
+        {Heavy,     LargeOnly,        15, {70,  0, 30,  0,  0}, 100, {{kWeekHours, 1}},                                90,     180,  100, 100,    1,       30, 7 * 60,      23 * 60, true},
+        {Narrow,    Any,              70, {30, 15, 30, 10, 15},  50, {{24, 65}, {kWeekHours, 35}},                     35,      60,  100, 100,    1,       25, 5 * 60 + 30, 10 * 60, true},
+        {Regional,  Any,              85, {25, 15, 30, 10, 20},  60, {{24, 80}, {kWeekHours, 20}},                     25,      45,  100, 100,    1,       20, 5 * 60 + 30, 9 * 60,  true},
+        {Turboprop, Any,              90, {30, 15, 30, 10, 15},  50, {{24, 50}, {12, 30}, {kWeekHours, 20}},           20,      40,   75, 100,   25,       15, 6 * 60,      9 * 60,  true},
+        {Business,  Any,              60, {60, 20, 20,  0,  0},  30, {{kWeekHours, 1}},                               120, 30 * 60,   20, 100,   10,       20, 7 * 60,      18 * 60, false},
+        {Light,     MediumOnly,       97, {50, 30, 20,  0,  0},  40, {{24, 40}, {12, 20}, {8, 20}, {6, 10}, {4, 10}},  20,      90,   10,  60,   10,       10, 8 * 60,      16 * 60, false},
+    };
+    // clang-format on
+    for (const RoleRules& rules : kRules) {
+        if (rules.role == role) {
+            return rules;
+        }
     }
-    return kLight;
+    throw std::logic_error("a role without rules");
 }
 
 // The simulator's own traffic aircraft: each title with its paints

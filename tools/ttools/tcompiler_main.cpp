@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "simulator/host_path.h"
 #include "simulator/file_io.h"
+#include "simulator/host_path.h"
 #include "tools/formats/traffic_compiler.h"
 #include "tools/formats/traffic_file.h"
 #include "tools/ttools/ttools_common.h"
@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
 
     TrafficTextFiles text;
     std::vector<std::string> problems;
-    ReadTextFile(kAircraftText, text.aircraft, problems);
-    ReadTextFile(kFlightPlansText, text.flightPlans, problems);
-    ReadTextFile(kAirportsText, text.airports, problems);
+    ReadTextFile(kAircraftFileName, text.aircraft, problems);
+    ReadTextFile(kFlightPlansFileName, text.flightPlans, problems);
+    ReadTextFile(kAirportsFileName, text.airports, problems);
     if (!problems.empty()) {
         for (const std::string& problem : problems) {
             std::fprintf(stderr, "tcompiler: %s\n", problem.c_str());

@@ -15,8 +15,8 @@
 #include <system_error>
 #include <vector>
 
-#include "simulator/host_path.h"
 #include "simulator/file_io.h"
+#include "simulator/host_path.h"
 #include "tools/formats/traffic_compiler.h"
 #include "tools/formats/traffic_file.h"
 #include "tools/ttools/ttools_common.h"
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kTextFiles[] = {kAircraftText, kFlightPlansText, kAirportsText};
+const char* const kTextFiles[] = {kAircraftFileName, kFlightPlansFileName, kAirportsFileName};
 
 // Every spelling of the three names: on the simulator's platform they are one
 // file, which this run either replaces or must not leave behind. After a

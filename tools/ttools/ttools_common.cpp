@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include "simulator/simulator_root.h"
+#include "simulator/ascii_text.h"
 #include "simulator/file_io.h"
+#include "simulator/simulator_root.h"
 #include "tools/formats/traffic_file.h"
 
 namespace fs = std::filesystem;
@@ -12,8 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IsNoPause(const std::string& argument) {
-    return argument.size() == 3 && argument[0] == '/' && (argument[1] | 0x20) == 'n' &&
-           (argument[2] | 0x20) == 'p';
+    return EqualsIgnoringAsciiCase(argument, "/np");
 }
 
 }  // namespace

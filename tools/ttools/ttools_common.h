@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "simulator/traffic_file_names.h"
+
 // What the two traffic tools share: the command line, the pause at the end,
-// the place of the simulator's traffic file and the text files' names.
+// the place of the simulator's traffic file and the text files of the working
+// folder (named in simulator/traffic_file_names.h).
 
 struct ToolOptions {
     bool noPause = false;  // /np: end without waiting for a key
@@ -22,11 +25,6 @@ bool AnswerVersionOrUsage(const char* toolName, const ToolOptions& options, int&
 // Waits for a key press (a line on standard input; its end counts as a key)
 // unless /np was given, then returns `exitCode`.
 int FinishTool(const ToolOptions& options, int exitCode);
-
-// The names of the text files in the working folder.
-inline constexpr const char* kAircraftText = "Aircraft.txt";
-inline constexpr const char* kFlightPlansText = "FlightPlans.txt";
-inline constexpr const char* kAirportsText = "Airports.txt";
 
 // The simulator's traffic file, below the root the registry names.
 std::string TrafficFileWindowsPath();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "airports/airport_directory.h"
+#include "core/window_sink.h"
+
+// What the airport import does to the scenery window besides the status box,
+// messages, events and busy cursor that every window offers. The Qt window
+// and the batch program implement it; tests record it.
+class SceneryWindowSink : public WindowSink {
+  public:
+    // Removes every item of the directory tree.
+    virtual void DeleteAllTreeItems() = 0;
+    // Rebuilds the tree from the hierarchy of `directory`.
+    virtual void FillDirectoryTree(const AirportDirectory& directory) = 0;
+    // The one-line result the window hands back to the main window when it
+    // closes ("Not Inmported.", "Import completed. ...").
+    virtual void SetStatusText(const std::string& text) = 0;
+};
+
+// The folder of the airport directory files, below the simulator's root.
+inline constexpr std::string_view kAfdFolder = "\\SCENEDB\\AFDFILES\\SCENERY";
+
+// Fills `directory` from the airport directory files of the simulator found
+// through WINEPREFIX: every "*.bgl" of the folder (any case, in byte order of
+// the names, folders skipped) is disassembled by the carried scdis into
+// temp.sca of the current folder, which is read and deleted. A file whose
+// disassembly exits with an error, or leaves no temp.sca, adds nothing. Then
+// air_nat.cfg is loaded, the tree refilled and the hierarchy saved to
+// sccache.txt. Every failure is told through `window` (or, for the tool's
+// extraction and start, without an owner) and leaves the status text at
+// "Not Inmported." unless the directory was complete; the old cache is
+// replaced only by a complete import.
+void ImportAfd(AirportDirectory& directory, SceneryWindowSink& window);
+
+// "Load Cached": rebuilds `directory` from sccache.txt instead of the
+// scenery, then loads air_nat.cfg and refills the tree. A refused cache
+// leaves the directory and tree empty and the status text "Not imported"; a
+// missing air_nat.cfg keeps the airports and the status text as they were.
+void LoadCached(AirportDirectory& directory, SceneryWindowSink& window);

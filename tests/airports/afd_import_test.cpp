@@ -1,0 +1,358 @@
+#include "airports/afd_import.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "airports/directory_cache.h"
+#include "airports/nationalities.h"
+#include "airports/scenery_text.h"
+#include "simulator/host_path.h"
+#include "tests/airports/recording_scenery_window.h"
+#include "tests/support/programs.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::RecordedMessage;
+using testing_support::RecordingPresenter;
+using testing_support::RecordingScenerySink;
+using testing_support::RecordingSink;
+using testing_support::SampleInstallation;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::UsingSample;
+using testing_support::WriteFile;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const kAfdWindowsFolder = "C:\\FS2002\\SCENEDB\\AFDFILES\\SCENERY";
+const char* const kToolMissing = "BGL disassembler is missing. Import has failed.";
+const char* const kOldCache = "00000000\r\n 0.60\r\n";
+
+fs::path MakeFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    return folder;
+}
+
+// A fresh sample installation, worked on as the program works on it: its work
+// folder current, its prefix the WINEPREFIX, and the extracted tool in a
+// temporary folder of its own whose name holds a blank.
+struct SampleImport {
+    SampleInstallation sample;
+    UsingSample inSample{sample};
+    TempDir temporary;
+    fs::path toolFolder = MakeFolder(temporary / "temp folder");
+    ScopedEnv tmpdir{"TMPDIR", toolFolder.string()};
+    RecordingPresenter presenter;
+    RecordingScenerySink window;
+    AirportDirectory directory;
+
+    fs::path afdFolder() const { return ResolveHostPath(sample.prefix(), kAfdWindowsFolder); }
+
+    // The progress lines, one per file disassembled.
+    Lines Progress() const {
+        Lines progress;
+        for (const std::string& text : window.window.statusTexts) {
+            if (text.starts_with("Importing AFD: ")) {
+                progress.push_back(text);
+            }
+        }
+        return progress;
+    }
+};
+
+struct CsvAirport {
+    std::string icao, name, city, state, country, region;
+};
+
+// Rows of data/airports.csv, from which the sample's directory files are made.
+std::vector<CsvAirport> ReadReferenceAirports() {
+    const std::string text = ReadFile(fs::path(VELMORA_SOURCE_DIR) / "data" / "airports.csv");
+    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                rows.back().back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                rows.back().back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().emplace_back();
+        } else if (c == '\n') {
+            rows.emplace_back(1);
+        } else if (c != '\r') {
+            rows.back().back() += c;
+        }
+    }
+    std::vector<CsvAirport> airports;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string>& row = rows[r];
+        if (row.size() >= 6) {
+            airports.push_back({row[0], row[1], row[2], row[3], row[4], row[5]});
+        }
+    }
+    return airports;
+}
+
+// The ICAO id at a place of the hierarchy, or "(none)".
+std::string IcaoAt(const AirportDirectory& directory, const std::string& region,
+                   const std::string& country, const std::string& state, const std::string& city,
+                   const std::string& name) {
+    const auto r = directory.regions().find(region);
+    if (r == directory.regions().end())
+        return "(none)";
+    const auto c = r->second.find(country);
+    if (c == r->second.end())
+        return "(none)";
+    const auto s = c->second.find(state);
+    if (s == c->second.end())
+        return "(none)";
+    const auto t = s->second.find(city);
+    if (t == s->second.end())
+        return "(none)";
+    const auto a = t->second.find(name);
+    return a == t->second.end() ? "(none)" : a->second;
+}
+
+std::vector<size_t> Counts(const AirportDirectory& directory) {
+    const DirectoryCounts counts = directory.CountDirectory();
+    return {counts.regions, counts.countries, counts.states, counts.cities, counts.airports};
+}
+
+Lines MessageTexts(const std::vector<RecordedMessage>& messages) {
+    Lines texts;
+    for (const RecordedMessage& message : messages) {
+        texts.push_back(message.text);
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST(ImportAfd, PutsEverySampleAirportUnderItsPlaceAndCachesIt) {
+    SampleImport run;
+    ImportAfd(run.directory, run.window);
+
+    EXPECT_TRUE(run.presenter.messages.empty());
+    EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{});
+
+    const std::vector<CsvAirport> airports = ReadReferenceAirports();
+    ASSERT_EQ(run.directory.airportIndex().size(), airports.size());
+    std::set<std::pair<std::string, std::string>> countries;
+    for (const CsvAirport& airport : airports) {
+        // SCASM strings have no escape, so the disassembler writes a double
+        // quote in a name as a single one.
+        std::string name = airport.name;
+        std::replace(name.begin(), name.end(), '"', '\'');
+        const std::string state = airport.state.empty() ? "Default" : airport.state;
+        AirportEntry found;
+        ASSERT_TRUE(run.directory.LookupAirport(airport.icao, found)) << airport.icao;
+        EXPECT_EQ(found, (AirportEntry{name, airport.city, state, airport.country, airport.region}))
+            << airport.icao;
+        EXPECT_EQ(IcaoAt(run.directory, airport.region, airport.country, state, airport.city, name),
+                  airport.icao);
+        countries.emplace(airport.region, airport.country);
+    }
+    EXPECT_EQ(run.directory.CountDirectory().airports, airports.size());
+    EXPECT_EQ(run.window.statusText, "Import completed. " + std::to_string(airports.size()) +
+                                         " airports in " + std::to_string(countries.size()) +
+                                         " countries");
+    ASSERT_TRUE(run.window.tree.has_value());
+    EXPECT_TRUE(*run.window.tree == run.directory.regions());
+
+    // One run of the disassembler per file, in byte order of the names.
+    Lines files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(run.afdFolder())) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    Lines expected;
+    for (size_t i = 0; i < files.size(); ++i) {
+        expected.push_back("Importing AFD: Processing " + files[i] + " (" + std::to_string(i + 1) +
+                           " of " + std::to_string(files.size()) + ")");
+    }
+    EXPECT_EQ(run.Progress(), expected);
+    const Lines& status = run.window.window.statusTexts;
+    EXPECT_EQ(Lines(status.end() - 3, status.end()),
+              (Lines{"Loading airlines...", "Saving AFD to cache file...", "Import succeeded."}));
+    EXPECT_EQ(run.window.window.busyDepth, 0);
+
+    std::ifstream nationalities("air_nat.cfg", std::ios::binary);
+    NationalityTable table;
+    ReadNationalities(nationalities, table);
+    EXPECT_FALSE(table.empty());
+    EXPECT_EQ(run.directory.nationalities(), table);
+
+    // Neither the disassembler's output nor its temporary copy stays behind.
+    EXPECT_FALSE(fs::exists("temp.sca"));
+    EXPECT_TRUE(fs::is_empty(run.toolFolder));
+
+    AirportDirectory loaded;
+    RecordingSink loadWindow;
+    ASSERT_TRUE(LoadCache(loaded, "sccache.txt", loadWindow));
+    EXPECT_EQ(Counts(loaded), Counts(run.directory));
+    EXPECT_TRUE(loaded.regions() == run.directory.regions());
+}
+
+TEST(ImportAfd, TakesBglFilesOfAnyCaseInNameOrderAndSkipsFolders) {
+    SampleImport run;
+    const fs::path folder = run.afdFolder();
+    fs::rename(folder / "AFD_Oceania.bgl", folder / "AFD_Oceania.BGL");
+    fs::copy_file(folder / "AFD_Antarctica.bgl", MakeFolder(folder / "AFD_M.bgl") / "AFD_X.bgl");
+    fs::copy_file(folder / "AFD_Antarctica.bgl", folder / "AFD_Antarctica.bgl.bak");
+    WriteFile(folder / "readme.txt", "not scenery\r\n");
+
+    ImportAfd(run.directory, run.window);
+
+    // The folder counts in the position but not in the number of files, so
+    // the files after it read one past their count.
+    EXPECT_EQ(run.Progress(), (Lines{
+                                  "Importing AFD: Processing AFD_Africa.bgl (1 of 7)",
+                                  "Importing AFD: Processing AFD_Antarctica.bgl (2 of 7)",
+                                  "Importing AFD: Processing AFD_Asia.bgl (3 of 7)",
+                                  "Importing AFD: Processing AFD_Europe.bgl (4 of 7)",
+                                  "Importing AFD: Processing AFD_North_America.bgl (6 of 7)",
+                                  "Importing AFD: Processing AFD_Oceania.BGL (7 of 7)",
+                                  "Importing AFD: Processing AFD_South_America.bgl (8 of 7)",
+                              }));
+    EXPECT_EQ(run.directory.airportIndex().size(), 4838u);
+    EXPECT_EQ(run.window.statusText.rfind("Import completed. 4838 airports in ", 0), 0u)
+        << run.window.statusText;
+    EXPECT_EQ(run.window.window.busyDepth, 0);
+}
+
+TEST(ImportAfd, FileThatFailsToDisassembleAddsNothingEvenWithAnOldOutputInPlace) {
+    SampleImport run;
+    WriteFile(run.afdFolder() / "AFD_0.bgl", "not an airport directory file");
+    // An output left from before that the failing tool cannot remove (it only
+    // removes regular files), and that would add an airport if it were read.
+    const std::string stale =
+        "Container( APT 1 )\r\n    Position( 0 0 )\r\n    ICAO_ID( \"ZZZZ\" )\r\nEndC\r\n"
+        "NameList( 1 )\r\n    NameEntry( AIRPORT 1 \"Stale Field\" )\r\nEndNL\r\n";
+    {
+        AirportDirectory control;
+        std::istringstream in(stale);
+        ReadSceneryText(in, control);
+        ASSERT_EQ(control.airportIndex().count("ZZZZ"), 1u);
+    }
+    WriteFile("stale.sca", stale);
+    fs::create_symlink("stale.sca", "temp.sca");
+
+    ImportAfd(run.directory, run.window);
+
+    ASSERT_FALSE(run.Progress().empty());
+    EXPECT_EQ(run.Progress().front(), "Importing AFD: Processing AFD_0.bgl (1 of 8)");
+    EXPECT_EQ(run.directory.airportIndex().count("ZZZZ"), 0u);
+    EXPECT_EQ(run.directory.airportIndex().size(), 4838u);
+    EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{});
+    EXPECT_FALSE(fs::exists(fs::symlink_status("temp.sca")));
+}
+
+TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
+    const std::string firstFile = std::string(kAfdWindowsFolder) + "\\AFD_Africa.bgl";
+    struct Case {
+        const char* what;
+        // Prepares the failure; the guard keeps it in place during the import.
+        std::function<std::optional<ScopedEnv>(SampleImport&)> prepare;
+        // Checks the messages shown without an owner window.
+        std::function<void(const Lines&, const SampleImport&)> checkOwnerless;
+    };
+    const Case cases[] = {
+        {"the temporary folder is a regular file, so the tool is not extracted",
+         [](SampleImport& run) {
+             const fs::path file = run.temporary / "not a folder";
+             WriteFile(file, "");
+             return std::optional<ScopedEnv>(std::in_place, "TMPDIR", file.string());
+         },
+         [&](const Lines& shown, const SampleImport&) {
+             EXPECT_EQ(shown,
+                       (Lines{"GetTempPath failed during extraction of (138) - 0x14",
+                              "CreateProcess ( \"" + firstFile + "\" temp.sca) failed: 0x2"}));
+         }},
+        // One environment string longer than the kernel hands to a new program
+        // (128 KiB) makes the start fail after the tool was written out, also
+        // for root, who may run any file.
+        {"the extracted tool cannot be started",
+         [](SampleImport&) {
+             return std::optional<ScopedEnv>(std::in_place, "VELMORA_OVERSIZED",
+                                             std::string(200000, 'x'));
+         },
+         [&](const Lines& shown, const SampleImport& run) {
+             ASSERT_EQ(shown.size(), 1u);
+             // The tool's name is made unique; its folder holds a blank.
+             const std::string start = "CreateProcess (\"" + run.toolFolder.string() + "/qor";
+             const std::string end = ".exe\" \"" + firstFile + "\" temp.sca) failed: 0x7";
+             EXPECT_TRUE(shown[0].starts_with(start) && shown[0].ends_with(end)) << shown[0];
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleImport run;
+        WriteFile("sccache.txt", kOldCache);
+        const std::optional<ScopedEnv> failure = c.prepare(run);
+
+        ImportAfd(run.directory, run.window);
+
+        c.checkOwnerless(MessageTexts(run.presenter.messages), run);
+        ASSERT_EQ(run.window.window.messages.size(), 1u);
+        EXPECT_EQ(run.window.window.messages[0].text, kToolMissing);
+        EXPECT_EQ(run.window.window.messages[0].caption, "Velmora");
+        EXPECT_EQ(run.window.window.messages[0].icon, MessageIcon::Error);
+
+        EXPECT_EQ(run.window.statusText, "Not Inmported.");
+        EXPECT_EQ(run.Progress(), Lines{"Importing AFD: Processing AFD_Africa.bgl (1 of 7)"});
+        EXPECT_EQ(run.directory.CountDirectory().airports, 0u);
+        EXPECT_FALSE(run.window.tree.has_value());
+        EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
+        EXPECT_TRUE(fs::is_empty(run.toolFolder));
+        EXPECT_EQ(run.window.window.busyDepth, 0);
+    }
+}
+
+TEST(ImportAfd, MissingNationalitiesKeepTheAirportsButNotTheResult) {
+    SampleImport run;
+    fs::remove("air_nat.cfg");
+    WriteFile("sccache.txt", kOldCache);
+
+    ImportAfd(run.directory, run.window);
+
+    EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{"air_nat.cfg is missing"});
+    EXPECT_EQ(run.window.statusText, "Not Inmported.");
+    EXPECT_EQ(run.directory.CountDirectory().airports, 4838u);
+    EXPECT_FALSE(run.window.tree.has_value());
+    EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
+    EXPECT_TRUE(fs::is_empty(run.toolFolder));
+}
+
+TEST(ImportAfd, CacheThatCannotBeWrittenFailsTheImportAfterTheTreeIsShown) {
+    SampleImport run;
+    MakeFolder("sccache.txt");
+
+    ImportAfd(run.directory, run.window);
+
+    EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{"Import failed."});
+    EXPECT_EQ(run.window.statusText.rfind("Import completed. 4838 airports in ", 0), 0u)
+        << run.window.statusText;
+    ASSERT_TRUE(run.window.tree.has_value());
+    EXPECT_EQ(run.window.window.statusTexts.back(), "Saving AFD to cache file...");
+    EXPECT_TRUE(fs::is_directory("sccache.txt"));
+    EXPECT_TRUE(fs::is_empty(run.toolFolder));
+}

@@ -1,0 +1,203 @@
+// The import of the traffic text files already in the working folder, on
+// small files that show each rule: what is counted, what the list shows and
+// in which order, where progress is reported, and what a missing file leaves.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "tests/traffic/recording_traffic_window.h"
+#include "traffic/traffic_import.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kFilesMissing = "Cannot find the files after decompilation. Import has failed.";
+
+// Two lines share a key, one has no quoted title, one is no aircraft line.
+const std::string kAircraft =
+    "AC#1,440,\"Boeing 737-400\"\r\n"
+    "AC#2,300,\"Airbus A321 \"Star\" Alliance, Lufthansa\"\r\n"
+    "AC#1,999,\"Boeing 737-400 again\"\r\n"
+    "AC#3,120,no title\r\n"
+    "not an aircraft line\r\n";
+
+std::string Leg(const std::string& airport) {
+    return ",06:00,@07:10,230,F,1021," + airport;
+}
+
+// KSEA is visited three times by one plan, XXXX is not in the directory, and
+// EGLL and KPDX are used equally often. Bare LF, an empty line and a line
+// without a comma are in between.
+const std::string kPlans = "AC#1,N737VA,100%,24Hr,IFR" + Leg("KSEA") + Leg("KPDX") + Leg("KSEA") +
+                           Leg("KSEA") + "\r\n" + "AC#2,D-AIRA,80%,WEEK,IFR" + Leg("EGLL") +
+                           Leg("XXXX") + "\n" + "\r\n" + "no comma here\r\n" +
+                           "AC#9,N208VM,50%,12HR,VFR" + Leg("KPDX") + Leg("EGLL") + "\r\n";
+
+class TrafficFilesImport : public ::testing::Test {
+  protected:
+    TrafficFilesImport()
+        : inWork_(work_.path()),
+          // An import from the files never looks for the simulator: with
+          // this prefix, a lookup would end the process.
+          noSimulator_("WINEPREFIX", (work_ / "no-prefix").string()) {
+        AirportDirectory& directory = database_.airportDirectory();
+        directory.AddAirport("North America", "United States", "Washington", "Seattle",
+                             "Seattle-Tacoma International Airport", "KSEA");
+        directory.AddAirport("North America", "United States", "Oregon", "Portland",
+                             "Portland International Airport", "KPDX");
+        directory.AddAirport("Europe", "United Kingdom", "England", "London",
+                             "London Heathrow Airport", "EGLL");
+        // What an earlier import left must not survive this one.
+        database_.trafficAircraft()["AC#7"] = {"AC#7", "1", "Old"};
+        database_.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
+        window_.rows = {{"OLD", "Old", "Nowhere", 5}};
+    }
+
+    bool Import() { return ImportTrafficFiles(window_, database_); }
+
+    TempDir work_;
+    ScopedCurrentDir inWork_;
+    ScopedEnv noSimulator_;
+    CTrafficDatabase database_;
+    RecordingTrafficWindow window_;
+};
+
+std::vector<std::string> Describe(const std::vector<TrafficAirportRow>& rows) {
+    std::vector<std::string> lines;
+    for (const TrafficAirportRow& row : rows) {
+        lines.push_back(row.icao + "|" + row.name + "|" + row.country + "|" +
+                        std::to_string(row.legs));
+    }
+    return lines;
+}
+
+TEST_F(TrafficFilesImport, CountsEveryAircraftLineAndListsAirportsByLegCount) {
+    WriteFile(work_ / "Aircraft.txt", kAircraft);
+    WriteFile(work_ / "FlightPlans.txt", kPlans);
+
+    ASSERT_TRUE(Import());
+
+    const std::string status = "Loaded 4 AI aircraft, 3 plans, 8 legs";
+    EXPECT_EQ(window_.statusText, status);
+    EXPECT_EQ(Describe(window_.rows),
+              (std::vector<std::string>{
+                  "KSEA|Seattle-Tacoma International Airport|United States|3",
+                  "EGLL|London Heathrow Airport|United Kingdom|2",
+                  "KPDX|Portland International Airport|United States|2",
+                  "XXXX|||1",
+              }));
+    EXPECT_EQ(window_.common.events,
+              (std::vector<std::string>{"busy on", "status: Clearing...", "pump", "rows: 0",
+                                        "statusText: Import Failed", "status: Sorting items...",
+                                        "pump", "rows: 4", "statusText: " + status,
+                                        "status: " + status, "busy off"}));
+
+    const auto& aircraft = database_.trafficAircraft();
+    ASSERT_EQ(aircraft.size(), 2u);
+    EXPECT_EQ(aircraft.at("AC#1").title, "Boeing 737-400");
+    EXPECT_EQ(aircraft.at("AC#2").title, "Airbus A321 \"Star\" Alliance, Lufthansa");
+    const auto& plans = database_.flightPlans();
+    ASSERT_EQ(plans.size(), 3u);
+    EXPECT_EQ(plans[1].line, "AC#2,D-AIRA,80%,WEEK,IFR" + Leg("EGLL") + Leg("XXXX"));
+    EXPECT_EQ(plans[2].aircraftKey, "AC#9");
+
+    // Neither file was rewritten, and there was nothing to back up.
+    EXPECT_EQ(ReadFile(work_ / "Aircraft.txt"), kAircraft);
+    EXPECT_EQ(ReadFile(work_ / "FlightPlans.txt"), kPlans);
+    EXPECT_TRUE(window_.common.messages.empty());
+}
+
+TEST_F(TrafficFilesImport, ReportsProgressAtEveryThousandthPlan) {
+    const struct {
+        int plans;
+        std::vector<std::string> progress;
+    } cases[] = {
+        {999, {}},
+        {1000, {"Loading AI Traffic, 1000 plans loaded"}},
+        {2500, {"Loading AI Traffic, 1000 plans loaded", "Loading AI Traffic, 2000 plans loaded"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plans);
+        window_ = RecordingTrafficWindow();
+        std::string plans;
+        for (int i = 0; i < c.plans; ++i) {
+            plans += "AC#1,N737VA,100%,24Hr,IFR" + Leg("KSEA") + "\r\n";
+        }
+        WriteFile(work_ / "Aircraft.txt", kAircraft);
+        WriteFile(work_ / "FlightPlans.txt", plans);
+
+        ASSERT_TRUE(Import());
+
+        const std::string status = "Loaded 4 AI aircraft, " + std::to_string(c.plans) + " plans, " +
+                                   std::to_string(c.plans) + " legs";
+        std::vector<std::string> expected = {"status: Clearing...", "pump"};
+        for (const std::string& line : c.progress) {
+            expected.push_back("status: " + line);
+            expected.push_back("pump");
+        }
+        expected.insert(expected.end(), {"status: Sorting items...", "pump", "status: " + status});
+        std::vector<std::string> shown;
+        for (const std::string& event : window_.common.events) {
+            if (event.starts_with("status: ") || event == "pump") {
+                shown.push_back(event);
+            }
+        }
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(Describe(window_.rows),
+                  std::vector<std::string>{"KSEA|Seattle-Tacoma International Airport|United "
+                                           "States|" +
+                                           std::to_string(c.plans)});
+    }
+}
+
+TEST_F(TrafficFilesImport, MissingFileStopsTheImportWithWhatWasReadSoFar) {
+    const struct {
+        const char* name;
+        void (*prepare)(const fs::path& work);
+        size_t aircraftKept;
+    } cases[] = {
+        {"no files", [](const fs::path&) {}, 0},
+        {"only Aircraft.txt",
+         [](const fs::path& work) { WriteFile(work / "Aircraft.txt", kAircraft); }, 2},
+        {"FlightPlans.txt is a folder",
+         [](const fs::path& work) {
+             WriteFile(work / "Aircraft.txt", kAircraft);
+             fs::create_directory(work / "FlightPlans.txt");
+         },
+         2},
+        {"Aircraft.txt is a folder",
+         [](const fs::path& work) {
+             fs::create_directory(work / "Aircraft.txt");
+             WriteFile(work / "FlightPlans.txt", kPlans);
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work;
+        ScopedCurrentDir inWork(work.path());
+        c.prepare(work.path());
+        window_.rows = {{"OLD", "Old", "Nowhere", 5}};
+        window_.common = RecordingSink();
+        database_.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
+
+        EXPECT_FALSE(Import());
+
+        EXPECT_EQ(Describe(window_.common.messages),
+                  std::vector<std::string>{std::string("error|Velmora|") + kFilesMissing});
+        EXPECT_EQ(window_.statusText, "Import Failed");
+        EXPECT_EQ(window_.common.statusTexts, std::vector<std::string>{"Clearing..."});
+        EXPECT_TRUE(window_.rows.empty());
+        EXPECT_EQ(database_.trafficAircraft().size(), c.aircraftKept);
+        EXPECT_TRUE(database_.flightPlans().empty());
+        EXPECT_EQ(window_.common.busyDepth, 0);
+    }
+}
+
+}  // namespace

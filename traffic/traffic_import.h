@@ -1,0 +1,54 @@
+#pragma once
+
+// The import of the simulator's existing AI traffic: the carried decompiler
+// turns the traffic file into Aircraft.txt and FlightPlans.txt in the working
+// folder, the program reads them into the database and counts how many legs
+// use each airport; the first import on an installation keeps a backup of the
+// traffic file as BACKUP_TRAFFIC.BGL beside its folder.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/traffic_database.h"
+#include "core/window_sink.h"
+
+// One row of the traffic window's airport list: an airport that legs of the
+// imported plans fly to, with its name and country from the airport directory
+// (both empty when the directory does not hold it) and the number of legs.
+struct TrafficAirportRow {
+    std::string icao;
+    std::string name;
+    std::string country;
+    std::size_t legs = 0;
+};
+
+// What the traffic import needs of the window that runs it, beyond the
+// progress line, messages, events and busy cursor of every window. The
+// traffic window implements it, and so does the batch program.
+class TrafficWindowSink : public WindowSink {
+  public:
+    // Whether "Hide Compiler" is checked: the decompiler then runs unseen.
+    virtual bool HideCompiler() const = 0;
+    // Replaces every row of the airport list with `rows`, shown in this
+    // order (the import hands them over sorted, the most legs first).
+    virtual void SetAirportRows(const std::vector<TrafficAirportRow>& rows) = 0;
+    // The one-line summary that the main window shows once the window closes:
+    // "Import Failed" from the start of an import, "Loaded %d AI aircraft, %d
+    // plans, %d legs" after a successful one.
+    virtual void SetStatusText(const std::string& text) = 0;
+};
+
+// Runs the carried decompiler on the simulator's traffic file and reads what
+// it leaves in the working folder into `database` (its traffic aircraft and
+// flight plans, which are emptied first), fills the airport list and the
+// status text, and makes the first-run backup of the traffic file. Every
+// failure is shown in a message box of `window` and leaves the status at
+// "Import Failed"; a decompiler that exits with an error counts as one even
+// when text files of an earlier run are still there. True when the traffic
+// was imported.
+bool ImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database);
+
+// The same with the Aircraft.txt and FlightPlans.txt that are already in the
+// working folder: no decompiler and no backup, so the simulator is not needed.
+bool ImportTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database);
