@@ -1,14 +1,10 @@
-#include <QApplication>
-
-#include "app/main_dialog.h"
-#include "app/qt_message_presenter.h"
+#include <csignal>
+#include "app/main_app.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QtMessagePresenter presenter;
-    InstallMessagePresenter(&presenter);
-    CMainDialog dialog;
-    dialog.exec();
-    InstallMessagePresenter(nullptr);
-    return 0;
+    // Under a file-size limit a write past it must fail and be reported
+    // like any other, not end the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    CMainApp application(argc, argv);
+    return application.InitInstance();
 }
