@@ -61,16 +61,16 @@ class RandomTraffic {
         for (const std::string& country : kCountries) {
             if (Chance(0.6)) {
                 std::set<std::string> airlines;
-                for (int i = Number(0, 3); i > 0; --i) {
+                for (int i = Number(0, 4); i > 0; --i) {
                     airlines.insert(Pick(kAirlines));
                 }
                 world.Airlines(country, airlines);
             }
         }
-        for (int m = Number(0, 7); m > 0; --m) {
+        for (int m = Number(0, 8); m > 0; --m) {
             AircraftModel model;
             model.category = Pick(kCategories);
-            for (int v = Number(0, 5); v > 0; --v) {
+            for (int v = Number(0, 6); v > 0; --v) {
                 const std::string title = Pick(kTitles);
                 model.variations[title] = Variation(title, Pick(kAirlines), Chance(0.8));
             }

@@ -172,6 +172,19 @@ TEST_P(Replacement, ATitleOfTwoModelsIsTwoCandidates) {
     EXPECT_EQ(outcome.ReportLines()[3], Chosen("KSEA,(United States,)", "Boeing 737 old", "T", 2));
 }
 
+TEST_P(Replacement, AVariationOfAnAirlineTwoCountriesListIsOneCandidate) {
+    // Candidates A, C, D (not A, C, D, D): seed 1 gives indexes 0 and 1.
+    world.Airlines("Canada", {"Air Canada", "Delta"});
+    world.Model("Jet", {Variation("Jet D", "Delta"), Variation("Jet C", "Air Canada"),
+                        Variation("Jet A", "Alaska")});
+    world.Plan("AC#1", {"KSEA", "CYVR"});
+    world.Plan("AC#1", {"KSEA", "CYVR"});
+    const std::string flight = "CYVR,KSEA,(Canada,United States,)";
+    EXPECT_EQ(Run(DistributionMethod::Randomly, 1).ReportLines(),
+              (std::vector<std::string>{Chosen(flight, "Boeing 737 old", "Jet A", 1),
+                                        Chosen(flight, "Boeing 737 old", "Jet C", 1)}));
+}
+
 TEST_P(Replacement, FallsBackToTheGlobalAirlinesWithItsLine) {
     world.Model("Jet", {Variation("Jet Charter", "Charter"), Variation("Jet Delta", "Delta")});
     // An airport missing from the directory, and a country without airlines.
