@@ -17,24 +17,10 @@
 
 namespace {
 
-const char* KindWord(MessageIcon icon) {
-    switch (icon) {
-        case MessageIcon::Error:
-            return "error";
-        case MessageIcon::Warning:
-            return "warning";
-        case MessageIcon::Information:
-            return "information";
-        case MessageIcon::Question:
-            return "question";
-    }
-    return "error";
-}
-
 // One message box as one line of standard error, so that a script can read
 // every box as a record; the line breaks inside a text are written as \n.
 void WriteMessageLine(const std::string& text, const std::string& caption, MessageIcon icon) {
-    std::string line = caption + ": " + KindWord(icon) + ": ";
+    std::string line = caption + ": " + MessageIconWord(icon) + ": ";
     for (char c : text) {
         if (c == '\n') {
             line += "\\n";

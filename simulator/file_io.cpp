@@ -183,6 +183,18 @@ bool StagedFile::Write(const std::string& bytes, std::string& error) {
     return true;
 }
 
+void StagedFile::Committed() {
+    committed_ = true;
+    ReleaseLock(lock_);
+    // Make the new name itself durable; a failure here leaves the file in place anyway.
+    fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 bool StagedFile::Commit(std::string& error) {
     if (temporary_.empty()) {
         error = "nothing was written for " + target_.string();
@@ -192,15 +204,7 @@ bool StagedFile::Commit(std::string& error) {
         error = Reason("cannot rename the new file to", target_, errno);
         return false;
     }
-    committed_ = true;
-    ReleaseLock(lock_);
-    // Make the rename itself durable; a failure here leaves the file in place anyway.
-    fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    Committed();
     return true;
 }
 
@@ -215,14 +219,7 @@ bool StagedFile::CommitWithoutReplacing(std::string& error) {
         return false;
     }
     ::unlink(temporary_.c_str());
-    committed_ = true;
-    ReleaseLock(lock_);
-    fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    Committed();
     return true;
 }
 
