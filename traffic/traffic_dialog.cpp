@@ -55,17 +55,13 @@ bool CTraffic::HideCompiler() const {
     return ui_->hideCompiler->isChecked();
 }
 
-void CTraffic::ClearAirportList() {
+// The import hands the rows over sorted; the list keeps their order.
+void CTraffic::SetAirportRows(const std::vector<TrafficAirportRow>& rows) {
     airports_->Clear();
-}
-
-void CTraffic::AddAirportRow(const std::string& name, const std::string& country,
-                             long long legCount) {
-    airports_->AppendRow({name, country, std::to_string(legCount)}, legCount);
-}
-
-void CTraffic::SortAirportList() {
-    airports_->SortLargestFirst();
+    for (const TrafficAirportRow& row : rows) {
+        airports_->AppendRow({row.name, row.country, std::to_string(row.legs)},
+                             static_cast<long long>(row.legs));
+    }
 }
 
 void CTraffic::OnImportTraffic() {
@@ -73,5 +69,5 @@ void CTraffic::OnImportTraffic() {
     if (!guard) {
         return;
     }
-    // TODO(wire): ImportTraffic(database_, *this);
+    ImportTraffic(*this, database_);
 }
