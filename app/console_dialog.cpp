@@ -29,9 +29,10 @@ CConsoleDialog::CConsoleDialog(const std::string& commandLine, QWidget* parent)
     setObjectName(QStringLiteral("console"));
     setWindowTitle(ToDisplayText(commandLine));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
     text_->setObjectName(QStringLiteral("consoleText"));
     text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     state_->setObjectName(QStringLiteral("consoleState"));
     close_->setObjectName(QStringLiteral("close"));
@@ -46,7 +47,7 @@ CConsoleDialog::CConsoleDialog(const std::string& commandLine, QWidget* parent)
     layout->addLayout(bottom);
 
     const QFontMetrics metrics(text_->font());
-    QSize size(metrics.horizontalAdvance(QLatin1Char('M')) * kColumns +
+    QSize size(metrics.horizontalAdvance(QLatin1Char('M')) * (kColumns + 1) +
                    text_->verticalScrollBar()->sizeHint().width(),
                metrics.lineSpacing() * kLines);
     size += QSize(2 * text_->frameWidth(), 2 * text_->frameWidth());

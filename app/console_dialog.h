@@ -12,9 +12,10 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The console of a carried tool that runs with "Hide Compiler" cleared: what
-// the tool writes, line by line as it comes, and how it ended. It stays open
-// after the tool has ended so that its messages can be read, and belongs to
-// the window that ran the tool.
+// the tool writes, line by line as it comes, and how it ended. It stands in
+// front of the window that ran the tool and stays open after the tool has
+// ended, so that its messages can be read; that window takes input again once
+// the console is closed.
 class CConsoleDialog : public QDialog {
     Q_OBJECT
 

@@ -166,6 +166,10 @@ void SetUpReportView(QTreeView& view) {
     view.setRootIsDecorated(false);
     view.setItemsExpandable(false);
     view.setUniformRowHeights(true);
+    // The columns share the width the list has when it opens, empty; a
+    // scroll bar that came with the rows would take its room from the last
+    // column and bring a horizontal one along.
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view.setSelectionMode(QAbstractItemView::SingleSelection);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.setAllColumnsShowFocus(true);
