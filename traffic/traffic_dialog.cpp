@@ -57,11 +57,12 @@ bool CTraffic::HideCompiler() const {
 
 // The import hands the rows over sorted; the list keeps their order.
 void CTraffic::SetAirportRows(const std::vector<TrafficAirportRow>& rows) {
-    airports_->Clear();
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(rows.size());
     for (const TrafficAirportRow& row : rows) {
-        airports_->AppendRow({row.name, row.country, std::to_string(row.legs)},
-                             static_cast<long long>(row.legs));
+        cells.push_back({row.name, row.country, std::to_string(row.legs)});
     }
+    airports_->SetRows(std::move(cells));
 }
 
 void CTraffic::OnImportTraffic() {

@@ -121,8 +121,7 @@ const Window kWindows[] = {
     {"generation", 329, 222,
      [](Fixture& f) {
          auto window = std::make_unique<CGenTraffic>(f.database, nullptr);
-         window->flightCounts() = {{"Boeing 737-400 British Airways", 1}};
-         window->FillAircraftList();
+         window->FillAircraftList({{"Boeing 737-400 British Airways", 1}});
          return window;
      }},
     {"flights", 396, 145,
