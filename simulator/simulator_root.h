@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+// The Windows build of the carried tools has only GetSimulatorRoot, read
+// through the registry calls (simulator_root_windows.cpp).
+
 // The Wine prefix the simulator is installed in: WINEPREFIX, else ~/.wine.
 std::filesystem::path WinePrefix();
 
