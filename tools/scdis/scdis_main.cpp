@@ -11,9 +11,9 @@
 #include <string>
 #include <system_error>
 
+#include "simulator/file_io.h"
 #include "simulator/host_path.h"
 #include "tools/formats/afd_file.h"
-#include "simulator/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +63,14 @@ int main(int argc, char** argv) {
     }
     AfdFile file;
     if (!ReadAfdFile(bytes, file, reason)) {
+        // The simulator's own files are not of this format; the user needs to
+        // hear that rather than what is wrong with their first bytes.
+        if (!HasAfdFileMark(bytes)) {
+            reason =
+                "not an airport directory file that Velmora's own scdis reads: it reads the "
+                "format of docs/formats.md, not the simulator's own files; tools.cfg can "
+                "name the original scdis to read those";
+        }
         return Fail(output, input + ": " + reason);
     }
     if (!WriteFileAtomically(output, WriteSceneryText(file), reason)) {

@@ -72,6 +72,15 @@ int main(int argc, char** argv) {
     }
     TrafficTextFiles text;
     if (!DecompileTrafficFile(bytes, text, reason)) {
+        // The simulator's own traffic file is not of this format; the user
+        // needs to hear that rather than what is wrong with its first bytes.
+        if (!HasTrafficFileMark(bytes)) {
+            reason =
+                "not a traffic file that Velmora's own tdecompiler reads: it reads the "
+                "format of docs/formats.md, not the simulator's own traffic file; tools.cfg "
+                "can name the original traffic tools to read it. The traffic file was not "
+                "changed";
+        }
         return Fail(options, windowsPath + ": " + reason);
     }
 
