@@ -30,6 +30,11 @@ constexpr const char* kNotImported = "Not Inmported.";
 constexpr const char* kToolMissing = "BGL disassembler is missing. Import has failed.";
 constexpr const char* kImportFailed = "Import failed.";
 
+std::string CompletedText(const DirectoryCounts& counts) {
+    return "Import completed. " + std::to_string(counts.airports) + " airports in " +
+           std::to_string(counts.countries) + " countries";
+}
+
 struct AfdEntry {
     std::string name;
     bool folder = false;
@@ -148,8 +153,7 @@ void ImportAndCache(AirportDirectory& directory, SceneryWindowSink& window, cons
         return;
     }
     const DirectoryCounts counts = directory.CountDirectory();
-    window.SetStatusText("Import completed. " + std::to_string(counts.airports) + " airports in " +
-                         std::to_string(counts.countries) + " countries");
+    window.SetStatusText(CompletedText(counts));
     window.FillDirectoryTree(directory);
     window.SetStatusBox("Saving AFD to cache file...");
     window.PumpEvents();
@@ -177,4 +181,27 @@ void ImportAfd(AirportDirectory& directory, SceneryWindowSink& window) {
         // tool's copy is already gone with `tool`.
         window.ShowMessage(kImportFailed, kProductName, MessageIcon::Error);
     }
+}
+
+void LoadCached(AirportDirectory& directory, SceneryWindowSink& window) {
+    {
+        BusyCursor busy(window);
+        window.DeleteAllTreeItems();
+        directory.ClearDirectory();
+    }
+    const bool loaded = LoadCache(directory, kCacheFile, window);
+    BusyCursor busy(window);
+    if (!loaded) {
+        window.SetStatusText("Not imported");
+        return;
+    }
+    if (!LoadNationalities(directory, window)) {
+        return;
+    }
+    window.SetStatusBox("Filling tree....");
+    window.PumpEvents();
+    window.FillDirectoryTree(directory);
+    const DirectoryCounts counts = directory.CountDirectory();
+    window.SetStatusText(CompletedText(counts));
+    window.SetStatusBox("Completed.");
 }

@@ -34,3 +34,9 @@ inline constexpr std::string_view kAfdFolder = "\\SCENEDB\\AFDFILES\\SCENERY";
 // "Not Inmported." unless the directory was complete; the old cache is
 // replaced only by a complete import.
 void ImportAfd(AirportDirectory& directory, SceneryWindowSink& window);
+
+// "Load Cached": rebuilds `directory` from sccache.txt instead of the
+// scenery, then loads air_nat.cfg and refills the tree. A refused cache
+// leaves the directory and tree empty and the status text "Not imported"; a
+// missing air_nat.cfg keeps the airports and the status text as they were.
+void LoadCached(AirportDirectory& directory, SceneryWindowSink& window);

@@ -1,65 +1,125 @@
 #include "app/main_dialog.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QAction>
+#include <QKeySequence>
 
+#include "aircraft/aircraft_dialog.h"
+#include "airports/scenery_dialog.h"
 #include "app/qt_message_presenter.h"
+#include "generation/gen_traffic_dialog.h"
+#include "traffic/traffic_dialog.h"
+#include "ui_about_dialog.h"
+#include "ui_main_dialog.h"
 
 namespace {
 
-struct StageGroup {
-    QLabel* status;
-    QPushButton* button;
-};
+// The text of the About entry; an empty text would leave the entry out.
+const QString kAboutEntryText = QStringLiteral("&About Korvel...");
 
-StageGroup AddStageGroup(QVBoxLayout* layout, const QString& title, const QString& objectName) {
-    auto* group = new QGroupBox(title);
-    auto* row = new QHBoxLayout(group);
-    row->addWidget(new QLabel(QStringLiteral("Status")));
-    auto* status = new QLabel(QStringLiteral("Not Imported"));
-    status->setObjectName(objectName + QStringLiteral("Status"));
-    row->addWidget(status, 1);
-    auto* button = new QPushButton(QStringLiteral("Import..."));
-    button->setObjectName(objectName + QStringLiteral("Import"));
-    row->addWidget(button);
-    layout->addWidget(group);
-    return {status, button};
-}
+const QString kDescription = QStringLiteral(
+    "Velmora imports every airport of your Flight Simulator 2002 scenery with its country, "
+    "every aircraft you have installed with its airline and that airline's country, and the "
+    "existing AI traffic with the aircraft and the airports of every flight. It then replaces "
+    "the aircraft of every flight by one chosen at random among your installed aircraft of the "
+    "same category that belong to an airline of a country the flight visits. When no such "
+    "aircraft is installed, it falls back to the airlines flown worldwide and at last to a "
+    "built-in aircraft that flies for no airline.\n"
+    "\n"
+    "What it does is controlled by the .cfg files in its working folder, which you can edit "
+    "with any text editor: air_class.cfg sorts the aircraft into categories and air_nat.cfg "
+    "names the airlines of every country.\n"
+    "\n"
+    "This is a beta version. If something does not work as it should, please report the "
+    "problem to the Velmora developers, with the steps that led to it and the report.txt of "
+    "the run.");
+
+const QString kCredits = QStringLiteral(
+    "Velmora 0.6 may be copied and given away freely. It carries two outside tool sets, free "
+    "to pass on with it: scdis, the scenery disassembler, and TTools, the AI traffic compiler "
+    "and decompiler. Airport data: OurAirports (ourairports.com), public domain. Airline "
+    "data: OpenFlights airline database (openflights.org), \u00a9 OpenFlights contributors, "
+    "under the Open Database License (ODbL 1.0); air_nat.cfg is derived from it and stays "
+    "under the ODbL.");
+
+const QString kAboutText = QStringLiteral(
+    "Velmora, version 0.6\n"
+    "AI traffic flown by the aircraft you installed.\n"
+    "Airports: OurAirports. Airlines: OpenFlights (ODbL 1.0).");
+
+class CAboutDlg : public QDialog {
+  public:
+    CAboutDlg(const QIcon& icon, QWidget* parent) : QDialog(parent) {
+        ui_.setupUi(this);
+        ui_.aboutIcon->setPixmap(icon.pixmap(32, 32));
+        ui_.aboutText->setText(kAboutText);
+        connect(ui_.ok, &QPushButton::clicked, this, &QDialog::accept);
+        OpenAtDialogUnits(*this, 235, 87, false);
+    }
+
+  private:
+    Ui::CAboutDlg ui_;
+};
 
 }  // namespace
 
-CMainDialog::CMainDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Velmora - version 0.6"));
-    auto* layout = new QVBoxLayout(this);
-    auto* description = new QLabel(QStringLiteral(
-        "Velmora rebuilds the AI traffic of Flight Simulator 2002 so that every flight is flown "
-        "by an aircraft you really installed, of the same category as before and of an airline "
-        "of a country the flight visits."));
-    description->setWordWrap(true);
-    layout->addWidget(description);
-    aircraftStatus_ =
-        AddStageGroup(layout, QStringLiteral("Aircraft"), QStringLiteral("aircraft")).status;
-    sceneryStatus_ =
-        AddStageGroup(layout, QStringLiteral("Scenery"), QStringLiteral("scenery")).status;
-    const StageGroup traffic =
-        AddStageGroup(layout, QStringLiteral("AI Traffic Plan"), QStringLiteral("traffic"));
-    trafficStatus_ = traffic.status;
-    connect(traffic.button, &QPushButton::clicked, this, &CMainDialog::OnImportTraffic);
+CMainDialog::CMainDialog(QWidget* parent)
+    : QDialog(parent), icon_(ProgramIcon()), ui_(std::make_unique<Ui::CMainDialog>()) {
+    ui_->setupUi(this);
 
-    auto* bottom = new QHBoxLayout;
-    auto* generate = new QPushButton(QStringLiteral("Generate new plans..."));
-    generate->setObjectName(QStringLiteral("generate"));
-    connect(generate, &QPushButton::clicked, this, &CMainDialog::OnGenerate);
-    bottom->addWidget(generate);
-    bottom->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("close"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    bottom->addWidget(close);
-    layout->addLayout(bottom);
+    // A Linux window manager keeps the window menu to itself, so the About
+    // entry goes where a user of this desktop looks for it: the window's
+    // context menu, and F1.
+    if (!kAboutEntryText.isEmpty()) {
+        auto* separator = new QAction(this);
+        separator->setSeparator(true);
+        addAction(separator);
+        auto* about = new QAction(kAboutEntryText, this);
+        about->setObjectName(QStringLiteral("about"));
+        about->setShortcut(QKeySequence(Qt::Key_F1));
+        connect(about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand); });
+        addAction(about);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    setWindowIcon(icon_);
+    ui_->description->setText(kDescription);
+    ui_->credits->setText(kCredits);
+    imageList_ = LoadTreeImages();
+
+    connect(ui_->aircraftImport, &QPushButton::clicked, this, &CMainDialog::OnImportAircraft);
+    connect(ui_->sceneryImport, &QPushButton::clicked, this, &CMainDialog::OnImportScenery);
+    connect(ui_->trafficImport, &QPushButton::clicked, this, &CMainDialog::OnImportTraffic);
+    connect(ui_->generate, &QPushButton::clicked, this, &CMainDialog::OnGenerate);
+    connect(ui_->close, &QPushButton::clicked, this, &QDialog::accept);
+    // Not fixed in size: a long status line widens the window instead of
+    // being cut.
+    OpenAtDialogUnits(*this, 320, 297, true);
+}
+
+CMainDialog::~CMainDialog() = default;
+
+void CMainDialog::OnSysCommand(int command) {
+    if ((command & ~0xF) == kAboutCommand) {
+        OnAbout();
+    }
+}
+
+void CMainDialog::OnAbout() {
+    CAboutDlg about(icon_, this);
+    about.exec();
+}
+
+// A stage window that closes without importing hands back an empty text, and
+// its status line becomes empty: what shows is what the window last said.
+void CMainDialog::OnImportAircraft() {
+    CAircraftDialog dialog(database_, this);
+    dialog.exec();
+    ui_->aircraftStatus->setText(ToDisplayText(dialog.statusText()));
+}
+
+void CMainDialog::OnImportScenery() {
+    CSceneryDialog dialog(database_.airportDirectory(), imageList_, this);
+    dialog.exec();
+    ui_->sceneryStatus->setText(ToDisplayText(dialog.statusText()));
 }
 
 // The readiness tests are asked anew at every press: a stage repeated in
@@ -67,11 +127,18 @@ CMainDialog::CMainDialog(QWidget* parent) : QDialog(parent) {
 void CMainDialog::OnImportTraffic() {
     if (!database_.CanImportTraffic()) {
         ShowWindowMessage(this, kImportTrafficRefusal, kProductName, MessageIcon::Warning);
+        return;
     }
+    CTraffic dialog(database_, this);
+    dialog.exec();
+    ui_->trafficStatus->setText(ToDisplayText(dialog.statusText()));
 }
 
 void CMainDialog::OnGenerate() {
     if (!database_.CanGenerate()) {
         ShowWindowMessage(this, kGenerateRefusal, kProductName, MessageIcon::Warning);
+        return;
     }
+    CGenTraffic dialog(database_, this);
+    dialog.exec();
 }

@@ -1,28 +1,45 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
+#include <memory>
 
+#include "app/dialog_support.h"
 #include "core/traffic_database.h"
 
-class QLabel;
-class QPushButton;
+namespace Ui {
+class CMainDialog;
+}
 
 // The main window: the four stages of the workflow and their status lines.
-// It owns the run's one database and hands it to every stage it opens.
+// It owns the run's one database and hands it to every stage it opens; each
+// stage is modal, so only one of them works on the database at a time.
 class CMainDialog : public QDialog {
     Q_OBJECT
 
   public:
+    // The command number of the About entry; its four low bits are free, as
+    // the desktop the program comes from reserves them for itself.
+    static constexpr int kAboutCommand = 16;
+
     explicit CMainDialog(QWidget* parent = nullptr);
+    ~CMainDialog() override;
 
     CTrafficDatabase& database() { return database_; }
 
+    // The window-menu commands: the About entry (and the numbers sharing its
+    // upper bits) opens the About box; the others belong to the platform.
+    void OnSysCommand(int command);
+
   private:
+    void OnImportAircraft();
+    void OnImportScenery();
     void OnImportTraffic();
     void OnGenerate();
+    void OnAbout();
 
+    QIcon icon_;
+    ImageList imageList_;
     CTrafficDatabase database_;
-    QLabel* aircraftStatus_ = nullptr;
-    QLabel* sceneryStatus_ = nullptr;
-    QLabel* trafficStatus_ = nullptr;
+    std::unique_ptr<Ui::CMainDialog> ui_;
 };

@@ -24,6 +24,11 @@ WindowMessageHandler& CurrentHandler() {
     return handler;
 }
 
+WindowQuestionHandler& CurrentQuestionHandler() {
+    static WindowQuestionHandler handler;
+    return handler;
+}
+
 }  // namespace
 
 void QtMessagePresenter::ShowMessage(const std::string& text, const std::string& caption,
@@ -44,4 +49,17 @@ void ShowWindowMessage(QWidget* owner, const std::string& text, const std::strin
 
 WindowMessageHandler InstallWindowMessageHandler(WindowMessageHandler handler) {
     return std::exchange(CurrentHandler(), std::move(handler));
+}
+
+bool AskWindowQuestion(QWidget* owner, const std::string& text, const std::string& caption) {
+    if (const auto& handler = CurrentQuestionHandler()) {
+        return handler(owner, text, caption);
+    }
+    QMessageBox box(QMessageBox::Question, ToDisplayText(caption), ToDisplayText(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, owner);
+    return box.exec() == QMessageBox::Ok;
+}
+
+WindowQuestionHandler InstallWindowQuestionHandler(WindowQuestionHandler handler) {
+    return std::exchange(CurrentQuestionHandler(), std::move(handler));
 }

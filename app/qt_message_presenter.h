@@ -31,6 +31,15 @@ void ShowWindowMessage(QWidget* owner, const std::string& text, const std::strin
 // restores the real message box.
 WindowMessageHandler InstallWindowMessageHandler(WindowMessageHandler handler);
 
+// A confirmation owned by a window: a question box with OK and Cancel, true
+// for OK. Tests answer it through their own handler, as above.
+using WindowQuestionHandler =
+    std::function<bool(QWidget* owner, const std::string& text, const std::string& caption)>;
+
+bool AskWindowQuestion(QWidget* owner, const std::string& text, const std::string& caption);
+
+WindowQuestionHandler InstallWindowQuestionHandler(WindowQuestionHandler handler);
+
 // A name or message as the windows show it; rows keep the original bytes.
 inline QString ToDisplayText(const std::string& bytes) {
     return QString::fromStdU16String(ToDisplayUtf16(bytes));

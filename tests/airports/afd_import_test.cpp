@@ -16,6 +16,7 @@
 #include "airports/nationalities.h"
 #include "airports/scenery_text.h"
 #include "simulator/host_path.h"
+#include "tests/airports/recording_scenery_window.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::RecordedMessage;
 using testing_support::RecordingPresenter;
+using testing_support::RecordingScenerySink;
 using testing_support::RecordingSink;
 using testing_support::SampleInstallation;
 using testing_support::ScopedEnv;
@@ -37,33 +39,6 @@ using Lines = std::vector<std::string>;
 const char* const kAfdWindowsFolder = "C:\\FS2002\\SCENEDB\\AFDFILES\\SCENERY";
 const char* const kToolMissing = "BGL disassembler is missing. Import has failed.";
 const char* const kOldCache = "00000000\r\n 0.60\r\n";
-
-// The scenery window as the import sees it: every call in order, the tree as
-// last filled, and the status text it would hand back.
-class RecordingScenerySink : public SceneryWindowSink {
-  public:
-    void SetStatusBox(const std::string& text) override { window.SetStatusBox(text); }
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override {
-        window.ShowMessage(text, caption, icon);
-    }
-    void PumpEvents() override { window.PumpEvents(); }
-    void BeginBusyCursor() override { window.BeginBusyCursor(); }
-    void EndBusyCursor() override { window.EndBusyCursor(); }
-    void DeleteAllTreeItems() override {
-        window.events.push_back("tree emptied");
-        tree.reset();
-    }
-    void FillDirectoryTree(const AirportDirectory& directory) override {
-        window.events.push_back("tree filled");
-        tree = directory.regions();
-    }
-    void SetStatusText(const std::string& text) override { statusText = text; }
-
-    RecordingSink window;
-    std::optional<RegionMap> tree;
-    std::string statusText;
-};
 
 fs::path MakeFolder(const fs::path& folder) {
     fs::create_directories(folder);

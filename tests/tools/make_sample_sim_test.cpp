@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "aircraft/aircraft_import.h"
 #include "aircraft/category_rules.h"
 #include "airports/airport_directory.h"
 #include "airports/nationalities.h"
@@ -125,50 +126,29 @@ std::vector<std::vector<std::string>> ReadCsv(const fs::path& path) {
     return rows;
 }
 
-// One aircraft.cfg as the simulator's scan reads it, simplified: the last
-// atc_type and atc_model anywhere, and per [fltsim.N] section its title and
-// atc_airline (a section without its own atc_airline keeps the one before).
-struct ConfigFile {
-    std::string atcType;
-    std::string atcModel;
-    std::vector<std::pair<std::string, std::string>> sections;  // title, airline
-};
+// One aircraft.cfg read by the aircraft import's own reader.
+AircraftModel ReadConfig(const fs::path& path, const std::string& folderName) {
+    std::istringstream in(ReadFile(path));
+    return ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\" + folderName);
+}
 
-ConfigFile ReadConfig(const fs::path& path) {
-    ConfigFile config;
-    std::string airline;
+// The [fltsim.N] sections of an aircraft.cfg, each as a file of its own, so
+// that sections which repeat a title, or have none, can be counted.
+std::vector<std::string> PaintSections(const std::string& text) {
+    std::vector<std::string> sections;
     bool inSection = false;
-    for (const std::string& raw : Lines(ReadFile(path))) {
-        const std::string line(TrimAsciiWhitespace(raw));
-        if (line.empty() || line[0] == ';' || line.rfind("//", 0) == 0) {
-            continue;
-        }
-        if (line[0] == '[') {
-            inSection = Lower(line).rfind("[fltsim.", 0) == 0;
+    for (const std::string& line : Lines(text)) {
+        if (TrimAsciiWhitespace(line).substr(0, 1) == "[") {
+            inSection = Lower(std::string(TrimAsciiWhitespace(line))).rfind("[fltsim.", 0) == 0;
             if (inSection) {
-                config.sections.emplace_back("", airline);
+                sections.emplace_back();
             }
-            continue;
         }
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            continue;
-        }
-        const std::string key = Lower(std::string(TrimAsciiWhitespace(line.substr(0, equals))));
-        std::string value = line.substr(equals + 1);
-        value = std::string(TrimAsciiWhitespace(value.substr(0, value.find("//"))));
-        if (key == "atc_type") {
-            config.atcType = value;
-        } else if (key == "atc_model") {
-            config.atcModel = value;
-        } else if (inSection && key == "title") {
-            config.sections.back().first = value;
-        } else if (inSection && key == "atc_airline") {
-            config.sections.back().second = value;
-            airline = value;
+        if (inSection) {
+            sections.back() += line + "\n";
         }
     }
-    return config;
+    return sections;
 }
 
 // The sample's figures as its report prints them.
@@ -256,13 +236,14 @@ class SampleInstallation : public ::testing::Test {
     }
 
     // Folder name -> its aircraft.cfg, for every aircraft folder that has one.
-    static std::map<std::string, ConfigFile> AircraftConfigs() {
-        std::map<std::string, ConfigFile> configs;
+    static std::map<std::string, AircraftModel> AircraftConfigs() {
+        std::map<std::string, AircraftModel> configs;
         for (const auto& entry : fs::directory_iterator(Resolve("\\AIRCRAFT"))) {
             if (entry.is_directory()) {
                 const fs::path file = FindIgnoringCase(entry.path(), "aircraft.cfg");
                 if (!file.empty()) {
-                    configs[entry.path().filename().string()] = ReadConfig(file);
+                    const std::string name = entry.path().filename().string();
+                    configs[name] = ReadConfig(file, name);
                 }
             }
         }
@@ -331,16 +312,16 @@ TEST_F(SampleInstallation, ReportsTheAircraftThatAreOnDisk) {
         }
         upperCaseFile = upperCaseFile || file.filename() == "AIRCRAFT.CFG";
         ++models;
-        std::set<std::string> titles;
-        for (const auto& section : ReadConfig(file).sections) {
-            if (section.first.size() >= 2) {
-                ++variations;
-                titles.insert(section.first);
-            } else {
+        for (const std::string& section : PaintSections(ReadFile(file))) {
+            std::istringstream in(section);
+            if (ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\section").variations.empty()) {
                 ++untitled;
+            } else {
+                ++variations;
             }
         }
-        distinctTitles += static_cast<int>(titles.size());
+        distinctTitles +=
+            static_cast<int>(ReadConfig(file, entry.path().filename().string()).variations.size());
     }
     EXPECT_EQ(reported.models, models);
     EXPECT_EQ(reported.variations, variations);
@@ -541,11 +522,8 @@ TEST_F(SampleInstallation, EveryAircraftAndTrafficTitleHasItsCategory) {
         EXPECT_NE(category, "Unknown")
             << folder << ": " << config.atcType << " " << config.atcModel;
         categoriesUsed.insert(category);
-        for (const auto& section : config.sections) {
-            if (section.first.size() >= 2) {
-                EXPECT_EQ(FindTrafficCategory(categories, section.first), category)
-                    << folder << ": " << section.first;
-            }
+        for (const auto& [title, entry] : config.variations) {
+            EXPECT_EQ(FindTrafficCategory(categories, title), category) << folder << ": " << title;
         }
     }
     std::set<std::string> allCategories;
@@ -597,8 +575,9 @@ TEST_F(SampleInstallation, NationalitiesUseTheDataSpellingOfCountriesAndCallsign
     // generation can hand it flights of that country.
     int liveries = 0;
     for (const auto& [folder, config] : AircraftConfigs()) {
-        for (const auto& [title, airline] : config.sections) {
-            if (title.size() < 2 || airline.empty()) {
+        for (const auto& [title, entry] : config.variations) {
+            const std::string& airline = entry.atcAirline;
+            if (airline.empty()) {
                 continue;
             }
             ++liveries;

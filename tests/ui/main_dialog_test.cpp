@@ -1,82 +1,165 @@
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 #include <vector>
 
+#include "aircraft/aircraft_dialog.h"
+#include "airports/scenery_dialog.h"
 #include "app/main_dialog.h"
-#include "app/qt_message_presenter.h"
+#include "tests/ui/ui_test_support.h"
+#include "traffic/traffic_dialog.h"
 
-namespace {
-
-struct ShownMessage {
-    QWidget* owner;
-    std::string text;
-    MessageIcon icon;
-};
-
-}  // namespace
+using ui_testing::kNoWindow;
+using ui_testing::RunWithModal;
 
 class MainDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() {
-        shown_.clear();
-        InstallWindowMessageHandler([this](QWidget* owner, const std::string& text,
-                                           const std::string& caption, MessageIcon icon) {
-            QCOMPARE(caption, std::string("Velmora"));
-            shown_.push_back({owner, text, icon});
-        });
-    }
-    void cleanup() { InstallWindowMessageHandler({}); }
-
     void startsWithEveryStageNotImported() {
         CMainDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Velmora - version 0.6"));
+        QVERIFY(!dialog.windowIcon().isNull());
         for (const char* stage : {"aircraftStatus", "sceneryStatus", "trafficStatus"}) {
-            auto* status = dialog.findChild<QLabel*>(QString::fromLatin1(stage));
-            QVERIFY2(status != nullptr, stage);
-            QCOMPARE(status->text(), QStringLiteral("Not Imported"));
+            QCOMPARE(label(dialog, stage)->text(), QStringLiteral("Not Imported"));
+        }
+        for (const char* text : {"description", "credits"}) {
+            QVERIFY2(!label(dialog, text)->text().isEmpty(), text);
         }
     }
 
     void refusesStagesThatAreNotReady() {
+        ui_testing::MessageRecorder messages;
         CMainDialog dialog;
-        click(dialog, "trafficImport");
-        click(dialog, "generate");
-        QCOMPARE(shown_.size(), size_t{2});
-        QCOMPARE(shown_[0].text,
+        QVERIFY(!RunWithModal([&] { click(dialog, "trafficImport"); }));
+        QVERIFY(!RunWithModal([&] { click(dialog, "generate"); }));
+        QCOMPARE(messages.shown.size(), size_t{2});
+        QCOMPARE(messages.shown[0].text,
                  std::string("Aircraft and scenry must be already imported to import AI traffic"));
-        QCOMPARE(shown_[1].text, std::string("Aircraft, scenry and traffic must be already "
-                                             "imported to generate new AI traffic"));
-        for (const auto& message : shown_) {
+        QCOMPARE(messages.shown[1].text, std::string("Aircraft, scenry and traffic must be already "
+                                                     "imported to generate new AI traffic"));
+        for (const auto& message : messages.shown) {
             QCOMPARE(message.owner, static_cast<QWidget*>(&dialog));
+            QCOMPARE(message.caption, std::string("Velmora"));
             QVERIFY(message.icon == MessageIcon::Warning);
         }
     }
 
-    void generationIsRefusedUntilTrafficIsImported() {
+    void readyStagesOpenTheirWindows() {
+        ui_testing::MessageRecorder messages;
         CMainDialog dialog;
         dialog.database().aircraftModels().push_back({});
         dialog.database().airportDirectory().AddAirport("Europe", "France", "", "Paris", "Orly",
                                                         "LFPO");
-        click(dialog, "trafficImport");
-        QVERIFY(shown_.empty());
-        click(dialog, "generate");
-        QCOMPARE(shown_.size(), size_t{1});
+        QCOMPARE(RunWithModal([&] { click(dialog, "trafficImport"); }).value_or(kNoWindow),
+                 QStringLiteral("AI Traffic"));
+        QVERIFY(!RunWithModal([&] { click(dialog, "generate"); }));
+        QCOMPARE(messages.shown.size(), size_t{1});
+
         dialog.database().flightPlans().push_back({});
-        click(dialog, "generate");
-        QCOMPARE(shown_.size(), size_t{1});
+        QCOMPARE(RunWithModal([&] { click(dialog, "generate"); }).value_or(kNoWindow),
+                 QStringLiteral("Generate new traffic"));
+        QCOMPARE(messages.shown.size(), size_t{1});
+    }
+
+    // Whatever a stage window holds when it closes becomes its status line,
+    // the empty text of a window closed without importing included.
+    void stageWindowsHandBackTheirStatusText() {
+        ui_testing::MessageRecorder messages;
+        CMainDialog dialog;
+        dialog.database().aircraftModels().push_back({});
+        dialog.database().airportDirectory().AddAirport("Europe", "France", "", "Paris", "Orly",
+                                                        "LFPO");
+
+        RunWithModal([&] { click(dialog, "sceneryImport"); },
+                     [](QDialog& scenery) {
+                         QCOMPARE(scenery.windowTitle(), QStringLiteral("Scenery"));
+                         dynamic_cast<CSceneryDialog&>(scenery).SetStatusText(
+                             "Import completed. 1 airports in 1 countries");
+                     });
+        QCOMPARE(label(dialog, "sceneryStatus")->text(),
+                 QStringLiteral("Import completed. 1 airports in 1 countries"));
+
+        RunWithModal([&] { click(dialog, "trafficImport"); },
+                     [](QDialog& traffic) {
+                         dynamic_cast<CTraffic&>(traffic).SetStatusText("Import Failed");
+                     });
+        QCOMPARE(label(dialog, "trafficStatus")->text(), QStringLiteral("Import Failed"));
+
+        // Opening the aircraft window empties the catalogue, so traffic can
+        // no longer be imported even though the airports are still there.
+        QCOMPARE(RunWithModal([&] { click(dialog, "aircraftImport"); }).value_or(kNoWindow),
+                 QStringLiteral("Aircraft"));
+        QCOMPARE(label(dialog, "aircraftStatus")->text(), QString());
+        QVERIFY(dialog.database().aircraftModels().empty());
+        QVERIFY(!RunWithModal([&] { click(dialog, "trafficImport"); }));
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QCOMPARE(label(dialog, "sceneryStatus")->text(),
+                 QStringLiteral("Import completed. 1 airports in 1 countries"));
+    }
+
+    // A long status line widens the window rather than being cut.
+    void statusLinesAreNeverCut() {
+        CMainDialog dialog;
+        dialog.show();
+        QLabel* status = label(dialog, "aircraftStatus");
+        status->setText(
+            QStringLiteral("Import succeeded. 1234 airlines, 5678 models, 91011 "
+                           "variations, and then some more words to be sure."));
+        QApplication::processEvents();
+        QTRY_VERIFY(status->width() >= status->sizeHint().width());
+    }
+
+    // The About entry answers to every command number that differs from 16
+    // only in the four low bits.
+    void aboutBoxOpensForItsCommandNumbers() {
+        CMainDialog dialog;
+        const struct {
+            int command;
+            bool opens;
+        } cases[] = {{16, true},  {17, true},  {31, true},     {0, false},
+                     {15, false}, {32, false}, {0xF060, false}};
+        for (const auto& c : cases) {
+            const auto caption = RunWithModal([&] { dialog.OnSysCommand(c.command); });
+            QVERIFY2(caption.has_value() == c.opens, qPrintable(QString::number(c.command)));
+            if (caption) {
+                QCOMPARE(*caption, QStringLiteral("About Velmora"));
+            }
+        }
+    }
+
+    void aboutBoxIsInTheContextMenuAndOnF1() {
+        CMainDialog dialog;
+        QCOMPARE(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
+        auto* about = dialog.findChild<QAction*>(QStringLiteral("about"));
+        QVERIFY(about != nullptr);
+        QCOMPARE(about->text(), QStringLiteral("&About Korvel..."));
+        QVERIFY(dialog.actions().contains(about));
+        QVERIFY(dialog.actions().front()->isSeparator());
+        QVERIFY(RunWithModal([&] { about->trigger(); }));
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const auto caption = RunWithModal([&] { QTest::keyClick(&dialog, Qt::Key_F1); });
+        QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("About Velmora"));
     }
 
   private:
-    void click(CMainDialog& dialog, const char* name) {
+    static QLabel* label(CMainDialog& dialog, const char* name) {
+        auto* found = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+        if (!found) {
+            qFatal("no label %s", name);
+        }
+        return found;
+    }
+    static void click(CMainDialog& dialog, const char* name) {
         auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
-        QVERIFY2(button != nullptr, name);
+        if (!button) {
+            qFatal("no button %s", name);
+        }
         QTest::mouseClick(button, Qt::LeftButton);
     }
-
-    std::vector<ShownMessage> shown_;
 };
 
 QTEST_MAIN(MainDialogTest)

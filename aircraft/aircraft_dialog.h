@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "app/dialog_support.h"
+#include "core/traffic_database.h"
+#include "core/window_sink.h"
+
+class QTreeWidgetItem;
+class VariationListModel;
+
+namespace Ui {
+class CAircraftDialog;
+}
+
+// The first stage: imports the installed aircraft, shows them by category,
+// manufacturer and type, lets the user keep single variations away from AI
+// traffic, and opens the files that steer the import.
+class CAircraftDialog : public QDialog, public QtWindowSink<WindowSink> {
+    Q_OBJECT
+
+  public:
+    // Tree levels, kept in each node.
+    enum TreeLevel { kCategoryLevel = 1, kManufacturerLevel = 2, kTypeLevel = 3 };
+
+    // Empties the catalogue: every visit starts over, so exclusions made in
+    // an earlier one are gone.
+    CAircraftDialog(CTrafficDatabase& database, QWidget* parent);
+    ~CAircraftDialog() override;
+
+    // The one-line result the main window shows once this window has closed.
+    const std::string& statusText() const { return statusText_; }
+    void SetStatusText(const std::string& text) { statusText_ = text; }
+
+    // What the aircraft import does to the window. It has no status box.
+    void SetStatusBox(const std::string&) override {}
+    // Adds the category, manufacturer and type nodes of one variation, where
+    // they are missing. The tree is never emptied while the window is open.
+    void AddVariationToTree(const std::string& category, const std::string& manufacturer,
+                            const std::string& type);
+    void EnableGenerateAirlines();
+
+  protected:
+    void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void OnImportAircraft();
+    void OnOpenAirClass();
+    void OnGenerateAirlines();
+    void OnTreeSelectionChanged();
+    void OnListDoubleClicked(const QPoint& position);
+    QTreeWidgetItem* FindOrAddTreeNode(QTreeWidgetItem* parent, const std::string& text, int level);
+
+    CTrafficDatabase& database_;
+    std::string statusText_;
+    bool running_ = false;
+    bool columnsSet_ = false;
+    std::unique_ptr<Ui::CAircraftDialog> ui_;
+    VariationListModel* variations_ = nullptr;
+};

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "aircraft/aircraft_model.h"
+#include "core/traffic_database.h"
+#include "core/window_sink.h"
+
+// What the aircraft import does to the aircraft window. The Qt window and
+// the batch program implement it; tests record it.
+class AircraftWindowSink : public WindowSink {
+  public:
+    // The window's one-line statusText, which the main window shows when the
+    // aircraft window closes.
+    virtual void SetStatusText(const std::string& text) = 0;
+    // Finds or adds the category node, the manufacturer node below it and the
+    // type node below that, each matched by its exact text.
+    virtual void AddCategoryTreeNodes(const std::string& category, const std::string& manufacturer,
+                                      const std::string& type) = 0;
+    // Enables "Generate airlines.cfg" for the rest of the window's life.
+    virtual void EnableGenerateAirlines() = 0;
+};
+
+// Scans every folder below root\AIRCRAFT (root is the simulator's root
+// folder as a Windows path), classifies each aircraft by air_class.cfg of
+// the current folder and fills `categories` and `aircraftModels` of the
+// database; the status text then counts airlines, models and variations and
+// the window's tree and "Generate airlines.cfg" button are set up. A file
+// that cannot be read ends the import with an error box, the status left at
+// "Import failed." and the models read before it kept. Without air_class.cfg
+// the process ends.
+void ImportAircraft(CTrafficDatabase& database, const std::string& root,
+                    AircraftWindowSink& window);
+
+// A file that could be opened but not read to its end.
+class AircraftConfigError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The values of the [fltsim.N] section being read, stored when the next
+// section begins. Only the title is cleared after storing: a section that
+// leaves out a key inherits the value of the section before it.
+struct PendingVariation {
+    std::string airline;
+    std::string id;
+    std::string manufacturer;
+    std::string type;
+    std::string variation;
+    std::string title;
+};
+
+// Adds an entry for the pending values to `model` when the title has at
+// least 2 characters and is new to the model; a repeated title keeps the
+// entry stored first. `folder` is the Windows path of the aircraft folder.
+void StoreVariation(PendingVariation& pending, const std::string& folder, AircraftModel& model);
+
+struct KeyValue {
+    std::string key;
+    std::string value;
+};
+
+// 'key = value // comment' -> key and value, both trimmed, the value cut
+// before its first "//". No pair for a line shorter than 2 characters, one
+// beginning with ";", or one without "=". A ";" after the value stays in it.
+std::optional<KeyValue> SplitKeyValue(std::string_view line);
+
+// The paint variations and ATC identity of one aircraft folder:
+//
+//   [fltsim.0]
+//   title=Boeing 737-800 Lufthansa
+//   atc_airline=LUFTHANSA
+//   atc_id=D-ABKA
+//   ui_manufacturer=Boeing
+//   ui_type=737-800
+//   ui_variation=Lufthansa
+//
+//   [General]
+//   atc_type=BOEING
+//   atc_model=B738
+//
+// Keys and section names ignore case, values keep theirs. Only [fltsim.N]
+// and [General] sections are read (any header containing either word), and
+// lines starting with ";" or "//" are comments. The model's category is left
+// empty. `folder` (the Windows path of the aircraft folder) goes into each
+// entry's location. Throws AircraftConfigError when the input breaks off
+// with a read error.
+AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder);
+
+// Reads folder\aircraft.cfg (found in any letter case through the Wine
+// prefix); nothing when the folder has no aircraft.cfg that opens as a file.
+std::optional<AircraftModel> ReadAircraftConfig(const std::string& folder);
+
+struct CatalogueCounts {
+    size_t airlines = 0;
+    size_t models = 0;
+    size_t variations = 0;
+};
+
+// Distinct values, byte for byte: airline callsigns of all entries (the
+// empty one included), "ATC type ATC model" of all models (those without
+// entries included), and variation names of all entries.
+CatalogueCounts CountCatalogue(const std::vector<AircraftModel>& models);

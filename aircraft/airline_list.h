@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "aircraft/aircraft_model.h"
+#include "core/window_sink.h"
+
+// The simulator's list of airline callsigns, root\AIRCRAFT\airlines.cfg:
+// one callsign per line, CR LF, no header.
+//
+//   LUFTHANSA
+//   Lufthansa
+//   SPEEDBIRD
+//
+// The lines are the distinct non-empty ATC_AIRLINE values of the catalogue,
+// as read, in byte order, so a callsign written in two cases gives two lines.
+std::string FormatAirlinesFile(const std::vector<AircraftModel>& models);
+
+// Replaces airlines.cfg below the simulator root `root` (a Windows path) with
+// the callsigns of `models` and tells the user how it went. The new list is
+// written beside the old one and takes its place only when complete, so a
+// failed write leaves the simulator's earlier list whole.
+void GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::string& root,
+                          WindowSink& window);

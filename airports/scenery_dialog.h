@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "airports/airport_directory.h"
+#include "app/dialog_support.h"
+#include "core/window_sink.h"
+
+namespace Ui {
+class CSceneryDialog;
+}
+
+// The second stage: fills the airport directory from the simulator's
+// scenery (slow) or from the cache file (fast), and shows it as a tree of
+// regions, countries, states, cities and airports.
+class CSceneryDialog : public QDialog, public QtWindowSink<WindowSink> {
+    Q_OBJECT
+
+  public:
+    // The directory and the main window's pictures outlive the window.
+    CSceneryDialog(AirportDirectory& directory, const ImageList& images, QWidget* parent);
+    ~CSceneryDialog() override;
+
+    // The one-line result the main window shows once this window has closed.
+    const std::string& statusText() const { return statusText_; }
+    void SetStatusText(const std::string& text) { statusText_ = text; }
+
+    // What the import and the cache load do to the window.
+    void SetStatusBox(const std::string& text) override;
+    void DeleteAllTreeItems();
+    // The directory in key order at every level; a state named "Default"
+    // gets no node, its cities hang below the country.
+    void FillDirectoryTree();
+
+  protected:
+    void done(int result) override;
+
+  private:
+    void OnImportFromFs();
+    void OnLoadCached();
+
+    AirportDirectory& directory_;
+    const ImageList& images_;
+    std::string statusText_;
+    bool running_ = false;
+    std::unique_ptr<Ui::CSceneryDialog> ui_;
+};

@@ -1,0 +1,131 @@
+#pragma once
+
+// What the Qt windows share: dialog units, the guard against a second command
+// while a procedure lets events run, the Qt side of the window interface, the
+// program's pictures and the report-view lists.
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QIcon>
+#include <QList>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "app/qt_message_presenter.h"
+#include "core/window_sink.h"
+
+class QDialog;
+class QFont;
+class QTreeView;
+class QWidget;
+
+// Dialog units of a font: a horizontal unit is a quarter of the average
+// character width, a vertical unit an eighth of the character height, so a
+// window laid out in them grows with its font.
+QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits);
+
+// Gives a window with a layout its size in dialog units of its own font, or
+// the size its layout needs when that is larger, so that no text is cut at any
+// font or scale. A window without a list or tree keeps that size.
+void OpenAtDialogUnits(QDialog& window, int widthUnits, int heightUnits, bool resizable);
+
+// Designer needs identifiers for object names, so the forms call a numbered
+// control "idNNNN"; at run time it answers to its number alone ("NNNN"),
+// which is what tests and scripts look it up by.
+void NameControlsByNumber(QWidget& window);
+
+// One flag per window, set while one of its procedures runs. A procedure lets
+// the window's events run now and then; a command or close request that
+// arrives then finds the flag set and is ignored, so that no second procedure
+// starts on the state the first one is using.
+class ReentryGuard {
+  public:
+    explicit ReentryGuard(bool& running) : running_(running), entered_(!running) {
+        running_ = true;
+    }
+    ~ReentryGuard() {
+        if (entered_) {
+            running_ = false;
+        }
+    }
+    ReentryGuard(const ReentryGuard&) = delete;
+    ReentryGuard& operator=(const ReentryGuard&) = delete;
+
+    // False when another procedure of the window is running.
+    explicit operator bool() const { return entered_; }
+
+  private:
+    bool& running_;
+    bool entered_;
+};
+
+// The part of a window interface that every window answers alike: its
+// message boxes, letting its events run and the busy cursor. `Sink` is the
+// interface of the procedures the window runs (WindowSink or one derived from
+// it); the window adds the rest, starting with its status box.
+template <class Sink>
+class QtWindowSink : public Sink {
+  public:
+    explicit QtWindowSink(QWidget* owner) : owner_(owner) {}
+
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override {
+        ShowWindowMessage(owner_, text, caption, icon);
+    }
+    void PumpEvents() override { QCoreApplication::processEvents(); }
+    void BeginBusyCursor() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    void EndBusyCursor() override { QApplication::restoreOverrideCursor(); }
+
+  private:
+    QWidget* owner_;
+};
+
+// The program's icon, at every size it is drawn in.
+QIcon ProgramIcon();
+
+// The six small pictures of the windows' trees, cut from one strip of 16 by
+// 16 pixel images in which white is transparent: 0 region, 1 country, 2 state,
+// 3 city, 4 airport, 5 aircraft.
+using ImageList = QList<QIcon>;
+ImageList LoadTreeImages();
+
+// Formats a progress note (at most 511 characters) for the log category
+// "velmora.trace", which is silent unless QT_LOGGING_RULES turns on
+// "velmora.trace.debug"; nothing is shown to the user.
+void DiagnosticTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A report-view list of rows of bytes: each row keeps the bytes it was given
+// and is decoded only for display, so what a command takes from a row is
+// exactly what was read. Holds tens of thousands of rows; a view asks only for
+// the rows it shows.
+class ByteRowModel : public QAbstractTableModel {
+  public:
+    // The original bytes of a cell, as a QByteArray.
+    static constexpr int kBytesRole = Qt::UserRole + 1;
+
+    explicit ByteRowModel(QStringList headings, QObject* parent = nullptr);
+
+    void Clear();
+    void AppendRow(std::vector<std::string> cells, long long sortValue);
+    // Largest sort value first; rows with equal values keep their order.
+    void SortLargestFirst();
+    const std::string& Cell(int row, int column) const { return rows_[row].cells[column]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  private:
+    struct Row {
+        std::vector<std::string> cells;
+        long long sortValue;
+    };
+    QStringList headings_;
+    std::vector<Row> rows_;
+};
+
+// The look of a report-view list: no tree decoration, whole-row single
+// selection, headings that do not sort.
+void SetUpReportView(QTreeView& view);

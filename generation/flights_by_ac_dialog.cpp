@@ -1,0 +1,36 @@
+#include "generation/flights_by_ac_dialog.h"
+
+#include "app/dialog_support.h"
+#include "generation/flights_by_aircraft.h"
+#include "ui_flights_by_ac_dialog.h"
+
+CFlightsByAcDlg::CFlightsByAcDlg(const CTrafficDatabase& database, const std::string& title,
+                                 const std::vector<std::string>& newPlanLines,
+                                 const std::map<std::string, NewAircraft>& newAircraft,
+                                 QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::CFlightsByAcDlg>()) {
+    ui_->setupUi(this);
+    flights_ = new ByteRowModel({QStringLiteral("From"), QStringLiteral("To")}, this);
+    ui_->id1025->setModel(flights_);
+    SetUpReportView(*ui_->id1025);
+    setWindowTitle(QStringLiteral("Flights performed by ") + ToDisplayText(title));
+    for (FlightRow& row :
+         ListFlightsOfAircraft(title, newPlanLines, newAircraft, database.airportDirectory())) {
+        flights_->AppendRow({std::move(row.from), std::move(row.to)}, 0);
+    }
+    connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);
+    NameControlsByNumber(*this);
+    OpenAtDialogUnits(*this, 396, 145, true);
+}
+
+CFlightsByAcDlg::~CFlightsByAcDlg() = default;
+
+void CFlightsByAcDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!columnsSet_) {
+        columnsSet_ = true;
+        const int width = ui_->id1025->viewport()->width() / 2;
+        ui_->id1025->setColumnWidth(0, width);
+        ui_->id1025->setColumnWidth(1, width);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/traffic_database.h"
+#include "traffic/traffic_records.h"
+
+class ByteRowModel;
+
+namespace Ui {
+class CFlightsByAcDlg;
+}
+
+// The flights one aircraft of a generation will fly: for each of its plans,
+// the airports of the first two legs.
+class CFlightsByAcDlg : public QDialog {
+    Q_OBJECT
+
+  public:
+    // `newPlanLines` and `newAircraft` are the results of the generation
+    // window, only read; an empty title lists nothing.
+    CFlightsByAcDlg(const CTrafficDatabase& database, const std::string& title,
+                    const std::vector<std::string>& newPlanLines,
+                    const std::map<std::string, NewAircraft>& newAircraft, QWidget* parent);
+    ~CFlightsByAcDlg() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    bool columnsSet_ = false;
+    std::unique_ptr<Ui::CFlightsByAcDlg> ui_;
+    ByteRowModel* flights_ = nullptr;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialog_support.h"
+#include "core/traffic_database.h"
+#include "core/window_sink.h"
+#include "traffic/traffic_records.h"
+
+namespace Ui {
+class CGenTraffic;
+}
+
+// The fourth stage: generates the new traffic, shows which aircraft got how
+// many flights, and saves, edits and compiles the result. The results belong
+// to the window and end with it.
+class CGenTraffic : public QDialog, public QtWindowSink<WindowSink> {
+    Q_OBJECT
+
+  public:
+    // The database is only read.
+    CGenTraffic(const CTrafficDatabase& database, QWidget* parent);
+    ~CGenTraffic() override;
+
+    // The results of the last run.
+    std::vector<std::string>& newPlanLines() { return newPlanLines_; }
+    std::map<std::string, NewAircraft>& newAircraft() { return newAircraft_; }
+    std::map<std::string, int>& flightCounts() { return flightCounts_; }
+
+    // What the generation, the save and the compilation do to the window.
+    void SetStatusBox(const std::string& text) override;
+    // "Evenly" or "Randomly", as the method box shows it.
+    std::string DistributionMethod() const;
+    bool HideCompiler() const;
+    void ClearAircraftList();
+    // One row per title of flightCounts(), the most flights first.
+    void FillAircraftList();
+    // View Report, Save Only and Save && Compile; nothing is disabled again.
+    void EnableAfterGeneration();
+    // Edit Aircraft, Edit FlighPlans and Compile only.
+    void EnableAfterSave();
+
+  protected:
+    // Close, the Escape key and the close box: the results go with the window.
+    void reject() override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void OnGenerate();
+    void OnViewReport();
+    void OnEditAircraft();
+    void OnEditFlightPlans();
+    void OnSaveOnly();
+    void OnSaveAndCompile();
+    void OnCompileOnly();
+    void OnAircraftDoubleClicked(const QPoint& position);
+
+    const CTrafficDatabase& database_;
+    std::vector<std::string> newPlanLines_;
+    std::map<std::string, NewAircraft> newAircraft_;
+    std::map<std::string, int> flightCounts_;
+    bool running_ = false;
+    bool columnsSet_ = false;
+    std::unique_ptr<Ui::CGenTraffic> ui_;
+    ByteRowModel* aircraft_ = nullptr;
+};

@@ -1,0 +1,257 @@
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+#include <filesystem>
+
+#include "aircraft/aircraft_dialog.h"
+#include "tests/simulator/wine_prefix.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace {
+
+AircraftEntry Variation(const std::string& title, const std::string& manufacturer,
+                        const std::string& type, const std::string& variation,
+                        const std::string& location) {
+    AircraftEntry entry;
+    entry.title = title;
+    entry.atcAirline = "Speedbird";
+    entry.atcId = "G-" + variation;
+    entry.uiManufacturer = manufacturer;
+    entry.uiType = type;
+    entry.uiVariation = variation;
+    entry.location = location;
+    return entry;
+}
+
+AircraftModel Model(const std::string& category, std::vector<AircraftEntry> entries) {
+    AircraftModel model;
+    model.category = category;
+    for (AircraftEntry& entry : entries) {
+        model.variations.emplace(entry.title, std::move(entry));
+    }
+    return model;
+}
+
+// The tree as text: one line per node, indented by level, with its level.
+QString TreeOutline(const QTreeWidgetItem* node, int depth = 0) {
+    QString outline;
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QTreeWidgetItem* child = node->child(i);
+        outline += QString(depth * 2, QLatin1Char(' ')) + child->text(0) + QLatin1Char(' ') +
+                   QString::number(child->data(0, Qt::UserRole).toInt()) + QLatin1Char('\n');
+        outline += TreeOutline(child, depth + 1);
+    }
+    return outline;
+}
+
+}  // namespace
+
+class AircraftDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opensEmptyAndEmptiesTheCatalogue() {
+        CTrafficDatabase database;
+        database.aircraftModels().push_back({});
+        CAircraftDialog dialog(database, nullptr);
+        dialog.show();
+        QVERIFY(database.aircraftModels().empty());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Aircraft"));
+        QCOMPARE(dialog.statusText(), std::string());
+        QCOMPARE(tree(dialog).topLevelItemCount(), 0);
+        QVERIFY(!list(dialog).isEnabled());
+        QCOMPARE(list(dialog).model()->rowCount(), 0);
+        QVERIFY(!button(dialog, "generateAirlines").isEnabled());
+        for (const char* name : {"openAirClass", "importAircraft", "close"}) {
+            QVERIFY2(button(dialog, name).isEnabled(), name);
+        }
+        const QString help = dialog.findChild<QLabel*>(QStringLiteral("helpText"))->text();
+        QVERIFY(help.startsWith(QStringLiteral("This dialog window imports yout Flight")));
+        QVERIFY(help.contains(QStringLiteral("double-click  aircraft in the list vew")));
+        QVERIFY(
+            help.endsWith(QStringLiteral("Using cheboxes you may specify that you do not "
+                                         "want a particular aircraft or class to be used "
+                                         "for AI.")));
+
+        const QStringList headings = {"Variation", "ATC Callsign", "ATC id", "FS Title",
+                                      "Location"};
+        const int width = list(dialog).viewport()->width() / 5 - 1;
+        for (int column = 0; column < headings.size(); ++column) {
+            QCOMPARE(list(dialog).model()->headerData(column, Qt::Horizontal).toString(),
+                     headings[column]);
+            QCOMPARE(list(dialog).columnWidth(column), width);
+        }
+    }
+
+    // Nodes are found by their exact bytes and placed alphabetically; names
+    // that are not UTF-8 show as Windows-1252.
+    void treeNodesByLevelInAlphabeticalOrder() {
+        CTrafficDatabase database;
+        CAircraftDialog dialog(database, nullptr);
+        dialog.AddVariationToTree("Jet", "Boeing", "737-400");
+        dialog.AddVariationToTree("Jet", "Airbus", "A321");
+        dialog.AddVariationToTree("Jet", "boeing", "737-800");
+        dialog.AddVariationToTree("Jet", "Boeing", "737-400");
+        dialog.AddVariationToTree("Prop", "", "");
+        dialog.AddVariationToTree("Jet", "Boeing", "717");
+        dialog.AddVariationToTree("Prop", "Soci\xe9t\xe9", "Caravelle");
+        dialog.AddVariationToTree("GA", "Cessna", "172");
+        // A second import adds to what the first one left.
+        dialog.AddVariationToTree("Jet", "Airbus", "A319");
+
+        QCOMPARE(TreeOutline(tree(dialog).invisibleRootItem()),
+                 QStringLiteral("GA 1\n"
+                                "  Cessna 2\n"
+                                "    172 3\n"
+                                "Jet 1\n"
+                                "  Airbus 2\n"
+                                "    A319 3\n"
+                                "    A321 3\n"
+                                "  Boeing 2\n"
+                                "    717 3\n"
+                                "    737-400 3\n"
+                                "  boeing 2\n"
+                                "    737-800 3\n"
+                                "Prop 1\n"
+                                "   2\n"
+                                "     3\n"
+                                "  Soci\u00e9t\u00e9 2\n"
+                                "    Caravelle 3\n"));
+    }
+
+    // Rows are the variations of the selected manufacturer and type, under
+    // whatever category, in catalogue and title order; the check box shows
+    // and sets useForAi.
+    void selectingATypeListsItsVariationsWithTheirCheckBoxes() {
+        CTrafficDatabase database;
+        CAircraftDialog dialog(database, nullptr);
+        dialog.show();
+        database.aircraftModels() = {
+            Model("Jet", {Variation("B737 KLM", "Boeing", "737", "KLM", "C:\\a\\aircraft.cfg"),
+                          Variation("B737 BA", "Boeing", "737", "BA", "C:\\a\\aircraft.cfg"),
+                          Variation("B747 BA", "Boeing", "747", "BA747", "C:\\b\\aircraft.cfg")}),
+            Model("Heavy",
+                  {Variation("B737 Caf\xe9", "Boeing", "737", "Caf\xe9", "C:\\c\\aircraft.cfg")}),
+        };
+        database.aircraftModels()[0].variations["B737 KLM"].useForAi = false;
+        for (const AircraftModel& model : database.aircraftModels()) {
+            for (const auto& [title, entry] : model.variations) {
+                dialog.AddVariationToTree(model.category, entry.uiManufacturer, entry.uiType);
+            }
+        }
+        QTreeWidgetItem* jet737 = node(dialog, {"Jet", "Boeing", "737"});
+        tree(dialog).setCurrentItem(jet737);
+        QVERIFY(list(dialog).isEnabled());
+        QCOMPARE(rows(dialog), QStringList({"BA|Speedbird|G-BA|B737 BA|C:\\a\\aircraft.cfg|1",
+                                            "KLM|Speedbird|G-KLM|B737 KLM|C:\\a\\aircraft.cfg|0",
+                                            "Caf\u00e9|Speedbird|G-Caf\u00e9|B737 Caf\u00e9|"
+                                            "C:\\c\\aircraft.cfg|1"}));
+        // What the list keeps of a row is the entry's bytes, not the text shown.
+        QCOMPARE(list(dialog).model()->index(2, 0).data(ByteRowModel::kBytesRole).toByteArray(),
+                 QByteArray("Caf\xe9"));
+
+        // Unticking "BA" by keyboard, as a user would, clears its useForAi.
+        list(dialog).setFocus();
+        list(dialog).setCurrentIndex(list(dialog).model()->index(0, 0));
+        QTest::keyClick(&list(dialog), Qt::Key_Space);
+        QVERIFY(!database.aircraftModels()[0].variations["B737 BA"].useForAi);
+
+        for (const std::vector<std::string> path :
+             {std::vector<std::string>{"Jet"}, std::vector<std::string>{"Jet", "Boeing"}}) {
+            tree(dialog).setCurrentItem(jet737);
+            tree(dialog).setCurrentItem(node(dialog, path));
+            QCOMPARE(list(dialog).model()->rowCount(), 0);
+            QVERIFY(!list(dialog).isEnabled());
+        }
+        tree(dialog).setCurrentItem(node(dialog, {"Heavy", "Boeing", "737"}));
+        QCOMPARE(rows(dialog)[0],
+                 QStringLiteral("BA|Speedbird|G-BA|B737 BA|C:\\a\\aircraft.cfg|0"));
+        QCOMPARE(rows(dialog).size(), 3);
+
+        // The import is about to empty the catalogue the rows point into.
+        QTest::mouseClick(&button(dialog, "importAircraft"), Qt::LeftButton);
+        QCOMPARE(list(dialog).model()->rowCount(), 0);
+        QVERIFY(!list(dialog).isEnabled());
+    }
+
+    // A row opens its own aircraft.cfg, found in the Wine prefix; the space
+    // below the last row opens nothing; the rules file opens from the
+    // working folder.
+    void editorOpensTheFilesOfTheWindow() {
+        ui_testing::DesktopEditor editor;
+        testing_support::TempDir root;
+        const std::filesystem::path prefix = testing_support::MakeWinePrefix(root / "prefix");
+        const std::filesystem::path cfg =
+            prefix / "drive_c" / "FS2002" / "Aircraft" / "b737 ba" / "aircraft.cfg";
+        testing_support::WriteFile(cfg, "[fltsim.0]\n");
+        testing_support::ScopedEnv winePrefix("WINEPREFIX", prefix.string());
+        std::filesystem::create_directories(root / "work");
+        testing_support::ScopedCurrentDir inWork(root / "work");
+
+        CTrafficDatabase database;
+        CAircraftDialog dialog(database, nullptr);
+        dialog.show();
+        database.aircraftModels() = {
+            Model("Jet", {Variation("B737 BA", "Boeing", "737", "BA",
+                                    "C:\\FS2002\\AIRCRAFT\\B737 BA\\aircraft.cfg")})};
+        dialog.AddVariationToTree("Jet", "Boeing", "737");
+        tree(dialog).setCurrentItem(node(dialog, {"Jet", "Boeing", "737"}));
+
+        QWidget* rowsArea = list(dialog).viewport();
+        QTest::mouseDClick(rowsArea, Qt::LeftButton, {}, QPoint(5, rowsArea->height() - 5));
+        const QRect row = list(dialog).visualRect(list(dialog).model()->index(0, 3));
+        QTest::mouseDClick(rowsArea, Qt::LeftButton, {}, row.center());
+        QCOMPARE(editor.NextFileOpened(), cfg.string());
+
+        QTest::mouseClick(&button(dialog, "openAirClass"), Qt::LeftButton);
+        QCOMPARE(editor.NextFileOpened(), (root / "work" / "air_class.cfg").string());
+    }
+
+  private:
+    static QTreeWidget& tree(CAircraftDialog& dialog) {
+        return *dialog.findChild<QTreeWidget*>(QStringLiteral("tree"));
+    }
+    static QTreeView& list(CAircraftDialog& dialog) {
+        return *dialog.findChild<QTreeView*>(QStringLiteral("list"));
+    }
+    static QPushButton& button(CAircraftDialog& dialog, const char* name) {
+        return *dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    static QTreeWidgetItem* node(CAircraftDialog& dialog, const std::vector<std::string>& path) {
+        QTreeWidgetItem* found = tree(dialog).invisibleRootItem();
+        for (const std::string& text : path) {
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; i < found->childCount() && !next; ++i) {
+                if (found->child(i)->text(0) == QString::fromStdString(text)) {
+                    next = found->child(i);
+                }
+            }
+            if (!next) {
+                qFatal("no node %s", text.c_str());
+            }
+            found = next;
+        }
+        return found;
+    }
+    // Each row as its five columns and its check box (1 ticked), "|" between.
+    static QStringList rows(CAircraftDialog& dialog) {
+        const QAbstractItemModel* model = list(dialog).model();
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                cells << model->index(row, column).data().toString();
+            }
+            cells << QString::number(model->index(row, 0).data(Qt::CheckStateRole).toInt() ==
+                                     Qt::Checked);
+            shown << cells.join(QLatin1Char('|'));
+        }
+        return shown;
+    }
+};
+
+QTEST_MAIN(AircraftDialogTest)
+#include "aircraft_dialog_test.moc"

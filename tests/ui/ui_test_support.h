@@ -1,0 +1,124 @@
+#pragma once
+
+// What the window tests share: a stand-in for the person who answers the
+// message boxes, a way to look into a modal window that a command opens, and
+// a desktop editor that tells which file it was asked to open.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/qt_message_presenter.h"
+#include "tests/simulator/process_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace ui_testing {
+
+struct ShownMessage {
+    QWidget* owner;
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+};
+
+// Records every window message box, and answers every question box with
+// `answer`, for its lifetime.
+class MessageRecorder {
+  public:
+    MessageRecorder() {
+        InstallWindowMessageHandler([this](QWidget* owner, const std::string& text,
+                                           const std::string& caption, MessageIcon icon) {
+            shown.push_back({owner, text, caption, icon});
+        });
+        InstallWindowQuestionHandler(
+            [this](QWidget* owner, const std::string& text, const std::string& caption) {
+                shown.push_back({owner, text, caption, MessageIcon::Question});
+                return answer;
+            });
+    }
+    ~MessageRecorder() {
+        InstallWindowMessageHandler({});
+        InstallWindowQuestionHandler({});
+    }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    std::vector<ShownMessage> shown;
+    bool answer = false;
+};
+
+// What RunWithModal's caption reads as when no window opened.
+inline const QString kNoWindow = QStringLiteral("(no window)");
+
+// Runs `command`; when it opens a modal window, `inspect` sees it once it is
+// up, and the window is then closed as its close box would. Returns the
+// caption of the window, or nothing when the command opened none.
+inline std::optional<QString> RunWithModal(const std::function<void()>& command,
+                                           const std::function<void(QDialog&)>& inspect = {}) {
+    std::optional<QString> caption;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible() || caption) {
+            return;
+        }
+        caption = window->windowTitle();
+        if (inspect) {
+            inspect(*window);
+        }
+        window->close();
+    });
+    poll.start();
+    command();
+    poll.stop();
+    return caption;
+}
+
+// Puts a desktop editor on PATH that writes the file it is asked to open into
+// a named pipe; NextFileOpened waits for it without a clock.
+class DesktopEditor {
+  public:
+    DesktopEditor()
+        : bin_(folder_ / "bin"),
+          pipe_(folder_ / "opened"),
+          makeBin_((std::filesystem::create_directories(bin_), 0)),
+          path_("PATH", bin_.string() + ":" + OriginalPath()),
+          pipeName_("VELMORA_TEST_OPENED", pipe_.string()) {
+        testing_support::MakeFifo(pipe_);
+        testing_support::WriteScript(bin_ / "xdg-open",
+                                     "printf '%s' \"$1\" > \"$VELMORA_TEST_OPENED\"\n");
+    }
+
+    // The file of the next start of the editor. A hang means no editor was
+    // started; the alarm ends the test then.
+    std::string NextFileOpened() {
+        alarm(120);
+        std::string opened = testing_support::ReadFifo(pipe_);
+        alarm(0);
+        return opened;
+    }
+
+  private:
+    static std::string OriginalPath() {
+        const char* value = std::getenv("PATH");
+        return value ? value : "/bin:/usr/bin";
+    }
+
+    testing_support::TempDir folder_;
+    std::filesystem::path bin_;
+    std::filesystem::path pipe_;
+    int makeBin_;
+    testing_support::ScopedEnv path_;
+    testing_support::ScopedEnv pipeName_;
+};
+
+}  // namespace ui_testing

@@ -1,0 +1,77 @@
+#include "traffic/traffic_dialog.h"
+
+#include "app/qt_message_presenter.h"
+#include "ui_traffic_dialog.h"
+
+namespace {
+
+const QString kHelpText = QStringLiteral(
+    "This dialog imports the contents of traffic.bgl file that contains FS AI traffic.");
+
+}  // namespace
+
+CTraffic::CTraffic(CTrafficDatabase& database, QWidget* parent)
+    : QDialog(parent),
+      QtWindowSink(this),
+      database_(database),
+      ui_(std::make_unique<Ui::CTraffic>()) {
+    ui_->setupUi(this);
+    airports_ = new ByteRowModel(
+        {QStringLiteral("Airport"), QStringLiteral("Country"), QStringLiteral("Fl. freq.")}, this);
+    ui_->airportList->setModel(airports_);
+    SetUpReportView(*ui_->airportList);
+    ui_->helpText->setText(kHelpText);
+    ui_->hideCompiler->setChecked(true);
+    connect(ui_->import, &QPushButton::clicked, this, &CTraffic::OnImportTraffic);
+    connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
+    OpenAtDialogUnits(*this, 264, 178, true);
+}
+
+CTraffic::~CTraffic() = default;
+
+void CTraffic::done(int result) {
+    if (!running_) {
+        QDialog::done(result);
+    }
+}
+
+void CTraffic::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!columnsSet_) {
+        columnsSet_ = true;
+        const int columns = airports_->columnCount();
+        const int width = ui_->airportList->viewport()->width() / columns - 1;
+        for (int column = 0; column < columns; ++column) {
+            ui_->airportList->setColumnWidth(column, width);
+        }
+    }
+}
+
+void CTraffic::SetStatusBox(const std::string& text) {
+    ui_->progressLine->setText(ToDisplayText(text));
+}
+
+bool CTraffic::HideCompiler() const {
+    return ui_->hideCompiler->isChecked();
+}
+
+void CTraffic::ClearAirportList() {
+    airports_->Clear();
+}
+
+void CTraffic::AddAirportRow(const std::string& name, const std::string& country,
+                             long long legCount) {
+    airports_->AppendRow({name, country, std::to_string(legCount)}, legCount);
+}
+
+void CTraffic::SortAirportList() {
+    airports_->SortLargestFirst();
+}
+
+void CTraffic::OnImportTraffic() {
+    ReentryGuard guard(running_);
+    if (!guard) {
+        return;
+    }
+    // TODO(wire): ImportTraffic(database_, *this);
+}
