@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "aircraft/aircraft_dialog.h"
-#include "tests/simulator/wine_prefix.h"
+#include "tests/support/wine_prefix.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
