@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +129,62 @@ TEST_F(WineTools, WindowsCompilerAndLinuxDecompilerAgreeBothWays) {
     for (size_t i = 0; i < text.size(); ++i) {
         EXPECT_TRUE(SameBytes(windowsText[i], text[i])) << kTextFiles[i];
     }
+}
+
+TEST_F(WineTools, WindowsToolsFindTheSimulatorThroughTheRegistryCalls) {
+    SampleInPrefix sample;
+    const std::string key = "HKLM\\Software\\Microsoft\\Microsoft Games\\Flight Simulator\\8.0";
+    const auto reg = [&](std::vector<std::string> arguments, const char* view) {
+        arguments.insert(arguments.begin(), {"reg"});
+        arguments.insert(arguments.begin() + 2, key);
+        arguments.insert(arguments.end(), {"/f", view});
+        const ProgramRun run = session().RunWine(arguments, sample.work());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    };
+    const std::vector<std::string> plainRoot = {"add",    "/v", "EXE Path",  "/t",
+                                                "REG_SZ", "/d", "C:\\FS2002"};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"a 64-bit program's key",
+         [&] {
+             reg({"delete"}, "/reg:32");
+             reg(plainRoot, "/reg:64");
+         },
+         0, ""},
+        {"no key in either view", [&] { reg({"delete"}, "/reg:64"); }, 1,
+         "Velmora (error): Cannot find FS2002 root folder (2)\r\n"},
+        {"the expandable type",
+         [&] {
+             reg({"add", "/v", "EXE Path", "/t", "REG_EXPAND_SZ", "/d", "C:\\FS2002"}, "/reg:32");
+         },
+         1, "Velmora (error): Cannot find FS2002 root folder (1)\r\n"},
+        {"a root that does not fit 260 bytes with its terminating zero",
+         [&] {
+             reg({"add", "/v", "EXE Path", "/t", "REG_SZ", "/d", "C:\\" + std::string(257, 'x')},
+                 "/reg:32");
+         },
+         1, "Velmora (error): Cannot find FS2002 root folder (1)\r\n"},
+        {"a 32-bit program's key, as the simulator's setup writes it",
+         [&] { reg(plainRoot, "/reg:32"); }, 0, ""},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        TempDir work;
+        const ProgramRun run = session().RunWine(
+            {session().windowsTool("tdecompiler.exe").string(), "/np"}, work.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.out << run.err;
+        // Standard error is a text stream on Windows, hence the CR LF.
+        if (c.exitCode != 0) {
+            EXPECT_EQ(run.err, c.message) << c.what;
+        }
+        EXPECT_EQ(fs::exists(work / "FlightPlans.txt"), c.exitCode == 0) << c.what;
+    }
+    // The Linux tools of the later tests read the registry from its file.
+    session().WaitForWine();
 }
 
 TEST_F(WineTools, ImportsRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet) {
