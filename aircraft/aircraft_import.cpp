@@ -9,6 +9,7 @@
 
 #include "aircraft/category_rules.h"
 #include "core/text.h"
+#include "simulator/file_io.h"
 #include "simulator/host_path.h"
 
 namespace fs = std::filesystem;
@@ -16,6 +17,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kConfigName = "\\aircraft.cfg";
+
+// The upper-cased copy of every line, kept in one buffer: a file is read a
+// line at a time and thousands of files make up a collection.
+void UpperInto(std::string_view text, std::string& upper) {
+    upper.assign(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+}
 
 bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
@@ -101,9 +113,11 @@ AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder) {
     PendingVariation pending;
     bool inWantedSection = false;
     std::string raw;
+    std::string upper;
+    std::string key;
     while (ReadTextLine(in, raw)) {
         const std::string_view line = TrimAsciiWhitespace(raw);
-        const std::string upper = ToUpperAscii(line);
+        UpperInto(line, upper);
         if (upper.size() < 2 || StartsWith(upper, ";") || StartsWith(upper, "//")) {
             continue;
         }
@@ -112,7 +126,8 @@ AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder) {
             inWantedSection = false;
         } else if (inWantedSection) {
             if (std::optional<KeyValue> pair = SplitKeyValue(line)) {
-                AssignValue(ToUpperAscii(pair->key), std::move(pair->value), pending, model);
+                UpperInto(pair->key, key);
+                AssignValue(key, std::move(pair->value), pending, model);
             }
             continue;
         }
@@ -131,11 +146,28 @@ AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder) {
 }
 
 std::optional<AircraftModel> ReadAircraftConfig(const std::string& folder) {
-    const fs::path file = ResolveHostPath(folder + kConfigName);
+    const fs::path hostFolder = ResolveHostPath(folder);
+    if (hostFolder.empty()) {
+        return std::nullopt;
+    }
+    return ReadAircraftConfigIn(hostFolder, folder);
+}
+
+std::optional<AircraftModel> ReadAircraftConfigIn(const fs::path& hostFolder,
+                                                  const std::string& folder) {
+    // The name as Windows would find it: exactly so, else in any case.
+    std::error_code error;
+    fs::path file = hostFolder / (kConfigName + 1);
+    if (!fs::exists(fs::symlink_status(file, error))) {
+        const std::vector<fs::path> found = FindIgnoringCase(hostFolder, kConfigName + 1);
+        if (found.empty()) {
+            return std::nullopt;
+        }
+        file = found.front();
+    }
     // Only a regular file counts: a folder of that name would open on Linux,
     // and a named pipe would wait for a writer.
-    std::error_code error;
-    if (file.empty() || !fs::is_regular_file(file, error)) {
+    if (!fs::is_regular_file(file, error)) {
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
@@ -176,7 +208,7 @@ void ImportAircraft(CTrafficDatabase& database, const std::string& root,
         if (!hostFolder.empty()) {
             for (const std::string& name : SubfolderNames(hostFolder)) {
                 if (std::optional<AircraftModel> model =
-                        ReadAircraftConfig(aircraftFolder + "\\" + name)) {
+                        ReadAircraftConfigIn(hostFolder / name, aircraftFolder + "\\" + name)) {
                     model->category =
                         ClassifyAircraft(database.categories(), model->atcType, model->atcModel);
                     models.push_back(std::move(*model));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <istream>
 #include <optional>
 #include <stdexcept>
@@ -96,6 +97,11 @@ AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder);
 // Reads folder\aircraft.cfg (found in any letter case through the Wine
 // prefix); nothing when the folder has no aircraft.cfg that opens as a file.
 std::optional<AircraftModel> ReadAircraftConfig(const std::string& folder);
+
+// The same for a folder already found on the host at `hostFolder`, so that a
+// scan of thousands of folders resolves the aircraft folder only once.
+std::optional<AircraftModel> ReadAircraftConfigIn(const std::filesystem::path& hostFolder,
+                                                  const std::string& folder);
 
 struct CatalogueCounts {
     size_t airlines = 0;

@@ -139,8 +139,8 @@ bool ReadCache(std::istream& in, AirportDirectory& directory, WindowSink& status
 
 bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {
     BusyCursor busy(statusBox);
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in.is_open()) {
+    std::ifstream in;
+    if (!OpenForReading(fileName, in)) {
         ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
         return false;
     }

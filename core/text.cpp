@@ -1,16 +1,11 @@
 #include "core/text.h"
 
-#include <filesystem>
 #include <limits>
-#include <system_error>
+
+#include "simulator/file_io.h"
 
 bool OpenForReading(const std::string& fileName, std::ifstream& in) {
-    std::error_code error;
-    if (std::filesystem::is_directory(fileName, error)) {
-        return false;
-    }
-    in.open(fileName, std::ios::binary);
-    return in.is_open();
+    return OpenRegularFile(fileName, in);
 }
 
 bool ReadTextLine(std::istream& in, std::string& line) {

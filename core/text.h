@@ -13,9 +13,10 @@
 // that were read; nothing here converts code pages. Case and trimming are in
 // simulator/ascii_text.h.
 
-// Opens a file for reading as bytes. A folder of that name counts as a file
-// that cannot be opened, as on Windows; Linux would open it and read it as an
-// empty file, so a misplaced folder would pass for an empty configuration.
+// Opens a file for reading as bytes. Only a regular file opens: a folder of
+// that name counts as a file that cannot be opened, as on Windows (Linux would
+// read it as an empty file, so a misplaced folder would pass for an empty
+// configuration), and so does a named pipe, which would wait for a writer.
 bool OpenForReading(const std::string& fileName, std::ifstream& in);
 
 // Reads one line up to its line feed and drops a carriage return just before

@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -71,6 +72,24 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes, std::string& error)
     return true;
 }
 
+bool OpenRegularFile(const fs::path& path, std::ifstream& in) {
+    // O_NONBLOCK lets a named pipe open without a writer, so that it can be
+    // refused; the stream then opens the very file checked, not the name again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        in.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+        if (!in.is_open()) {
+            in.open(path, std::ios::binary);  // no /proc: by the name it was checked under
+        }
+    }
+    ::close(fd);
+    return in.is_open();
+}
+
 namespace {
 
 // A file reached through a symbolic link is replaced where the link points,
@@ -87,6 +106,35 @@ fs::path ThroughLinks(fs::path target) {
     return target;
 }
 
+// The hidden name a StagedFile writes `target` under, with mkstemp's six
+// letters or digits in place of the X's.
+std::string TemporaryPattern(const fs::path& target) {
+    return "." + target.filename().string() + ".XXXXXX";
+}
+
+bool IsTemporaryNameOf(std::string_view entry, std::string_view name) {
+    constexpr size_t kUnique = 6;
+    if (entry.size() != name.size() + 2 + kUnique || entry.front() != '.' ||
+        entry[1 + name.size()] != '.' ||
+        !EqualsIgnoringAsciiCase(entry.substr(1, name.size()), name)) {
+        return false;
+    }
+    return std::all_of(entry.end() - kUnique, entry.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+}
+
+fs::path FolderOf(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
+void ReleaseLock(int& lock) {
+    if (lock >= 0) {
+        ::close(lock);
+        lock = -1;
+    }
+}
+
 }  // namespace
 
 StagedFile::StagedFile(fs::path target) : target_(ThroughLinks(std::move(target))) {}
@@ -95,18 +143,25 @@ StagedFile::~StagedFile() {
     if (!committed_ && !temporary_.empty()) {
         ::unlink(temporary_.c_str());
     }
+    ReleaseLock(lock_);
 }
 
 bool StagedFile::Write(const std::string& bytes, std::string& error) {
-    fs::path folder = target_.parent_path();
-    std::string pattern =
-        (folder.empty() ? fs::path(".") : folder) / ("." + target_.filename().string() + ".XXXXXX");
+    const fs::path folder = FolderOf(target_);
+    std::string pattern = folder / TemporaryPattern(target_);
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        error = Reason("cannot create a temporary file in", folder.empty() ? "." : folder, errno);
+        error = Reason("cannot create a temporary file in", folder, errno);
         return false;
     }
     temporary_ = pattern;
+    // Held until the file is renamed or removed, so that a later run cleaning
+    // up after a killed one (RemoveStaleTemporaryFiles) leaves this one alone.
+    // A second descriptor of the same open file keeps the lock past the close
+    // below, whose result is still checked.
+    if (::flock(fd, LOCK_EX) == 0) {
+        lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -114,19 +169,19 @@ bool StagedFile::Write(const std::string& bytes, std::string& error) {
             continue;
         }
         if (n <= 0) {
-            error = Reason("cannot write", temporary_, n < 0 ? errno : EIO);
+            error = Reason("cannot write", target_, n < 0 ? errno : EIO);
             ::close(fd);
             return false;
         }
         written += static_cast<size_t>(n);
     }
     if (::fchmod(fd, NewFileMode(target_)) != 0 || ::fsync(fd) != 0) {
-        error = Reason("cannot finish", temporary_, errno);
+        error = Reason("cannot finish", target_, errno);
         ::close(fd);
         return false;
     }
     if (::close(fd) != 0) {
-        error = Reason("cannot close", temporary_, errno);
+        error = Reason("cannot close", target_, errno);
         return false;
     }
     return true;
@@ -142,6 +197,7 @@ bool StagedFile::Commit(std::string& error) {
         return false;
     }
     committed_ = true;
+    ReleaseLock(lock_);
     // Make the rename itself durable; a failure here leaves the file in place anyway.
     fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -164,6 +220,7 @@ bool StagedFile::CommitWithoutReplacing(std::string& error) {
     }
     ::unlink(temporary_.c_str());
     committed_ = true;
+    ReleaseLock(lock_);
     fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
@@ -195,6 +252,32 @@ bool CopyFileWithoutOverwriting(const fs::path& from, const fs::path& to, std::s
     }
     StagedFile copy(to);
     return copy.Write(bytes, error) && copy.CommitWithoutReplacing(error);
+}
+
+void RemoveStaleTemporaryFiles(const fs::path& target) {
+    const fs::path real = ThroughLinks(target);
+    const fs::path folder = FolderOf(real);
+    const std::string name = real.filename().string();
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path entry = it->path();
+        if (!IsTemporaryNameOf(entry.filename().string(), name)) {
+            continue;
+        }
+        const int fd = ::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        // Only a file no writer holds, and still the one under that name.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(entry.c_str(), &named) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            ::unlink(entry.c_str());
+        }
+        ::close(fd);
+    }
 }
 
 #endif  // _WIN32

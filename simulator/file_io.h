@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@
 // The whole file; false with a reason ("cannot open ...: No such file").
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error);
 
+// Opens `path` for reading as bytes only when it is a regular file (symbolic
+// links followed); false for anything else, as for a file that is missing. A
+// folder would read as an empty file, a device might never end, and merely
+// opening a named pipe waits for a writer, possibly forever.
+bool OpenRegularFile(const std::filesystem::path& path, std::ifstream& in);
+
 // One output file being written under a temporary name in the target's folder.
 // Destroying it without Commit removes the temporary file.
 class StagedFile {
@@ -22,7 +29,9 @@ class StagedFile {
     StagedFile& operator=(const StagedFile&) = delete;
 
     // Writes all bytes to the temporary file and flushes them to the disk. The
-    // file gets the permissions of the file it replaces, or the usual ones.
+    // file gets the permissions of the file it replaces, or the usual ones. A
+    // failure names the target ("cannot write TRAFFIC.BGL: File too large"),
+    // as the temporary file goes with the StagedFile.
     bool Write(const std::string& bytes, std::string& error);
 
     // Renames the temporary file over the target.
@@ -38,8 +47,15 @@ class StagedFile {
   private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
+    int lock_ = -1;  // holds the temporary file's lock
     bool committed_ = false;
 };
+
+// Removes what runs killed while writing `target` through a StagedFile left
+// beside it: its hidden temporary files (".TRAFFIC.BGL.a1B2c3", the name in
+// any letter case), regular files only, and none that a writer still holds.
+// Nothing else in the folder is touched.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 
 // Writes `bytes` to `target` through a StagedFile.
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "simulator/ascii_text.h"
+#include "simulator/code_page.h"
 #include "simulator/simulator_root.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +32,31 @@ std::optional<std::string> FindEntry(const fs::path& folder, std::string_view na
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
+}
+
+// A name as Wine keeps it on the disk, in UTF-8. Names reach the resolver in
+// two encodings: Windows-1252 bytes where the registry gave them (the root of
+// an installation below "C:\Jeux \xe9"), UTF-8 where a folder listing did.
+// Bytes that are not valid UTF-8 can only be the former.
+std::string NameOnDisk(std::string_view component) {
+    if (IsValidUtf8(component)) {
+        return std::string(component);
+    }
+    std::string name;
+    for (char c : component) {
+        const char16_t unit = Windows1252ToUtf16(static_cast<unsigned char>(c));
+        if (unit < 0x80) {
+            name.push_back(static_cast<char>(unit));
+        } else if (unit < 0x800) {
+            name.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+            name.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else {
+            name.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+            name.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+            name.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        }
+    }
+    return name;
 }
 
 }  // namespace
@@ -84,12 +110,17 @@ fs::path ResolveHostPath(const fs::path& prefix, std::string_view windowsPath) {
         if (!fs::is_directory(host, error)) {
             return {};
         }
-        std::optional<std::string> entry = FindEntry(host, components[i]);
+        const std::string name = NameOnDisk(components[i]);
+        std::optional<std::string> entry = FindEntry(host, name);
+        // A folder made outside Wine may hold the code-page bytes themselves.
+        if (!entry && name != components[i]) {
+            entry = FindEntry(host, components[i]);
+        }
         if (!entry) {
             if (!last) {
                 return {};
             }
-            entry = std::string(components[i]);
+            entry = name;
         }
         host /= *entry;
     }

@@ -10,13 +10,19 @@
 // real folder entries. When several entries differ only in case, the one
 // written exactly so wins, else the first in byte order.
 //
+// Wine keeps names on the disk in UTF-8, so a component that is not valid
+// UTF-8 is taken as Windows-1252 (the registry's texts) and matched in its
+// UTF-8 form ("Jeux \xe9" finds "Jeux é"), then as the bytes themselves.
+// Letters outside ASCII must match in case: Windows folds them by a Unicode
+// table that a partial folding here would only half follow.
+//
 // Backslash and forward slash both separate components, as they do for the
 // Windows file calls. Empty components (a doubled separator) and "." are
 // skipped; ".." goes up one folder, never above the drive's root, as Windows
 // resolves it on the text of the path.
 //
 // A last component that does not exist (a file about to be created) is kept
-// as written. When the path has no drive letter, or the drive or a folder on
+// as written, in UTF-8. When the path has no drive letter, or the drive or a folder on
 // the way cannot be found, the result is an empty path, which opens as a file
 // that does not exist.
 //

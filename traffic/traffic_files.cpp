@@ -1,5 +1,6 @@
 #include "traffic/traffic_files.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/text.h"
@@ -78,6 +79,12 @@ bool ReadFlightPlanLine(std::string_view line, FlightPlan& plan) {
     plan.line = line;
     plan.aircraftKey = line.substr(0, firstComma);
     plan.legs.clear();
+    // One allocation for all the legs instead of one per doubling: a file
+    // holds a hundred thousand plans of up to six legs.
+    const size_t commas = static_cast<size_t>(std::count(line.begin(), line.end(), ','));
+    if (commas >= kPlanFields + kFieldsPerLeg - 1) {
+        plan.legs.reserve((commas - kPlanFields + 1) / kFieldsPerLeg + 1);
+    }
 
     size_t group = AfterCommas(line, 0, kPlanFields);
     while (group != std::string_view::npos && group < line.size()) {

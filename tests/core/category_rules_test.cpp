@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "tests/core/in_place_of_file.h"
 #include "tests/support/test_support.h"
 
 using testing_support::RecordingSink;
@@ -178,13 +179,10 @@ class StderrSink : public RecordingSink {
 }  // namespace
 
 TEST(LoadCategoryRulesDeathTest, MissingFileEndsTheProcessAfterItsMessage) {
-    // A folder of that name is no file either, though Linux lets it be opened.
-    for (const bool folderInItsPlace : {false, true}) {
-        SCOPED_TRACE(folderInItsPlace ? "folder" : "no file");
+    for (const InPlaceOfFile what : kNotAFile) {
+        SCOPED_TRACE(Describe(what));
         TempDir dir;
-        if (folderInItsPlace) {
-            std::filesystem::create_directory(dir / "air_class.cfg");
-        }
+        PutInPlaceOfFile(what, dir / "air_class.cfg");
         EXPECT_EXIT(
             {
                 ScopedCurrentDir current(dir.path());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/core/directory_listing.h"
+#include "tests/core/in_place_of_file.h"
 #include "tests/support/test_support.h"
 
 using testing_support::ReadFile;
@@ -218,8 +219,11 @@ TEST(LoadCache, RefusesMissingAndOutdatedFilesUnderTheBusyCursor) {
         const char* what;
         std::optional<std::string> file;
         const char* message;
+        InPlaceOfFile instead = InPlaceOfFile::Nothing;
     } cases[] = {
         {"no file", std::nullopt, kMissing},
+        {"a folder", std::nullopt, kMissing, InPlaceOfFile::Folder},
+        {"a named pipe", std::nullopt, kMissing, InPlaceOfFile::NamedPipe},
         {"older version", "00000001\r\n 0.59\r\n1Europe\r\n", kOutdated},
     };
     for (const auto& c : cases) {
@@ -229,6 +233,7 @@ TEST(LoadCache, RefusesMissingAndOutdatedFilesUnderTheBusyCursor) {
         if (c.file) {
             WriteFile(file, *c.file);
         }
+        PutInPlaceOfFile(c.instead, file);
         AirportDirectory directory;
         directory.AddAirport("Europe", "France", "", "Paris", "Orly", "LFPO");
         RecordingSink sink;
@@ -239,7 +244,7 @@ TEST(LoadCache, RefusesMissingAndOutdatedFilesUnderTheBusyCursor) {
         EXPECT_EQ(presenter.messages[0].caption, "Orvandel");
         EXPECT_EQ(presenter.messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(sink.events, (Lines{"busy on", "busy off"}));
-        // A missing file leaves the directory alone; a file that opens replaces it.
+        // What cannot be opened leaves the directory alone; a file that opens replaces it.
         EXPECT_EQ(directory.airportIndex().empty(), c.file.has_value());
     }
 }

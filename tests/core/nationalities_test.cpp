@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/core/in_place_of_file.h"
 #include "tests/support/test_support.h"
 
 using testing_support::RecordingSink;
@@ -64,13 +65,10 @@ TEST(LoadNationalities, ReadsAirNatCfgOfTheCurrentFolder) {
 }
 
 TEST(LoadNationalities, MissingFileIsReportedAndLeavesTheTableEmpty) {
-    // A folder of that name is no file either, though Linux lets it be opened.
-    for (const bool folderInItsPlace : {false, true}) {
-        SCOPED_TRACE(folderInItsPlace ? "folder" : "no file");
+    for (const InPlaceOfFile what : kNotAFile) {
+        SCOPED_TRACE(Describe(what));
         TempDir dir;
-        if (folderInItsPlace) {
-            std::filesystem::create_directory(dir / "air_nat.cfg");
-        }
+        PutInPlaceOfFile(what, dir / "air_nat.cfg");
         ScopedCurrentDir current(dir.path());
         AirportDirectory directory;
         directory.nationalities()["Spain"] = {"Iberia"};

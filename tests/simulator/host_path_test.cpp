@@ -71,3 +71,31 @@ TEST_F(HostPathTest, FindsTheDriveLinkInEitherCaseAndUsesWinePrefix) {
     ScopedEnv env("WINEPREFIX", prefix.string());
     EXPECT_EQ(ResolveHostPath("C:\\fs2002\\aircraft"), driveC / "FS2002" / "Aircraft");
 }
+
+// Wine keeps names on the disk in UTF-8, while the registry gives the
+// program Windows-1252 bytes, and folder listings give UTF-8 again.
+TEST_F(HostPathTest, MatchesCodePageNamesAgainstTheirUtf8FormOnTheDisk) {
+    const fs::path jeux = driveC / "Jeux \xc3\xa9" / "FS2002";
+    fs::create_directories(jeux / "Aircraft" / "Caf\xc3\xa9 737");
+    fs::create_directories(driveC / "Prix \xe2\x82\xac");  // the euro sign, 0x80 in the code page
+    fs::create_directories(driveC / "Vieux\xe9");          // bytes a tool outside Wine wrote
+    const struct {
+        const char* windowsPath;
+        fs::path host;
+    } cases[] = {
+        {"C:\\Jeux \xe9\\FS2002", jeux},
+        {"c:\\JEUX \xe9\\fs2002\\aircraft", jeux / "Aircraft"},
+        {"C:\\Jeux \xc3\xa9\\FS2002", jeux},
+        // The root from the registry, the folder name from a listing.
+        {"C:\\Jeux \xe9\\FS2002\\Aircraft\\Caf\xc3\xa9 737", jeux / "Aircraft" / "Caf\xc3\xa9 737"},
+        {"C:\\Prix \x80", driveC / "Prix \xe2\x82\xac"},
+        {"C:\\Vieux\xe9", driveC / "Vieux\xe9"},
+        // A file about to be created gets the name Wine would give it.
+        {"C:\\Jeux \xe9\\FS2002\\Caf\xe9.txt", jeux / "Caf\xc3\xa9.txt"},
+        // Case is folded for ASCII letters only.
+        {"C:\\Jeux \xc9\\FS2002", fs::path()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResolveHostPath(prefix, c.windowsPath), c.host) << c.windowsPath;
+    }
+}

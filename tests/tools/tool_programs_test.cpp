@@ -2,12 +2,17 @@
 // on a Wine-style prefix holding the simulator's files.
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -40,6 +45,8 @@ std::set<std::string> Entries(const fs::path& folder) {
 // The simulator registered at C:\FS2002, with the tools run in its work folder.
 class SimulatorPrefix : public testing_support::SimulatorPrefix {
   public:
+    using testing_support::SimulatorPrefix::SimulatorPrefix;
+
     fs::path trafficFile() const { return trafficFolder() / "traffic.bgl"; }
 
     ToolRun Run(const std::string& tool, const std::vector<std::string>& arguments = {"/np"},
@@ -86,6 +93,93 @@ void ExpectUnchanged(const FileIdentity& before, const fs::path& path) {
     EXPECT_EQ(after.modified.tv_nsec, before.modified.tv_nsec);
     EXPECT_EQ(after.bytes, before.bytes);
 }
+
+// The sample with four hundred more aircraft: text files and a traffic file
+// of some ten kilobytes each.
+TrafficTextFiles LargeTrafficText() {
+    TrafficTextFiles text = SampleTrafficText();
+    for (int n = 1000; n < 1400; ++n) {
+        text.aircraft +=
+            "AC#" + std::to_string(n) + ",300,\"Filler aircraft " + std::to_string(n) + "\"\r\n";
+    }
+    return text;
+}
+
+AfdFile LargeDirectory() {
+    AfdFile file = SampleDirectory();
+    for (int n = 1000; n < 1100; ++n) {
+        file.airports.push_back({n, "X" + std::to_string(n), 10.5, 20.25, n});
+    }
+    return file;
+}
+
+// Lowers the file-size limit (ulimit -f) for the programs started during the
+// guard. They also get the default action of the signal the limit sends, so
+// that one which does not ignore it dies as it would at a terminal.
+class FileSizeLimitForPrograms {
+  public:
+    explicit FileSizeLimitForPrograms(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimitForPrograms() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+  private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
+
+// Makes a folder read-only for the life of the guard: for a normal user by
+// its permissions, for the superuser, who writes into any folder, by the
+// immutable attribute where the file system has it. writable() tells whether
+// it failed, as it does for the superuser elsewhere.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
+        if (geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::remove);
+        } else if (int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+            int flags = 0;
+            if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags |= FS_IMMUTABLE_FL;
+                immutable_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+            close(fd);
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (immutable_) {
+            const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int flags = 0;
+            ioctl(fd, FS_IOC_GETFLAGS, &flags);
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            close(fd);
+        } else {
+            fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+        }
+    }
+    bool writable() const {
+        const fs::path probe = folder_ / "probe";
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        close(fd);
+        fs::remove(probe);
+        return true;
+    }
+
+  private:
+    fs::path folder_;
+    bool immutable_ = false;
+};
 
 }  // namespace
 
@@ -197,6 +291,224 @@ TEST(TrafficTools, EndAfterTheRootMessageWithoutASimulator) {
     }
 }
 
+// Wine writes characters above 127 in the registry as escapes, which read as
+// Windows-1252 bytes, while it keeps the folder's name on the disk in UTF-8.
+TEST(ToolPrograms, FindTheSimulatorBelowAFolderWithANonAsciiName) {
+    SimulatorPrefix sim("C:\\Jeux \xc3\xa9\\FS2002");
+    WriteFile(sim.prefix() / "system.reg",
+              testing_support::SystemRegWithKey(testing_support::kSimulatorKey,
+                                                "\"EXE Path\"=\"C:\\\\Jeux \\xe9\\\\FS2002\"\n"));
+    const std::string traffic = CompiledSample();
+    WriteFile(sim.trafficFile(), traffic);
+    WriteFile(sim.afdFolder() / "AFD_NA.BGL", WriteAfdFile(SampleDirectory()));
+
+    ToolRun decompiled = sim.Run("tdecompiler");
+    EXPECT_EQ(decompiled.exitCode, 0) << decompiled.err;
+    EXPECT_EQ(ReadFile(sim.work() / "Aircraft.txt"), SampleTrafficText().aircraft);
+    ToolRun compiled = sim.Run("tcompiler");
+    EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
+    EXPECT_EQ(ReadFile(sim.trafficFile()), traffic);
+    EXPECT_EQ(Entries(sim.trafficFolder()), std::set<std::string>{"traffic.bgl"});
+    ToolRun disassembled = sim.Run(
+        "scdis", {"C:\\Jeux \xe9\\FS2002\\SCENEDB\\AFDFILES\\SCENERY\\AFD_NA.BGL", "temp.sca"});
+    EXPECT_EQ(disassembled.exitCode, 0) << disassembled.err;
+    EXPECT_EQ(ReadFile(sim.work() / "temp.sca"), WriteSceneryText(SampleDirectory()));
+}
+
+TEST(ToolPrograms, ReportAFileSizeLimitAndLeaveNoPartialFile) {
+    SimulatorPrefix sim;
+    const TrafficTextFiles text = LargeTrafficText();
+    std::string traffic;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(CompileTrafficText(text, traffic, errors));
+    WriteFile(sim.trafficFile(), traffic);
+    WriteFile(sim.work() / "Aircraft.txt", text.aircraft);
+    WriteFile(sim.work() / "FlightPlans.txt", text.flightPlans);
+    WriteFile(sim.work() / "Airports.txt", text.airports);
+    WriteFile(sim.afdFolder() / "AFD_NA.BGL", WriteAfdFile(LargeDirectory()));
+    const FileIdentity before = Identify(sim.trafficFile());
+    const struct {
+        const char* tool;
+        std::vector<std::string> arguments;
+        std::string message;
+        fs::path folder;  // where the output goes, and what is left there
+        std::set<std::string> left;
+    } cases[] = {
+        {"tcompiler",
+         {"/np"},
+         "tcompiler: cannot write " + fs::canonical(sim.trafficFile()).string() +
+             ": File too large; the traffic file was not changed\n",
+         sim.trafficFolder(),
+         {"traffic.bgl"}},
+        // Run after the compiler, whose text files it must remove.
+        {"tdecompiler",
+         {"/np"},
+         "tdecompiler: cannot write Aircraft.txt: File too large\n",
+         sim.work(),
+         {}},
+        {"scdis",
+         {"C:\\FS2002\\SCENEDB\\AFDFILES\\SCENERY\\AFD_NA.BGL", "temp.sca"},
+         "scdis: cannot write temp.sca: File too large\n",
+         sim.work(),
+         {}},
+    };
+    for (const auto& c : cases) {
+        ToolRun run;
+        {
+            FileSizeLimitForPrograms limit(4096);
+            run = sim.Run(c.tool, c.arguments);
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.tool;
+        EXPECT_EQ(run.err, c.message) << c.tool;
+        EXPECT_EQ(Entries(c.folder), c.left) << c.tool;
+    }
+    ExpectUnchanged(before, sim.trafficFile());
+}
+
+// A run killed outright leaves its temporary file; the next run of the same
+// tool removes those of the files it writes, and nothing else.
+TEST(ToolPrograms, RemoveTheStaleTemporaryFilesOfTheirOwnOutput) {
+    SimulatorPrefix sim;
+    WriteFile(sim.trafficFile(), CompiledSample());
+    WriteFile(sim.afdFolder() / "AFD_NA.BGL", WriteAfdFile(SampleDirectory()));
+    const fs::path traffic = sim.trafficFolder();
+    const fs::path work = sim.work();
+    const struct {
+        fs::path path;
+        const char* removedBy;  // null: stays
+    } planted[] = {
+        {traffic / ".TRAFFIC.BGL.Ab12Cd", "tcompiler"},
+        {traffic / ".traffic.bgl.x9Y8z7", "tcompiler"},
+        {traffic / ".TRAFFIC.BGL.Ab12C", nullptr},
+        {traffic / ".TRAFFIC.BGL.Ab12Cd.old", nullptr},
+        {traffic / ".TRAFFIC.BGL.Ab-2Cd", nullptr},
+        {traffic / "TRAFFIC.BGL.Ab12Cd", nullptr},
+        {traffic / ".AFD_NA.BGL.Ab12Cd", nullptr},
+        {traffic / ".TRAFFIC.BGL.Held01", nullptr},  // a writer still at work holds it
+        {work / ".Aircraft.txt.Ab12Cd", "tdecompiler"},
+        {work / ".FlightPlans.txt.Ab12Cd", "tdecompiler"},
+        {work / ".Airports.txt.Ab12Cd", "tdecompiler"},
+        {work / ".air_nat.cfg.Ab12Cd", nullptr},
+        {work / ".temp.sca.Ab12Cd", "scdis"},
+        {work / ".Aircraft.txt.Ab12Cd.sca", nullptr},
+    };
+    for (const auto& p : planted) {
+        WriteFile(p.path, "partial");
+    }
+    fs::create_directory(traffic / ".TRAFFIC.BGL.Dir123");
+    fs::create_symlink("../missing", traffic / ".TRAFFIC.BGL.Lnk123");
+    const int held = open((traffic / ".TRAFFIC.BGL.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    std::set<std::string> runs;
+    for (const auto& [tool, arguments] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"tcompiler", {"/np"}},
+             {"tdecompiler", {"/np"}},
+             {"scdis", {"C:\\FS2002\\SCENEDB\\AFDFILES\\SCENERY\\AFD_NA.BGL", "temp.sca"}}}) {
+        // The compiler fails for want of text files; it cleans up all the same.
+        const ToolRun run = sim.Run(tool, arguments);
+        EXPECT_EQ(run.exitCode, tool == "tcompiler" ? 1 : 0) << tool << run.err;
+        runs.insert(tool);
+        for (const auto& p : planted) {
+            const bool removed = p.removedBy && runs.count(p.removedBy);
+            EXPECT_EQ(fs::exists(p.path), !removed) << tool << ": " << p.path.filename();
+        }
+    }
+    close(held);
+    EXPECT_TRUE(fs::is_directory(traffic / ".TRAFFIC.BGL.Dir123"));
+    EXPECT_TRUE(fs::is_symlink(traffic / ".TRAFFIC.BGL.Lnk123"));
+}
+
+// The callers take the presence of the output for success, so files of an
+// earlier run that a failed run cannot remove are named as not its own.
+TEST(ToolPrograms, SayThatEarlierOutputsStayInAReadOnlyFolder) {
+    SimulatorPrefix sim;
+    WriteFile(sim.trafficFile(), CompiledSample());
+    WriteFile(sim.afdFolder() / "AFD_NA.BGL", WriteAfdFile(SampleDirectory()));
+    WriteFile(sim.work() / "Aircraft.txt", "AC#1,440,\"Old\"\r\n");
+    WriteFile(sim.work() / "flightplans.txt", "AC#1,N1,100%,24Hr,IFR,06:30,08:45,350,F,1,X\r\n");
+    WriteFile(sim.work() / "temp.sca", "Container( APT 1 )\r\n");
+    const std::set<std::string> earlier = Entries(sim.work());
+    const struct {
+        const char* tool;
+        std::vector<std::string> arguments;
+        std::string note;
+    } cases[] = {
+        {"tdecompiler",
+         {"/np"},
+         "tdecompiler: the Aircraft.txt and flightplans.txt of an earlier run are still there and "
+         "are not this run's output\n"},
+        {"scdis",
+         {"C:\\FS2002\\SCENEDB\\AFDFILES\\SCENERY\\AFD_NA.BGL", "temp.sca"},
+         "scdis: the temp.sca of an earlier run is still there and is not this run's output\n"},
+    };
+    ReadOnlyFolder readOnly(sim.work());
+    if (readOnly.writable()) {
+        GTEST_SKIP() << "the superuser writes into any folder, and this file system has no "
+                        "immutable attribute to stop it";
+    }
+    for (const auto& c : cases) {
+        const ToolRun run = sim.Run(c.tool, c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.tool;
+        const std::string failure = std::string(c.tool) + ": cannot create a temporary file in .: ";
+        EXPECT_EQ(run.err.substr(0, failure.size()), failure) << run.err;
+        ASSERT_GE(run.err.size(), c.note.size()) << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - c.note.size()), c.note) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+        EXPECT_EQ(Entries(sim.work()), earlier) << c.tool;
+    }
+}
+
+// Runs that fail before they write leave an earlier output behind a link,
+// which they do not remove (only the link would go), and say so.
+TEST(ToolPrograms, SayThatAnEarlierOutputBehindALinkStays) {
+    const std::string trafficFile = "C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL";
+    const struct {
+        const char* what;
+        const char* tool;
+        std::vector<std::string> arguments;
+        const char* output;
+        bool registered;
+        std::string err;
+    } cases[] = {
+        {"no traffic file",
+         "tdecompiler",
+         {"/np"},
+         "Aircraft.txt",
+         true,
+         "tdecompiler: cannot find the traffic file " + trafficFile +
+             "\ntdecompiler: the Aircraft.txt of an earlier run is still there and is not this "
+             "run's output\n"},
+        {"no simulator",
+         "tdecompiler",
+         {"/np"},
+         "FlightPlans.txt",
+         false,
+         "tdecompiler: the FlightPlans.txt of an earlier run is still there and is not this run's "
+         "output\nVelmora (error): Cannot find FS2002 root folder (2)\n"},
+        {"no input",
+         "scdis",
+         {"AFD.bgl", "temp.sca"},
+         "temp.sca",
+         true,
+         "scdis: cannot find AFD.bgl\nscdis: the temp.sca of an earlier run is still there and "
+         "is not this run's output\n"},
+    };
+    for (const auto& c : cases) {
+        SimulatorPrefix sim;
+        if (!c.registered) {
+            fs::remove(sim.prefix() / "system.reg");
+        }
+        WriteFile(sim.work() / "shared" / c.output, "from an earlier run\r\n");
+        fs::create_symlink(fs::path("shared") / c.output, sim.work() / c.output);
+        const ToolRun run = sim.Run(c.tool, c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
+        EXPECT_EQ(ReadFile(sim.work() / c.output), "from an earlier run\r\n") << c.what;
+    }
+}
+
 TEST(TrafficTools, DecompileThenCompileGivesTheSameFilesByteForByte) {
     SimulatorPrefix sim;
     const std::string traffic = CompiledSample();
@@ -264,6 +576,22 @@ TEST(TrafficTools, CompilerLeavesTheTrafficFileAloneOnBadText) {
               "FlightPlans.txt line 7: leg 1: destination \"KXXX\" is not in Airports.txt\n"
               "tcompiler: 2 errors, the traffic file was not changed\n");
     ExpectUnchanged(before, sim.trafficFile());
+
+    // Text that is no traffic text at all: checking stops, and says so.
+    const std::string aircraft = ReadFile(sim.work() / "Aircraft.txt");
+    std::string garbageLines;
+    for (int n = 0; n < 100000; ++n) {
+        garbageLines += "x\n";
+    }
+    WriteFile(sim.work() / "Aircraft.txt", garbageLines);
+    ToolRun garbage = sim.Run("tcompiler");
+    EXPECT_EQ(garbage.exitCode, 1);
+    const std::string summary =
+        "tcompiler: more than 100 errors, the traffic file was not changed\n";
+    ASSERT_GE(garbage.err.size(), summary.size());
+    EXPECT_EQ(garbage.err.substr(garbage.err.size() - summary.size()), summary);
+    ExpectUnchanged(before, sim.trafficFile());
+    WriteFile(sim.work() / "Aircraft.txt", aircraft);
 
     WriteFile(sim.work() / "FlightPlans.txt", plans);
     fs::remove(sim.work() / "Airports.txt");

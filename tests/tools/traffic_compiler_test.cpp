@@ -92,16 +92,29 @@ TEST(TrafficCompiler, AcceptsBareLineFeedsAndLooserSpellings) {
 
     // What a person may type by hand comes back in the decompiler's spelling.
     TrafficTextFiles typed = canonical;
+    typed.aircraft = "AC#1,0440,\"Boeing 737-400 Velmora Air\"\r\n" +
+                     canonical.aircraft.substr(canonical.aircraft.find('\n') + 1);
+    typed.airports = canonical.airports +
+                     "ZZA1,N07* 00.50',W012* 30.00',0433\r\n"
+                     "ZZA2,S0* 00.00',W0* 00.00',-0\r\n"
+                     "ZZA3,N0* 00.01',E004* 00.00',-011\r\n";
     typed.flightPlans =
         "AC#1,N737VM,050%,24hr,ifr,6:30,@8:45,350,F,01203,KSFO\r\n"
-        "AC#1,N737VM,50%,12Hr,vfr,6:30,@8:45,350,F,1203,KSFO\r\n"
+        "AC#1,N737VM,50%,12Hr,vfr,6:30,@8:45,035,F,1203,KSFO\r\n"
+        "AC#10,C-GVMQ,50%,05hr,VFR,00:00,01:05,150,R,88,ZZA2\r\n"
         "AC#2,PH-VMA,80%,week,IFR,0/9:00,0/17:30,390,F,601,SBGR";
     TrafficTextFiles back;
     std::string error;
     ASSERT_TRUE(DecompileTrafficFile(Compile(typed), back, error)) << error;
+    EXPECT_EQ(back.aircraft, canonical.aircraft);
+    EXPECT_EQ(back.airports, canonical.airports +
+                                 "ZZA1,N7* 00.50',W12* 30.00',433\r\n"
+                                 "ZZA2,N0* 00.00',E0* 00.00',0\r\n"
+                                 "ZZA3,N0* 00.01',E4* 00.00',-11\r\n");
     EXPECT_EQ(back.flightPlans,
               "AC#1,N737VM,50%,24Hr,IFR,06:30,@08:45,350,F,1203,KSFO\r\n"
-              "AC#1,N737VM,50%,12HR,VFR,06:30,@08:45,350,F,1203,KSFO\r\n"
+              "AC#1,N737VM,50%,12HR,VFR,06:30,@08:45,35,F,1203,KSFO\r\n"
+              "AC#10,C-GVMQ,50%,5HR,VFR,00:00,01:05,150,R,88,ZZA2\r\n"
               "AC#2,PH-VMA,80%,WEEK,IFR,0/09:00,0/17:30,390,F,601,SBGR\r\n");
 }
 
@@ -240,6 +253,34 @@ TEST(TrafficCompiler, NamesEveryBadLineWithWhatIsWrong) {
     }
 }
 
+// Inputs far larger than any real file: each bad line is one error, sized
+// by what is wrong, and lines are counted across a megabyte of empty ones.
+TEST(TrafficCompiler, ReadsHugeLinesAndFilesOfLineEndsLineByLine) {
+    const std::string manyLegs = "AC#1,N1,50%,24Hr,IFR" + std::string(6 * 200000, ',');
+    const struct {
+        std::string TrafficTextFiles::*file;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {&TrafficTextFiles::flightPlans, std::string(1000000, '\n') + "\r\nAC#1\r\n",
+         "FlightPlans.txt line 1000007: expected 5 plan fields and 6 fields per leg, found 1 "
+         "fields"},
+        {&TrafficTextFiles::airports, "KXXX" + std::string(1000000, ','),
+         "Airports.txt line 7: expected ICAO,latitude,longitude,elevation (like KSEA,N47* "
+         "26.98',W122* 18.56',433), found 1000001 fields"},
+        {&TrafficTextFiles::flightPlans, manyLegs,
+         "FlightPlans.txt line 6: 200000 legs, a plan has at most 200"},
+        {&TrafficTextFiles::aircraft, "AC#99,440,\"" + std::string(4000000, 'x'),
+         "Aircraft.txt line 5: the title must follow the second comma in double quotes and end "
+         "the line"},
+    };
+    for (const auto& c : cases) {
+        TrafficTextFiles text = SampleTrafficText();
+        text.*c.file += c.text;
+        EXPECT_EQ(CompileErrors(text), std::vector<std::string>{c.message});
+    }
+}
+
 TEST(TrafficCompiler, RefusesMoreThanTwoHundredLegs) {
     TrafficTextFiles text = SampleTrafficText();
     std::string plan = "AC#1,N1,50%,24Hr,IFR";
@@ -268,6 +309,27 @@ TEST(TrafficCompiler, ReportsAllBadLinesOnceEach) {
                   "FlightPlans.txt line 8: expected 5 plan fields and 6 fields per leg, found 5 "
                   "fields",
               }));
+}
+
+// A file that is no traffic text at all would give a message per line,
+// many times its size; checking stops past a hundred.
+TEST(TrafficCompiler, StopsCheckingPastAHundredBadLines) {
+    TrafficTextFiles text = SampleTrafficText();
+    std::string lines;
+    for (int n = 0; n < 100; ++n) {
+        lines += "AC#9" + std::to_string(n) + ",fast,\"Jet\"\r\n";
+    }
+    text.aircraft += lines;
+    EXPECT_EQ(CompileErrors(text).size(), 100u);
+
+    text.aircraft += std::string(1000000, 'x') + "\n" + std::string(1000000, 'x') + "\n";
+    text.airports += "KBFI,N47* 31.79',W122* 18.12',high\r\n";
+    const std::vector<std::string> errors = CompileErrors(text);
+    ASSERT_EQ(errors.size(), 101u);
+    EXPECT_EQ(errors[99],
+              "Aircraft.txt line 104: cruise speed \"fast\" is not a number from 0 to 65535");
+    EXPECT_EQ(errors[100],
+              "Aircraft.txt line 105: more than 100 bad lines, the rest is not checked");
 }
 
 TEST(TrafficCompiler, EmptyTextGivesAnEmptyTrafficFile) {

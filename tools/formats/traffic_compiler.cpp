@@ -16,24 +16,10 @@ namespace {
 constexpr size_t kPlanFields = 5;
 constexpr size_t kLegFields = 6;
 
-// Lines without their CR LF or LF; a last line without a line end counts too.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        std::string_view line = text.substr(start, next - start);
-        if (!line.empty() && line.back() == '\n') {
-            line.remove_suffix(1);
-        }
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        start = next;
-    }
-    return lines;
+// The number of comma-separated fields, known before any is split off, so
+// that a line of a million commas costs no table of a million fields.
+size_t FieldCount(std::string_view line) {
+    return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
 }
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
@@ -256,17 +242,34 @@ class Compiler {
     TrafficFile& file() { return file_; }
 
   private:
-    // Hands every line but the empty ones to `readLine`, with its number in the file.
+    // Hands every line but the empty ones to `readLine`, without its CR LF or
+    // LF, with its number in the file; a last line without a line end counts
+    // too. Lines are taken one at a time: a file of nothing but line ends
+    // costs no table of its lines.
     void ReadLines(std::string_view text, void (Compiler::*readLine)(std::string_view, size_t)) {
-        std::vector<std::string_view> lines = SplitLines(text);
-        for (size_t n = 1; n <= lines.size(); ++n) {
-            if (!lines[n - 1].empty()) {
-                (this->*readLine)(lines[n - 1], n);
+        size_t n = 0;
+        for (size_t start = 0; start < text.size() && !stopped_;) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            std::string_view line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
             }
+            ++n;
+            if (!line.empty()) {
+                (this->*readLine)(line, n);
+            }
+            start = end + 1;
         }
     }
 
     void Report(const char* fileName, size_t line, const std::string& what) {
+        if (errors_.size() == kMaxCompileErrors) {
+            errors_.push_back(std::string(fileName) + " line " + std::to_string(line) +
+                              ": more than " + std::to_string(kMaxCompileErrors) +
+                              " bad lines, the rest is not checked");
+            stopped_ = true;
+            return;
+        }
         errors_.push_back(std::string(fileName) + " line " + std::to_string(line) + ": " + what);
     }
 
@@ -319,14 +322,14 @@ class Compiler {
     }
 
     void ReadAirportLine(std::string_view line, size_t n) {
-        std::vector<std::string_view> fields = SplitFields(line);
-        if (fields.size() != 4) {
+        if (const size_t count = FieldCount(line); count != 4) {
             Report(kAirportsFileName, n,
                    "expected ICAO,latitude,longitude,elevation (like KSEA,N47* 26.98',W122* "
                    "18.56',433), found " +
-                       std::to_string(fields.size()) + " fields");
+                       std::to_string(count) + " fields");
             return;
         }
+        std::vector<std::string_view> fields = SplitFields(line);
         TrafficFileAirport airport;
         airport.icao = std::string(fields[0]);
         if (!IsValidTrafficIcao(airport.icao)) {
@@ -363,20 +366,20 @@ class Compiler {
     }
 
     void ReadPlanLine(std::string_view line, size_t n) {
-        std::vector<std::string_view> fields = SplitFields(line);
-        if (fields.size() < kPlanFields + kLegFields ||
-            (fields.size() - kPlanFields) % kLegFields != 0) {
+        const size_t count = FieldCount(line);
+        if (count < kPlanFields + kLegFields || (count - kPlanFields) % kLegFields != 0) {
             Report(kFlightPlansFileName, n,
-                   "expected 5 plan fields and 6 fields per leg, found " +
-                       std::to_string(fields.size()) + " fields");
+                   "expected 5 plan fields and 6 fields per leg, found " + std::to_string(count) +
+                       " fields");
             return;
         }
-        size_t legCount = (fields.size() - kPlanFields) / kLegFields;
+        size_t legCount = (count - kPlanFields) / kLegFields;
         if (legCount > kMaxLegsPerPlan) {
             Report(kFlightPlansFileName, n,
                    std::to_string(legCount) + " legs, a plan has at most 200");
             return;
         }
+        std::vector<std::string_view> fields = SplitFields(line);
         TrafficFilePlan plan;
         std::string_view key = fields[0];
         auto aircraft = keyLines_.find(std::string(key));
@@ -469,6 +472,7 @@ class Compiler {
     }
 
     std::vector<std::string>& errors_;
+    bool stopped_ = false;  // past kMaxCompileErrors bad lines
     TrafficFile file_;
     std::map<std::string, size_t> keyLines_;      // key -> line of Aircraft.txt
     std::map<std::string, size_t> airportIndex_;  // ICAO -> index in file_.airports

@@ -22,9 +22,16 @@ struct TrafficTextFiles {
     std::string airports;     // Airports.txt
 };
 
+// After this many bad lines the compiler stops checking: a file that is not
+// traffic text at all would otherwise give a message for each of its lines,
+// many times the file's size.
+constexpr size_t kMaxCompileErrors = 100;
+
 // Checks every line of the text files and builds the traffic file's bytes.
 // On any error returns false with one message per bad line, in the form
-// "FlightPlans.txt line 12: <what is wrong>", and leaves `bytes` alone.
+// "FlightPlans.txt line 12: <what is wrong>", and leaves `bytes` alone. Past
+// kMaxCompileErrors bad lines checking stops, and one last message says so
+// (`errors` then holds kMaxCompileErrors + 1 messages).
 bool CompileTrafficText(const TrafficTextFiles& text, std::string& bytes,
                         std::vector<std::string>& errors);
 

@@ -6,6 +6,7 @@
 // The caller judges success only by the output file, so on any failure no
 // output file is left behind, not even an older one under the same name.
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,12 +26,24 @@ int Fail(const fs::path& output, const std::string& message) {
     if (fs::is_regular_file(fs::symlink_status(output, error))) {
         fs::remove(output, error);
     }
+    // Still there (a read-only folder, a link to a file elsewhere), it would
+    // pass for this run's output.
+    if (fs::is_regular_file(output, error)) {
+        std::fprintf(stderr,
+                     "scdis: the %s of an earlier run is still there and is not this run's "
+                     "output\n",
+                     output.string().c_str());
+    }
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write would end the process at
+    // once, leaving its temporary file behind; ignored, the write fails with
+    // EFBIG and is reported like any other failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc == 2 && std::string(argv[1]) == "--version") {
         std::printf("scdis %s (airport directory format %d)\n", VELMORA_VERSION, kAfdFormatVersion);
         return 0;
@@ -56,6 +69,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scdis: the output file would replace the input file\n");
         return 2;
     }
+    RemoveStaleTemporaryFiles(output);
     std::string bytes;
     std::string reason;
     if (!ReadWholeFile(source, bytes, reason)) {

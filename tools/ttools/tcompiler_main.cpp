@@ -7,6 +7,7 @@
 // replaced only when all are good, by renaming a complete new file over it,
 // so the simulator always finds either its old file or the whole new one.
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,10 @@ bool ReadTextFile(const char* name, std::string& bytes, std::vector<std::string>
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write would end the process at
+    // once, leaving its temporary file behind; ignored, the write fails with
+    // EFBIG and is reported like any other failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     ToolOptions options = ParseToolOptions(argc, argv);
     if (int exitCode = 0; AnswerVersionOrUsage("tcompiler", options, exitCode)) {
         return exitCode;
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
     if (hostPath.empty() || !fs::is_directory(hostPath.parent_path(), error)) {
         return Fail(options, "cannot find the folder of the traffic file " + windowsPath);
     }
+    RemoveStaleTemporaryFiles(hostPath);
 
     TrafficTextFiles text;
     std::vector<std::string> problems;
@@ -77,8 +83,10 @@ int main(int argc, char** argv) {
         for (const std::string& line : errors) {
             std::fprintf(stderr, "%s\n", line.c_str());
         }
-        return Fail(options, std::to_string(errors.size()) +
-                                 (errors.size() == 1 ? " error" : " errors") +
+        const std::string count = errors.size() > kMaxCompileErrors
+                                      ? "more than " + std::to_string(kMaxCompileErrors)
+                                      : std::to_string(errors.size());
+        return Fail(options, count + (errors.size() == 1 ? " error" : " errors") +
                                  ", the traffic file was not changed");
     }
 

@@ -8,6 +8,7 @@
 // are removed before the work starts, and the new ones are renamed into place
 // only when all three are written.
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/simulator_root.h"
 #include "tools/formats/traffic_compiler.h"
 #include "tools/formats/traffic_file.h"
 #include "tools/ttools/ttools_common.h"
@@ -42,15 +44,47 @@ void RemoveTextFiles(bool keepExactNames) {
     }
 }
 
+// Text files that outlive RemoveTextFiles(false) (in a read-only folder, or
+// links to files elsewhere) would pass for this run's output, so a failed run
+// names them.
+void SayWhatAnEarlierRunLeft() {
+    std::vector<std::string> left;
+    for (const char* name : kTextFiles) {
+        for (const fs::path& path : FindIgnoringCase(fs::path(), name)) {
+            std::error_code error;
+            if (fs::is_regular_file(path, error)) {
+                left.push_back(path.filename().string());
+            }
+        }
+    }
+    if (left.empty()) {
+        return;
+    }
+    std::string names = left.front();
+    for (size_t i = 1; i < left.size(); ++i) {
+        names += (i + 1 == left.size() ? " and " : ", ") + left[i];
+    }
+    const char* verb = left.size() == 1 ? "is" : "are";
+    std::fprintf(stderr,
+                 "tdecompiler: the %s of an earlier run %s still there and %s not this run's "
+                 "output\n",
+                 names.c_str(), verb, verb);
+}
+
 int Fail(const ToolOptions& options, const std::string& message) {
     std::fprintf(stderr, "tdecompiler: %s\n", message.c_str());
     RemoveTextFiles(false);
+    SayWhatAnEarlierRunLeft();
     return FinishTool(options, 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write would end the process at
+    // once, leaving its temporary file behind; ignored, the write fails with
+    // EFBIG and is reported like any other failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     ToolOptions options = ParseToolOptions(argc, argv);
     if (int exitCode = 0; AnswerVersionOrUsage("tdecompiler", options, exitCode)) {
         return exitCode;
@@ -59,6 +93,12 @@ int main(int argc, char** argv) {
     // The root lookup ends the process when the simulator is not registered,
     // so files of an earlier run go before it rather than in Fail.
     RemoveTextFiles(false);
+    for (const char* name : kTextFiles) {
+        RemoveStaleTemporaryFiles(name);
+    }
+    if (int failure = 0; !FindSimulatorRoot(WinePrefix(), failure)) {
+        SayWhatAnEarlierRunLeft();  // the lookup below ends the process
+    }
     const std::string windowsPath = TrafficFileWindowsPath();
     const fs::path hostPath = ResolveHostPath(windowsPath);
     std::error_code error;
@@ -89,11 +129,13 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < 3; ++i) {
         staged.push_back(std::make_unique<StagedFile>(kTextFiles[i]));
         if (!staged.back()->Write(*contents[i], reason)) {
+            staged.clear();  // no temporary file waits out the pause in Fail
             return Fail(options, reason);
         }
     }
     for (auto& file : staged) {
         if (!file->Commit(reason)) {
+            staged.clear();
             return Fail(options, reason);
         }
     }
