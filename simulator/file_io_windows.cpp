@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "simulator/ascii_text.h"
 #include "simulator/file_io.h"
 
 namespace fs = std::filesystem;
@@ -65,14 +67,31 @@ bool IsFolder(const fs::path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A name for the temporary file that nothing else is likely to have taken;
-// it is created exclusively anyway.
-std::string TemporarySuffix(unsigned attempt) {
+constexpr size_t kUniqueDigits = 16;
+
+// The hidden name a StagedFile writes `target` under: ".TRAFFIC.BGL." and
+// sixteen hexadecimal digits that nothing else is likely to have taken; the
+// file is created exclusively anyway.
+std::string TemporaryName(const fs::path& target, unsigned attempt) {
     static unsigned counter = 0;
-    char text[32];
-    snprintf(text, sizeof text, ".%X%X%X", static_cast<unsigned>(GetCurrentProcessId()),
-             static_cast<unsigned>(GetTickCount()) ^ ++counter, attempt);
-    return text;
+    char unique[32];
+    snprintf(unique, sizeof unique, "%08X%08X", static_cast<unsigned>(GetCurrentProcessId()),
+             static_cast<unsigned>(GetTickCount()) ^ (++counter << 8) ^ attempt);
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".";
+    name += unique;
+    return name;
+}
+
+bool IsTemporaryNameOf(std::string_view entry, std::string_view name) {
+    if (entry.size() != name.size() + 2 + kUniqueDigits || entry.front() != '.' ||
+        entry[1 + name.size()] != '.' ||
+        !EqualsIgnoringAsciiCase(entry.substr(1, name.size()), name)) {
+        return false;
+    }
+    return std::all_of(entry.end() - kUniqueDigits, entry.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 bool Rename(const fs::path& from, const fs::path& to, DWORD flags) {
@@ -135,10 +154,7 @@ bool StagedFile::Write(const std::string& bytes, std::string& error) {
     for (unsigned attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE &&
                                (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS);
          ++attempt) {
-        std::string name = ".";
-        name += target_.filename().string();
-        name += TemporarySuffix(attempt);
-        temporary = folder / name;
+        temporary = folder / TemporaryName(target_, attempt);
         handle = CreateFileA(temporary.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         code = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
@@ -154,17 +170,17 @@ bool StagedFile::Write(const std::string& bytes, std::string& error) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1 << 20));
         DWORD done = 0;
         if (!WriteFile(file.get(), bytes.data() + written, chunk, &done, nullptr) || done == 0) {
-            error = Reason("cannot write", temporary_, GetLastError());
+            error = Reason("cannot write", target_, GetLastError());
             return false;
         }
         written += done;
     }
     if (!FlushFileBuffers(file.get())) {
-        error = Reason("cannot finish", temporary_, GetLastError());
+        error = Reason("cannot finish", target_, GetLastError());
         return false;
     }
     if (!file.Close()) {
-        error = Reason("cannot close", temporary_, GetLastError());
+        error = Reason("cannot close", target_, GetLastError());
         return false;
     }
     return true;
@@ -204,4 +220,24 @@ bool CopyFileWithoutOverwriting(const fs::path& from, const fs::path& to, std::s
     }
     StagedFile copy(to);
     return copy.Write(bytes, error) && copy.CommitWithoutReplacing(error);
+}
+
+void RemoveStaleTemporaryFiles(const fs::path& target) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string name = target.filename().string();
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path entry = it->path();
+        if (!IsTemporaryNameOf(entry.filename().string(), name)) {
+            continue;
+        }
+        const DWORD attributes = GetFileAttributesA(entry.string().c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES ||
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+            continue;
+        }
+        // A writer holds its temporary file open without sharing it, so the
+        // deletion of one still being written fails and leaves it alone.
+        DeleteFileA(entry.string().c_str());
+    }
 }

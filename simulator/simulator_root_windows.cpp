@@ -30,7 +30,7 @@ constexpr DWORD kRootBufferSize = 260;
 
 }  // namespace
 
-std::string GetSimulatorRoot() {
+std::optional<std::string> FindSimulatorRoot(int& failure) {
     HKEY key = nullptr;
     for (const char* path : kSimulatorKeys) {
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
@@ -39,7 +39,8 @@ std::string GetSimulatorRoot() {
         key = nullptr;
     }
     if (!key) {
-        FailRootLookup("Cannot find FS2002 root folder (2)");
+        failure = 2;
+        return std::nullopt;
     }
     char buffer[kRootBufferSize];
     DWORD size = sizeof buffer;
@@ -50,9 +51,20 @@ std::string GetSimulatorRoot() {
     // A value longer than the buffer is ERROR_MORE_DATA; the expandable type
     // does not count, as on the Linux side.
     if (result != ERROR_SUCCESS || type != REG_SZ) {
-        FailRootLookup("Cannot find FS2002 root folder (1)");
+        failure = 1;
+        return std::nullopt;
     }
     // The registry need not store the terminating zero, and an embedded one
     // ends the text as it does for a C string.
     return std::string(buffer, strnlen(buffer, size));
+}
+
+std::string GetSimulatorRoot() {
+    int failure = 0;
+    std::optional<std::string> root = FindSimulatorRoot(failure);
+    if (!root) {
+        FailRootLookup(failure == 1 ? "Cannot find FS2002 root folder (1)"
+                                    : "Cannot find FS2002 root folder (2)");
+    }
+    return *root;
 }

@@ -104,12 +104,18 @@ TEST_F(WineTools, WindowsCompilerAndLinuxDecompilerAgreeBothWays) {
     ASSERT_EQ(decompiled.exitCode, 0) << decompiled.err;
     const Lines text = ReadTextFiles(sampleText.path());
 
-    // The Windows compiler builds the sample's traffic file from its text...
+    // The Windows compiler builds the sample's traffic file from its text,
+    // clearing away what a killed run of it left, and only that...
     fs::remove(sample.trafficFile());
+    const fs::path folder = sample.trafficFile().parent_path();
+    WriteFile(folder / ".traffic.bgl.0000A1B20000C3D4", "half a traffic file");
+    WriteFile(folder / ".TRAFFIC.BGL.notmine", "someone else's");
     const ProgramRun compiled = session().RunWine(
         {session().windowsTool("tcompiler.exe").string(), "/np"}, sampleText.path());
     ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
     EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), original));
+    EXPECT_FALSE(fs::exists(folder / ".traffic.bgl.0000A1B20000C3D4"));
+    EXPECT_TRUE(fs::exists(folder / ".TRAFFIC.BGL.notmine"));
     // ...which the Linux decompiler reads back to the same text.
     TempDir readBack;
     ASSERT_EQ(RunProgram("tdecompiler", {"/np"}, readBack.path(), prefix).exitCode, 0);

@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
     // Past a file-size limit (ulimit -f) a write would end the process at
     // once, leaving its temporary file behind; ignored, the write fails with
     // EFBIG and is reported like any other failed write.
+#ifdef SIGXFSZ  // not on Windows, whose builds of the tools have no such limit
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (argc == 2 && std::string(argv[1]) == "--version") {
         std::printf("scdis %s (airport directory format %d)\n", VELMORA_VERSION, kAfdFormatVersion);
         return 0;
