@@ -13,15 +13,10 @@ namespace testing_support {
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const fs::path& workFolder, const std::optional<fs::path>& prefix,
                       const std::string& input) {
-    return RunExecutable(fs::path(VELMORA_BIN_DIR) / program, arguments, workFolder, prefix, input);
-}
-
-ProgramRun RunExecutable(const fs::path& executable, const std::vector<std::string>& arguments,
-                         const fs::path& workFolder, const std::optional<fs::path>& prefix,
-                         const std::string& input) {
     TempDir streams;
     WriteFile(streams / "in", input);
-    const std::string path = executable.string();
+    const std::string path =
+        program.find('/') != std::string::npos ? program : std::string(VELMORA_BIN_DIR) + "/" + program;
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;

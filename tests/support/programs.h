@@ -16,7 +16,7 @@ struct ProgramRun {
     std::string err;
 };
 
-// Starts build/bin/<program> with `arguments` in `workFolder` (fork and exec,
+// Starts build/bin/<program> (or `program` itself when it names a folder) with `arguments` in `workFolder` (fork and exec,
 // no shell), WINEPREFIX set to `prefix` when given, and `input` on standard
 // input; waits for it.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -100,18 +100,18 @@ fs::path WineSession::windowsTool(const std::string& name) const {
 
 ProgramRun WineSession::RunWine(const std::vector<std::string>& arguments,
                                 const fs::path& workFolder) const {
-    return RunExecutable(wine_, arguments, workFolder, prefix());
+    return RunProgram(wine_.string(), arguments, workFolder, prefix());
 }
 
 void WineSession::WaitForWine() const {
     if (!wineserver_.empty()) {
-        RunExecutable(wineserver_, {"-w"}, folder_.path(), prefix());
+        RunProgram(wineserver_.string(), {"-w"}, folder_.path(), prefix());
     }
 }
 
 void WineSession::End() {
     if (ready_ || failed_) {
-        RunExecutable(wineserver_, {"-k"}, folder_.path(), prefix());
+        RunProgram(wineserver_.string(), {"-k"}, folder_.path(), prefix());
         ready_ = false;
     }
 }

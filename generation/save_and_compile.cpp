@@ -1,0 +1,47 @@
+#include "generation/save_and_compile.h"
+
+#include "simulator/carried_tools.h"
+#include "simulator/run_command.h"
+#include "traffic/traffic_files.h"
+
+void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
+    BusyCursor busy(window);
+    WriteTrafficFiles(results.newAircraft, results.newPlanLines, window);
+    window.EnableSavedFileButtons();
+}
+
+bool CompileTraffic(bool showConsole, GenWindowSink& window) {
+    BusyCursor busy(window);
+    const std::string compiler = ExtractTool(kToolTrafficCompiler);
+    // A failed extraction leaves " /np", whose start fails with the runner's
+    // message, as the user expects after the extraction's own.
+    const std::string commandLine = (compiler.empty() ? "" : QuoteArgument(compiler)) + " /np";
+    int exitCode = 0;
+    const bool started = RunCommand(commandLine, true, showConsole, exitCode);
+    DeleteExtractedTool(compiler);
+    if (!started) {
+        return false;
+    }
+    if (exitCode != 0) {
+        window.ShowMessage(kCompilationFailed, kProductName, MessageIcon::Error);
+        return false;
+    }
+    window.ShowMessage(kCompilationFinished, kProductName, MessageIcon::Information);
+    return true;
+}
+
+void SaveOnly(const GenerationResults& results, GenWindowSink& window) {
+    SaveTrafficFiles(results, window);
+    window.ShowMessage(kSavedOnlyMessage, kProductName, MessageIcon::Information);
+}
+
+void SaveAndCompile(const GenerationResults& results, GenWindowSink& window) {
+    SaveTrafficFiles(results, window);
+    if (window.AskOkCancel(kSavedCompileQuestion, kProductName)) {
+        CompileTraffic(!window.HideCompilerTicked(), window);
+    }
+}
+
+void CompileOnly(GenWindowSink& window) {
+    CompileTraffic(false, window);
+}
