@@ -1,4 +1,4 @@
-// What the imports do on a real installation before any original tool runs,
+// What the stages do on a real installation before any original tool runs,
 // with the carried tools only (no Wine needed): a tools.cfg line that names
 // no file stops them before they change anything, and the carried tools
 // refuse the simulator's own files without losing a byte of them.
@@ -11,8 +11,10 @@
 
 #include "airports/afd_import.h"
 #include "core/traffic_database.h"
+#include "generation/save_and_compile.h"
 #include "simulator/host_path.h"
 #include "tests/airports/recording_scenery_window.h"
+#include "tests/generation/generation_fixture.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "tests/traffic/recording_traffic_window.h"
@@ -50,7 +52,7 @@ struct SampleRun {
 
 }  // namespace
 
-TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheImportBeforeItChangesAnything) {
+TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnything) {
     SampleRun run;
     WriteFile("tools.cfg",
               "scdis=C:\\AI Tools\\scdis.exe\r\n"
@@ -84,6 +86,16 @@ TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheImportBeforeItChangesAnyth
                     run.sample.prefix().string() + "."});
     EXPECT_EQ(database.airportDirectory().CountDirectory().airports, 1u);
     EXPECT_EQ(sceneryWindow.window.events.size(), 1u);  // the message, nothing else
+
+    generation_testing::RecordingGenSink generationWindow;
+    WriteFile("tools.cfg", "tcompiler = \"C:\\AI Tools\\TCompiler.exe\"\r\n");
+    EXPECT_FALSE(CompileTraffic(true, generationWindow));
+    EXPECT_EQ(
+        Describe(generationWindow.messages),
+        Lines{"error|Velmora|tools.cfg, line 1 (tcompiler = \"C:\\AI Tools\\TCompiler.exe\"): "
+              "there is no such file in the Wine prefix " +
+              run.sample.prefix().string() + "."});
+    EXPECT_EQ(generationWindow.busyDepth, 0);
 
     EXPECT_EQ(ReadFile("Aircraft.txt"), oldAircraft);
     EXPECT_EQ(ReadFile("sccache.txt"), oldCache);

@@ -14,7 +14,9 @@
 
 #include "airports/afd_import.h"
 #include "core/traffic_database.h"
+#include "generation/save_and_compile.h"
 #include "tests/airports/recording_scenery_window.h"
+#include "tests/generation/generation_fixture.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "tests/traffic/recording_traffic_window.h"
@@ -193,7 +195,7 @@ TEST_F(WineTools, WindowsToolsFindTheSimulatorThroughTheRegistryCalls) {
     session().WaitForWine();
 }
 
-TEST_F(WineTools, ImportsRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet) {
+TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet) {
     // What the carried tools make of a fresh sample.
     RecordingScenerySink carriedScenery;
     RecordingTrafficWindow carriedTraffic;
@@ -218,7 +220,10 @@ TEST_F(WineTools, ImportsRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet
                   InstallInPrefix("scdis.exe", "scdis.exe") +
                   "\r\n"
                   "tdecompiler=" +
-                  InstallInPrefix("tdecompiler.exe", "TDecompiler.exe") + "\r\n");
+                  InstallInPrefix("tdecompiler.exe", "TDecompiler.exe") +
+                  "\r\n"
+                  "tcompiler=" +
+                  InstallInPrefix("tcompiler.exe", "TCompiler.exe") + "\r\n");
     RecordingScenerySink scenery;
     RecordingTrafficWindow traffic;
     CTrafficDatabase database;
@@ -236,6 +241,14 @@ TEST_F(WineTools, ImportsRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet
     EXPECT_EQ(database.trafficAircraft().size(), carried.trafficAircraft().size());
     EXPECT_EQ(traffic.rows.size(), carriedTraffic.rows.size());
     EXPECT_TRUE(SameBytes(ReadFile(sample.backupFile()), original));
+
+    // The decompiled text compiles back into the same traffic file.
+    fs::remove(sample.trafficFile());
+    generation_testing::RecordingGenSink generation;
+    EXPECT_TRUE(CompileTraffic(false, generation));
+    EXPECT_EQ(Describe(generation.messages),
+              Lines{"information|Velmora|" + std::string(kCompilationFinished)});
+    EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), original));
 
     // Nothing was written out or deleted for a tool that tools.cfg names.
     EXPECT_TRUE(NothingExtracted());
