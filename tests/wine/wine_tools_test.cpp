@@ -280,3 +280,44 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportAndLosesNothing) 
     EXPECT_FALSE(fs::exists(sample.backupFile()));
     EXPECT_TRUE(NothingExtracted());
 }
+
+// The whole program as a user runs it on a real installation: the batch
+// program, all three tools named in tools.cfg, every stage through Wine.
+TEST_F(WineTools, TheBatchProgramGivesWithTheOriginalToolsWhatItGivesWithTheCarriedOnes) {
+    const std::vector<std::string> arguments = {"--seed=2002", "--compile", "--quiet"};
+    const char* const outputs[] = {"report.txt", "sccache.txt", "FlightPlans.txt"};
+    ProgramRun carried;
+    Lines carriedOutputs;
+    std::string carriedTraffic;
+    {
+        SampleInPrefix sample;
+        carried = RunProgram("velmora-cli", arguments, sample.work(), session().prefix());
+        ASSERT_EQ(carried.exitCode, 0) << carried.err;
+        for (const char* name : outputs) {
+            carriedOutputs.push_back(ReadFile(sample.work() / name));
+        }
+        carriedTraffic = ReadFile(sample.trafficFile());
+    }
+    ASSERT_TRUE(NothingExtracted());
+
+    SampleInPrefix sample;
+    const std::string original = ReadFile(sample.trafficFile());
+    WriteFile(sample.work() / "tools.cfg",
+              "scdis=" + InstallInPrefix("scdis.exe", "scdis.exe") +
+                  "\r\ntcompiler=" + InstallInPrefix("tcompiler.exe", "TCompiler.exe") +
+                  "\r\ntdecompiler=" + InstallInPrefix("tdecompiler.exe", "TDecompiler.exe") +
+                  "\r\n");
+    const ProgramRun run = RunProgram("velmora-cli", arguments, sample.work(), session().prefix());
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, carried.out);
+    EXPECT_EQ(run.err, carried.err);
+    for (size_t i = 0; i < carriedOutputs.size(); ++i) {
+        EXPECT_TRUE(SameBytes(ReadFile(sample.work() / outputs[i]), carriedOutputs[i]))
+            << outputs[i];
+    }
+    EXPECT_NE(carriedTraffic, original) << "the generation changed the traffic";
+    EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), carriedTraffic));
+    EXPECT_TRUE(SameBytes(ReadFile(sample.backupFile()), original));
+    EXPECT_TRUE(NothingExtracted());
+}
