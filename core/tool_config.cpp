@@ -93,6 +93,18 @@ std::string WineProgram() {
     return wine && *wine ? wine : "wine";
 }
 
+// Wine hands a tool's unhandled exception to its debugger, and the crashed
+// tool's exit code is then now and again 0 instead of the exception's (a race
+// in Wine 8): the stage would take what the tool left half written for its
+// output. Without the debugger the exit code is always the exception's, and
+// Wine still says on the console what happened. The user's own overrides
+// stay, this one last.
+std::string WithoutWineDebugger() {
+    const char* overrides = std::getenv("WINEDLLOVERRIDES");
+    return std::string("WINEDLLOVERRIDES=") +
+           (overrides && *overrides ? std::string(overrides) + ";" : "") + "winedbg.exe=d";
+}
+
 }  // namespace
 
 void ReadToolConfig(std::istream& in, ToolConfig& config) {
@@ -172,8 +184,9 @@ bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::s
             error = problem;
             return false;
         }
-        out.command_ =
-            QuoteArgument(WineProgram()) + " " + QuoteArgument(WineArgument(it->second.file));
+        out.command_ = "env " + QuoteArgument(WithoutWineDebugger()) + " " +
+                       QuoteArgument(WineProgram()) + " " +
+                       QuoteArgument(WineArgument(it->second.file));
         out.original_ = true;
         return true;
     }

@@ -54,8 +54,9 @@ class PreparedTool {
     PreparedTool(const PreparedTool&) = delete;
     PreparedTool& operator=(const PreparedTool&) = delete;
 
-    // The quoted temporary executable, or the wine program and the original
-    // tool, each quoted. Empty when the extraction failed (the user has been
+    // The quoted temporary executable, or the original tool run by the wine
+    // program through `env`, which turns Wine's debugger off for it (see
+    // tool_config.cpp), each part quoted. Empty when the extraction failed (the user has been
     // told), so that the command line fails to start, as the stages expect.
     const std::string& command() const { return command_; }
     bool original() const { return original_; }

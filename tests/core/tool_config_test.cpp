@@ -89,20 +89,26 @@ TEST(PrepareTool, RunsANamedToolThroughWineAndExtractsNothing) {
     const struct {
         const char* line;
         int number;
-        const char* wine;  // nullptr: WINE unset
+        const char* wine;       // nullptr: WINE unset
+        const char* overrides;  // nullptr: WINEDLLOVERRIDES unset
         std::vector<std::string> command;
     } cases[] = {
         {"tdecompiler=c:\\ai tools\\TDECOMPILER.EXE",
          kToolTrafficDecompiler,
          nullptr,
-         {"wine", "c:\\ai tools\\TDECOMPILER.EXE"}},
+         nullptr,
+         {"env", "WINEDLLOVERRIDES=winedbg.exe=d", "wine", "c:\\ai tools\\TDECOMPILER.EXE"}},
         {"tcompiler=tools/TCompiler.exe",
          kToolTrafficCompiler,
          "/opt/wine stable/bin/wine",
-         {"/opt/wine stable/bin/wine", (setup.sim().work() / "tools" / "TCompiler.exe").string()}},
+         "mscoree,mshtml=",
+         {"env", "WINEDLLOVERRIDES=mscoree,mshtml=;winedbg.exe=d", "/opt/wine stable/bin/wine",
+          (setup.sim().work() / "tools" / "TCompiler.exe").string()}},
     };
     for (const auto& c : cases) {
         ScopedEnv wine("WINE", c.wine ? std::optional<std::string>(c.wine) : std::nullopt);
+        ScopedEnv overrides("WINEDLLOVERRIDES",
+                            c.overrides ? std::optional<std::string>(c.overrides) : std::nullopt);
         const ToolConfig config = ReadConfig(c.line);
         PreparedTool tool;
         std::string error;

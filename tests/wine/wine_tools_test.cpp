@@ -256,28 +256,34 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     EXPECT_TRUE(presenter_.messages.empty());
 }
 
-TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportAndLosesNothing) {
+// With Wine's debugger in the way, the exit code of a crashed tool is now and
+// again 0, hence several crashes.
+TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLosesNothing) {
     SampleInPrefix sample;
     ScopedCurrentDir inWork(sample.work());
     const std::string original = ReadFile(sample.trafficFile());
     // A host path this time.
     WriteFile(sample.work() / "tools.cfg",
               "tdecompiler=" + session().windowsTool("crashing_tool.exe").string() + "\r\n");
-    RecordingTrafficWindow window;
-    CTrafficDatabase database;
-    database.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
+    for (int run = 1; run <= 5; ++run) {
+        RecordingTrafficWindow window;
+        CTrafficDatabase database;
+        database.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
 
-    EXPECT_FALSE(ImportTraffic(window, database));
+        EXPECT_FALSE(ImportTraffic(window, database)) << "run " << run;
 
-    EXPECT_EQ(Describe(window.common.messages),
-              Lines{"error|Velmora|Cannot find the files after decompilation. Import has failed."});
-    EXPECT_EQ(window.statusText, "Import Failed");
-    EXPECT_TRUE(database.flightPlans().empty());
-    EXPECT_TRUE(database.trafficAircraft().empty());
-    // It ran, and what it left half written was not taken for traffic.
-    EXPECT_TRUE(fs::exists(sample.work() / "Aircraft.txt"));
-    EXPECT_EQ(ReadFile(sample.trafficFile()), original);
-    EXPECT_FALSE(fs::exists(sample.backupFile()));
+        EXPECT_EQ(Describe(window.common.messages),
+                  Lines{"error|Velmora|Cannot find the files after decompilation. Import has "
+                        "failed."})
+            << "run " << run;
+        EXPECT_EQ(window.statusText, "Import Failed");
+        EXPECT_TRUE(database.flightPlans().empty());
+        EXPECT_TRUE(database.trafficAircraft().empty());
+        // It ran, and what it left half written was not taken for traffic.
+        EXPECT_TRUE(fs::exists(sample.work() / "Aircraft.txt"));
+        EXPECT_EQ(ReadFile(sample.trafficFile()), original);
+        EXPECT_FALSE(fs::exists(sample.backupFile()));
+    }
     EXPECT_TRUE(NothingExtracted());
 }
 
