@@ -1,5 +1,6 @@
 #include "generation/save_and_compile.h"
 
+#include "core/tool_config.h"
 #include "simulator/carried_tools.h"
 #include "simulator/run_command.h"
 #include "traffic/traffic_files.h"
@@ -11,14 +12,24 @@ void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
 }
 
 bool CompileTraffic(bool showConsole, GenWindowSink& window) {
+    ToolConfig tools;
+    if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
+        return false;
+    }
     BusyCursor busy(window);
-    const std::string compiler = ExtractTool(kToolTrafficCompiler);
-    // A failed extraction leaves " /np", whose start fails with the runner's
-    // message, as the user expects after the extraction's own.
-    const std::string commandLine = (compiler.empty() ? "" : QuoteArgument(compiler)) + " /np";
     int exitCode = 0;
-    const bool started = RunCommand(commandLine, true, showConsole, exitCode);
-    DeleteExtractedTool(compiler);
+    bool started = false;
+    {
+        PreparedTool compiler;
+        std::string error;
+        if (!PrepareTool(kToolTrafficCompiler, tools, compiler, error)) {
+            window.ShowMessage(error, kProductName, MessageIcon::Error);
+            return false;
+        }
+        // A failed extraction leaves " /np", whose start fails with the
+        // runner's message, as the user expects after the extraction's own.
+        started = RunCommand(compiler.command() + " /np", true, showConsole, exitCode);
+    }
     if (!started) {
         return false;
     }

@@ -20,7 +20,9 @@ inline constexpr const char* kCompilationFailed =
 // cannot be created ends the process after its error box.
 void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window);
 
-// Runs the carried traffic compiler on the traffic text files of the working
+// Runs the carried traffic compiler (or the original one that tools.cfg
+// names, through Wine; a tools.cfg line naming no file stops it with an error
+// box before anything runs) on the traffic text files of the working
 // folder, with its output shown or not, and removes it afterwards. True after
 // "The compilation finished."; false when the compiler could not be extracted
 // or started (the user has seen why) or when it failed, which an error box

@@ -2,10 +2,12 @@
 
 #include "simulator/ascii_text.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,8 @@
 
 namespace fs = std::filesystem;
 
+// The Windows build of the carried tools has these in file_io_windows.cpp.
+#ifndef _WIN32
 namespace {
 
 std::string Reason(const std::string& what, const fs::path& path, int error) {
@@ -223,11 +227,14 @@ bool StagedFile::CommitWithoutReplacing(std::string& error) {
     return true;
 }
 
+#endif  // _WIN32
+
 bool WriteFileAtomically(const fs::path& target, const std::string& bytes, std::string& error) {
     StagedFile file(target);
     return file.Write(bytes, error) && file.Commit(error);
 }
 
+#ifndef _WIN32
 bool CopyFileWithoutOverwriting(const fs::path& from, const fs::path& to, std::string& error) {
     // Checked first so that a backup already in place costs no read of the
     // source; the commit checks again.
@@ -269,6 +276,8 @@ void RemoveStaleTemporaryFiles(const fs::path& target) {
         ::close(fd);
     }
 }
+
+#endif  // _WIN32
 
 std::vector<fs::path> FindIgnoringCase(const fs::path& folder, const std::string& name) {
     std::vector<fs::path> found;

@@ -69,6 +69,10 @@ std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix
     return value->text.substr(0, value->text.find('\0'));
 }
 
+std::optional<std::string> FindSimulatorRoot(int& failure) {
+    return FindSimulatorRoot(WinePrefix(), failure);
+}
+
 std::string GetSimulatorRoot() {
     int failure = 0;
     std::optional<std::string> root = FindSimulatorRoot(WinePrefix(), failure);

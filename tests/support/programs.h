@@ -24,6 +24,13 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
                       const std::optional<std::filesystem::path>& prefix,
                       const std::string& input = "");
 
+// The same for any executable, named by its path.
+ProgramRun RunExecutable(const std::filesystem::path& executable,
+                         const std::vector<std::string>& arguments,
+                         const std::filesystem::path& workFolder,
+                         const std::optional<std::filesystem::path>& prefix,
+                         const std::string& input = "");
+
 // A fresh sample installation written by the real make-sample-sim into a
 // folder of its own, removed with it: DIR/prefix (the Wine prefix, the
 // simulator at C:\FS2002) and DIR/work (the rule files).
