@@ -59,6 +59,7 @@ void* operator new[](std::size_t size) {
 }
 // GCC takes the free() below for a mismatch once operator new is inlined
 // into it; both sides are this file's own.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept {
     if (memory != nullptr && heap.counting) {
@@ -75,6 +76,7 @@ void operator delete(void* memory, std::size_t) noexcept {
 void operator delete[](void* memory, std::size_t) noexcept {
     operator delete(memory);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
