@@ -1,7 +1,6 @@
 #include "generation/replacement.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -24,82 +23,256 @@ constexpr std::string_view kGlobal = "GLOBAL";
 // The report is handed to its stream in pieces of about this size, so a run
 // never holds more of it than that.
 constexpr size_t kReportPiece = 1 << 16;
+constexpr size_t kLookAhead = 4;
+// Plans whose legs are looked up together.
+constexpr size_t kChunk = 1024;
 
-uint64_t HashText(std::string_view text) {
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
-    }
-    uint64_t word = 0;
-    if (i < text.size()) {
-        std::memcpy(&word, text.data() + i, text.size() - i);
-    }
-    hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ull;
-    return hash ^ (hash >> 29);
+inline uint64_t Mix(uint64_t value) {
+    value ^= value >> 33;
+    value *= 0xFF51AFD7ED558CCDull;
+    value ^= value >> 33;
+    value *= 0xC4CEB9FE1A85EC53ull;
+    return value ^ (value >> 33);
 }
 
-// Texts as dense ids 0, 1, 2, ... in the order they were first interned. The
-// texts are views into the database (or literals), which the run only reads,
-// so they stay valid for the whole run.
+// A text's first seven bytes with its length in the top byte (255 for eight
+// bytes and more), so that two texts of up to seven bytes, such as ICAO ids,
+// are equal exactly when their words are; and a hash of the whole text.
+struct TextKey {
+    uint64_t word;
+    uint64_t hash;
+};
+
+inline uint64_t Load(const char* bytes, size_t count) {
+    uint64_t value = 0;
+    std::memcpy(&value, bytes, count);
+    return value;
+}
+
+// Each byte of the text read once or twice, never outside it; a byte read
+// twice lands on the same bits both times.
+inline TextKey KeyOf(std::string_view text) {
+    const char* bytes = text.data();
+    const size_t size = text.size();
+    uint64_t word;
+    if (size >= 8) {
+        word = (Load(bytes, 8) & 0x00FFFFFFFFFFFFFFull) | (uint64_t{255} << 56);
+    } else if (size >= 4) {
+        word =
+            Load(bytes, 4) | Load(bytes + size - 4, 4) << (8 * (size - 4)) | uint64_t{size} << 56;
+    } else if (size > 0) {
+        word = Load(bytes, 1) | Load(bytes + size / 2, 1) << (8 * (size / 2)) |
+               Load(bytes + size - 1, 1) << (8 * (size - 1)) | uint64_t{size} << 56;
+    } else {
+        word = 0;
+    }
+    uint64_t hash = Mix(word);
+    if (size >= 8) {
+        size_t i = 7;
+        for (; i + 8 <= size; i += 8) {
+            hash = Mix(hash ^ Load(bytes + i, 8));
+        }
+        hash = Mix(hash ^ Load(bytes + size - 8, 8));
+    }
+    return {word, hash};
+}
+
+// Texts as dense ids 0, 1, 2, ... in the order they were first interned,
+// each with a number of the caller's (an airport's country, say). The table
+// keeps its own copy of every text, side by side, and a slot holds a text's
+// first bytes beside its id and number, so that a look-up of a short text,
+// such as an ICAO id, reads one slot and never chases the database's nodes.
 class TextIds {
   public:
-    uint32_t Find(std::string_view text) const {
+    struct Found {
+        uint32_t id;
+        uint32_t value;
+    };
+
+    // The id and number of `text`; id kNone when it was never interned.
+    Found Lookup(std::string_view text) const {
         if (slots_.empty()) {
-            return kNone;
+            return {kNone, 0};
         }
+        const TextKey key = KeyOf(text);
         const size_t mask = slots_.size() - 1;
-        for (size_t i = HashText(text) & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = slots_[i];
-            if (slot == 0) {
-                return kNone;
+        for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.idPlusOne == 0) {
+                return {kNone, 0};
             }
-            if (texts_[slot - 1] == text) {
-                return slot - 1;
+            if (Matches(slot, key, text)) {
+                return {slot.idPlusOne - 1, slot.value};
+            }
+        }
+    }
+    uint32_t Find(std::string_view text) const { return Lookup(text).id; }
+
+    // The id of `text`, which gets `value` when it is new.
+    uint32_t Intern(std::string_view text, uint32_t value = 0) {
+        if ((size() + 1) * 10 > slots_.size() * 7) {
+            Rehash(std::max<size_t>(16, slots_.size() * 2));
+        }
+        const TextKey key = KeyOf(text);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.idPlusOne == 0) {
+                const uint32_t id = size();
+                starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+                bytes_.append(text);
+                keys_.push_back(key);
+                values_.push_back(value);
+                slot = Slot{key.word, id + 1, value};
+                return id;
+            }
+            if (Matches(slot, key, text)) {
+                return slot.idPlusOne - 1;
             }
         }
     }
 
-    uint32_t Intern(std::string_view text) {
-        if ((texts_.size() + 1) * 2 > slots_.size()) {
-            Grow();
+    // Room for `count` texts without growing.
+    void Reserve(size_t count) {
+        size_t slots = 16;
+        while (slots * 7 < count * 10) {
+            slots *= 2;
         }
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = HashText(text) & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = slots_[i];
-            if (slot == 0) {
-                texts_.push_back(text);
-                slots_[i] = static_cast<uint32_t>(texts_.size());
-                return slots_[i] - 1;
-            }
-            if (texts_[slot - 1] == text) {
-                return slot - 1;
+        if (slots > slots_.size()) {
+            Rehash(slots);
+        }
+        starts_.reserve(count);
+        keys_.reserve(count);
+        values_.reserve(count);
+    }
+
+    // Replaces every number v by renumbered[v].
+    void Renumber(const std::vector<uint32_t>& renumbered) {
+        for (uint32_t& value : values_) {
+            value = renumbered[value];
+        }
+        for (Slot& slot : slots_) {
+            if (slot.idPlusOne != 0) {
+                slot.value = values_[slot.idPlusOne - 1];
             }
         }
     }
 
-    std::string_view Text(uint32_t id) const { return texts_[id]; }
-    uint32_t size() const { return static_cast<uint32_t>(texts_.size()); }
+    std::string_view Text(uint32_t id) const {
+        const uint32_t end =
+            id + 1 < starts_.size() ? starts_[id + 1] : static_cast<uint32_t>(bytes_.size());
+        return std::string_view(bytes_.data() + starts_[id], end - starts_[id]);
+    }
+    uint32_t size() const { return static_cast<uint32_t>(starts_.size()); }
 
   private:
-    void Grow() {
-        std::vector<uint32_t> slots(std::max<size_t>(16, slots_.size() * 2), 0);
+    struct Slot {
+        uint64_t word = 0;
+        uint32_t idPlusOne = 0;
+        uint32_t value = 0;
+    };
+
+    // The word settles texts of up to seven bytes; longer ones that begin
+    // alike are compared whole.
+    bool Matches(const Slot& slot, const TextKey& key, std::string_view text) const {
+        if (slot.word != key.word) {
+            return false;
+        }
+        if (text.size() < 8) {
+            return true;
+        }
+        const std::string_view known = Text(slot.idPlusOne - 1);
+        if (known.size() != text.size()) {
+            return false;
+        }
+        if (text.size() <= 16) {
+            return Load(known.data() + text.size() - 8, 8) ==
+                       Load(text.data() + text.size() - 8, 8) &&
+                   Load(known.data(), 8) == Load(text.data(), 8);
+        }
+        return std::memcmp(known.data(), text.data(), text.size()) == 0;
+    }
+
+    void Rehash(size_t count) {
+        std::vector<Slot> slots(count);
         const size_t mask = slots.size() - 1;
-        for (uint32_t id = 0; id < texts_.size(); ++id) {
-            size_t i = HashText(texts_[id]) & mask;
-            while (slots[i] != 0) {
+        for (uint32_t id = 0; id < size(); ++id) {
+            size_t i = keys_[id].hash & mask;
+            while (slots[i].idPlusOne != 0) {
                 i = (i + 1) & mask;
             }
-            slots[i] = id + 1;
+            slots[i] = Slot{keys_[id].word, id + 1, values_[id]};
         }
         slots_.swap(slots);
     }
 
-    std::vector<std::string_view> texts_;
-    std::vector<uint32_t> slots_;
+    std::string bytes_;
+    std::vector<uint32_t> starts_;
+    std::vector<TextKey> keys_;
+    std::vector<uint32_t> values_;
+    std::vector<Slot> slots_;
+};
+
+// Copies of a few bytes, which most pieces of a report line are, done inline
+// rather than by a call.
+inline void CopyBytes(char* to, const char* from, size_t size) {
+    if (size >= 8 && size <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    } else if (size < 4) {
+        for (size_t i = 0; i < size; ++i) {
+            to[i] = from[i];
+        }
+    } else {
+        std::memcpy(to, from, size);
+    }
+}
+
+// The report while its lines are written, piece by piece, in place.
+class ReportBuffer {
+  public:
+    void Put(std::string_view text) {
+        CopyBytes(Room(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
+    void Put(char c) {
+        *Room(1) = c;
+        ++used_;
+    }
+    // For a line written piece by piece: room for `most` bytes at the end,
+    // then Copy into it, then Commit up to where the copying ended.
+    char* Reserve(size_t most) { return Room(most); }
+    static char* Copy(char* to, std::string_view text) {
+        CopyBytes(to, text.data(), text.size());
+        return to + text.size();
+    }
+    void Commit(const char* end) { used_ = static_cast<size_t>(end - storage_.data()); }
+
+    size_t size() const { return used_; }
+    std::string_view View() const { return std::string_view(storage_.data(), used_); }
+    void Clear() { used_ = 0; }
+
+  private:
+    char* Room(size_t more) {
+        if (used_ + more > storage_.size()) {
+            storage_.resize(std::max(2 * storage_.size(), used_ + more));
+        }
+        return storage_.data() + used_;
+    }
+
+    std::string storage_;
+    size_t used_ = 0;
 };
 
 // A run of positions in the candidate pool.
@@ -117,7 +290,8 @@ struct Candidate {
 // The installed models of one category.
 struct CategoryIndex {
     int modelCount = 0;
-    std::string modelCountText;
+    // The end of its report lines: "N)" and the line end.
+    std::string countTail;
     // The variations that may fly for AI, models in catalogue order, each
     // model's variations in title order. A position in it is a candidate.
     std::vector<Candidate> candidates;
@@ -133,7 +307,9 @@ struct CategoryIndex {
 struct CountryInfo {
     // From air_nat.cfg; nullptr when the country has no entry.
     const std::set<std::string>* airlines = nullptr;
-    uint32_t rank = 0;
+    bool hasAirlines = false;
+    // Its name and a comma, as the flight text lists it.
+    std::string listed;
     // Its airlines that some installed variation flies for.
     std::vector<uint32_t> installedAirlines;
     bool installedAirlinesBuilt = false;
@@ -144,6 +320,8 @@ struct OldTitle {
     bool hasCategory = false;
     uint32_t category = kNone;  // kNone: a category without installed models
     bool reported = false;
+    // What a chosen line holds between the flight text and the new title.
+    std::string chosenMiddle;
 };
 
 struct OldAircraft {
@@ -151,12 +329,42 @@ struct OldAircraft {
     uint32_t title;
 };
 
+// An airport of a leg, with the leg's own text, which is at hand.
+struct VisitedAirport {
+    uint32_t id;
+    std::string_view text;
+};
+
+// Inserts `value` at its sorted place in a short vector unless it is there.
+template <class T, class Before, class Same>
+inline bool InsertOnce(std::vector<T>& values, const T& value, Before before, Same same) {
+    size_t at = values.size();
+    while (at > 0 && before(value, values[at - 1])) {
+        --at;
+    }
+    if (at > 0 && same(values[at - 1], value)) {
+        return false;
+    }
+    values.push_back(value);
+    for (size_t i = values.size() - 1; i > at; --i) {
+        values[i] = values[i - 1];
+    }
+    values[at] = value;
+    return true;
+}
+
+inline bool InsertCountry(std::vector<uint32_t>& countries, uint32_t country) {
+    return InsertOnce(
+        countries, country, [](uint32_t left, uint32_t right) { return left < right; },
+        [](uint32_t left, uint32_t right) { return left == right; });
+}
+
 class Replacement {
   public:
     Replacement(const CTrafficDatabase& database, DistributionMethod method, uint32_t seed,
                 std::ostream& report, WindowSink& window)
         : database_(database), method_(method), random_(seed), report_(report), window_(window) {
-        noModels_.modelCountText = "0";
+        noModels_.countTail = "0)\r\n";
     }
 
     bool Run(GenerationResults& results);
@@ -166,20 +374,30 @@ class Replacement {
     void IndexDirectory();
     void IndexTraffic();
 
-    void Search(const FlightPlan& plan, const OldAircraft& old, uint32_t category);
-    void CollectVisited(const FlightPlan& plan);
+    // Looks up the airports of every leg of plans [begin, end) in one go:
+    // a short loop that reaches far ahead in memory, where looking them up
+    // plan by plan would wait for each in turn.
+    void LookUpLegs(size_t begin, size_t end);
+    void Search(const FlightPlan& plan, size_t inChunk, const OldAircraft& old,
+                const OldTitle& title);
+    void CollectVisited(const FlightPlan& plan, size_t inChunk);
     void GatherAirlines();
-    // Sets candidates_ to the positions of `category` that the gathered
+    // Sets spans_ to the candidates of `category` that the gathered
     // countries' airlines fly, and with `withoutAirline` those of no airline.
-    void CollectCandidates(CategoryIndex& category, bool withoutAirline);
+    bool CollectCandidates(CategoryIndex& category, bool withoutAirline);
     Span CountryCandidates(CategoryIndex& category, uint32_t country);
     Span CandidatesWithoutAirline(CategoryIndex& category);
-    void Choose(const FlightPlan& plan, const OldAircraft& old, const CategoryIndex& category);
-    void AppendFlightText(std::string_view closing);
+    // The title chosen among the candidates of spans_.
+    uint32_t ChooseTitle();
+    void Choose(const FlightPlan& plan, const OldAircraft& old, const OldTitle& title,
+                const CategoryIndex& category);
+    void PutFlightText();
+    size_t FlightTextSize() const;
+    char* CopyFlightText(char* out) const;
 
+    int Percent(size_t processed) const;
     bool ShowProgress();
     bool PassReport(bool flush);
-    void Append(std::string_view text) { buffer_.append(text); }
     bool Fail(GenerationResults& results);
 
     const CTrafficDatabase& database_;
@@ -190,20 +408,24 @@ class Replacement {
 
     TextIds airlines_;
     TextIds titles_;
+    // Per title: the title and what follows it on a chosen line.
+    std::vector<std::string> titleTails_;
     TextIds modelCategories_;
     std::vector<CategoryIndex> categories_;
     // What the category of an old title has when no installed model is of it.
     CategoryIndex noModels_;
-    std::vector<uint32_t> pool_;
+    // Candidates as position << 32 | title, each span in position order.
+    std::vector<uint64_t> pool_;
 
+    // Countries, numbered in name order, so that sorting their ids sorts
+    // their names.
     TextIds countries_;
     std::vector<CountryInfo> countryInfo_;
     uint32_t emptyCountry_ = kNone;
     uint32_t globalCountry_ = kNone;
-    // Airports below directoryAirports_ are those of the directory, numbered
-    // in ICAO order; the others were met in legs.
+    // Airports with their countries. Those below directoryAirports_ are the
+    // directory's, numbered in ICAO order; the others were met in legs.
     TextIds airports_;
-    std::vector<uint32_t> airportCountry_;
     uint32_t directoryAirports_ = 0;
 
     TextIds keys_;
@@ -212,26 +434,36 @@ class Replacement {
     std::vector<OldTitle> oldTitles_;
     TextIds missingKeys_;
 
-    // Per chosen title: its flights and its aircraft number (0 for none yet).
+    // Per title: its flights and its aircraft number (0 for none yet).
     std::vector<int> flightCounts_;
     std::vector<uint32_t> aircraftNumber_;
     std::vector<std::string> aircraftKeys_;
     std::vector<std::pair<uint32_t, const std::string*>> newAircraft_;
     std::vector<std::string> newPlanLines_;
 
-    // The flight's working sets.
-    std::vector<uint32_t> visitedAirports_;
-    std::vector<uint32_t> realCountries_;
-    std::vector<uint32_t> visitedCountries_;
-    std::vector<uint32_t> gathered_;
-    std::vector<Span> spans_;
-    std::vector<uint32_t> merged_;
-    const uint32_t* candidates_ = nullptr;
-    size_t candidateCount_ = 0;
+    // The airports of the legs of the plans at hand, and where each plan's
+    // begin.
+    std::vector<TextIds::Found> legAirports_;
+    std::vector<uint32_t> legStart_;
 
-    std::string buffer_;
+    // The flight's working sets, sorted.
+    std::vector<VisitedAirport> visitedAirports_;
+    std::vector<uint32_t> realCountries_;
+    // The visited countries are the legs' own until "GLOBAL" joins them.
+    std::vector<uint32_t> visitedCountries_;
+    const std::vector<uint32_t>* visited_ = &realCountries_;
+    // The legs' countries that have airlines, in no particular order.
+    std::vector<uint32_t> realGathered_;
+    // The countries whose airlines are allowed.
+    std::vector<uint32_t> gathered_;
+    const std::vector<uint32_t>* allowedFrom_ = &gathered_;
+    std::vector<Span> spans_;
+    std::vector<uint64_t> merged_;
+
+    ReportBuffer buffer_;
     size_t processed_ = 0;
     int lastPercent_ = -1;
+    size_t nextPercentAt_ = 0;
 };
 
 void Replacement::IndexCatalogue() {
@@ -250,12 +482,16 @@ void Replacement::IndexCatalogue() {
         }
     }
     for (CategoryIndex& category : categories_) {
-        category.modelCountText = std::to_string(category.modelCount);
+        category.countTail = std::to_string(category.modelCount) + ")\r\n";
         category.byAirline.reserve(category.candidates.size());
         for (uint32_t position = 0; position < category.candidates.size(); ++position) {
             category.byAirline.emplace_back(category.candidates[position].airline, position);
         }
         std::sort(category.byAirline.begin(), category.byAirline.end());
+    }
+    titleTails_.reserve(titles_.size());
+    for (uint32_t title = 0; title < titles_.size(); ++title) {
+        titleTails_.push_back(std::string(titles_.Text(title)) + " (MG# was ");
     }
     flightCounts_.assign(titles_.size(), 0);
     aircraftNumber_.assign(titles_.size(), 0);
@@ -263,29 +499,35 @@ void Replacement::IndexCatalogue() {
 
 void Replacement::IndexDirectory() {
     const AirportDirectory& directory = database_.airportDirectory();
+    TextIds metCountries;
+    airports_.Reserve(directory.airportIndex().size());
     for (const auto& [icao, entry] : directory.airportIndex()) {
-        airports_.Intern(icao);
-        airportCountry_.push_back(countries_.Intern(entry.country));
+        airports_.Intern(icao, metCountries.Intern(entry.country));
     }
     directoryAirports_ = airports_.size();
-    emptyCountry_ = countries_.Intern("");
-    globalCountry_ = countries_.Intern(kGlobal);
+    metCountries.Intern("");
+    metCountries.Intern(kGlobal);
 
-    // The flight text lists the countries in name order, so a flight's
-    // countries are kept sorted by the rank of their names.
-    std::vector<uint32_t> byName(countries_.size());
+    std::vector<uint32_t> byName(metCountries.size());
     for (uint32_t id = 0; id < byName.size(); ++id) {
         byName[id] = id;
     }
-    std::sort(byName.begin(), byName.end(), [this](uint32_t left, uint32_t right) {
-        return countries_.Text(left) < countries_.Text(right);
+    std::sort(byName.begin(), byName.end(), [&metCountries](uint32_t left, uint32_t right) {
+        return metCountries.Text(left) < metCountries.Text(right);
     });
-    countryInfo_.resize(countries_.size());
-    for (uint32_t rank = 0; rank < byName.size(); ++rank) {
-        CountryInfo& info = countryInfo_[byName[rank]];
-        info.rank = rank;
-        info.airlines = directory.FindCountryAirlines(std::string(countries_.Text(byName[rank])));
+    std::vector<uint32_t> renumbered(byName.size());
+    countryInfo_.resize(byName.size());
+    for (uint32_t id = 0; id < byName.size(); ++id) {
+        renumbered[byName[id]] = countries_.Intern(metCountries.Text(byName[id]));
+        CountryInfo& info = countryInfo_[id];
+        const std::string name(countries_.Text(id));
+        info.airlines = directory.FindCountryAirlines(name);
+        info.hasAirlines = info.airlines != nullptr && !info.airlines->empty();
+        info.listed = name + ",";
     }
+    airports_.Renumber(renumbered);
+    emptyCountry_ = countries_.Find("");
+    globalCountry_ = countries_.Find(kGlobal);
 }
 
 void Replacement::IndexTraffic() {
@@ -298,6 +540,7 @@ void Replacement::IndexTraffic() {
                 FindTrafficCategory(database_.categories(), aircraft.title);
             old.hasCategory = !category.empty();
             old.category = modelCategories_.Find(category);
+            old.chosenMiddle = ")\" for old aircraft " + aircraft.title + " was chosen ";
             oldTitles_.push_back(old);
         }
         oldAircraft_.push_back({&aircraft, title});
@@ -309,36 +552,43 @@ bool Replacement::Run(GenerationResults& results) {
     IndexCatalogue();
     IndexDirectory();
     IndexTraffic();
-    newPlanLines_.reserve(database_.flightPlans().size());
-    buffer_.reserve(2 * kReportPiece);
+    const std::vector<FlightPlan>& plans = database_.flightPlans();
+    newPlanLines_.reserve(plans.size());
 
-    for (const FlightPlan& plan : database_.flightPlans()) {
+    for (size_t p = 0; p < plans.size(); ++p) {
+        const FlightPlan& plan = plans[p];
+        if (p % kChunk == 0) {
+            LookUpLegs(p, std::min(p + kChunk, plans.size()));
+        }
+        // The line lies elsewhere in memory; the next ones are fetched while
+        // this plan is decided.
+        if (p + kLookAhead < plans.size()) {
+            __builtin_prefetch(plans[p + kLookAhead].line.data());
+        }
         ++processed_;
         const uint32_t key = keys_.Find(plan.aircraftKey);
         if (key == kNone) {
             if (missingKeys_.Find(plan.aircraftKey) == kNone) {
                 missingKeys_.Intern(plan.aircraftKey);
-                Append("Unable to find aircraft '");
-                Append(plan.aircraftKey);
-                Append(
+                buffer_.Put("Unable to find aircraft '");
+                buffer_.Put(plan.aircraftKey);
+                buffer_.Put(
                     "' in Aircraft.txt, therefore all flights it performed will not be included "
                     "into the new AI traffic\r\n");
             }
         } else if (OldTitle& title = oldTitles_[oldAircraft_[key].title]; !title.hasCategory) {
             if (!title.reported) {
                 title.reported = true;
-                const size_t start = buffer_.size();
-                Append("Unable to determine what category '");
-                Append(oldAircraft_[key].record->title);
-                Append(
-                    "' belongs to, therefore all flights it performed will not be included into "
-                    "the new AI traffic");
-                std::string text = buffer_.substr(start);
-                Append(kLineEnd);
+                const std::string text = "Unable to determine what category '" +
+                                         oldAircraft_[key].record->title +
+                                         "' belongs to, therefore all flights it performed will "
+                                         "not be included into the new AI traffic";
+                buffer_.Put(text);
+                buffer_.Put(kLineEnd);
                 window_.ShowMessage(text + "\n", kProductName, MessageIcon::Warning);
             }
         } else {
-            Search(plan, oldAircraft_[key], title.category);
+            Search(plan, p % kChunk, oldAircraft_[key], title);
             if (!ShowProgress()) {
                 return Fail(results);
             }
@@ -366,44 +616,92 @@ bool Replacement::Run(GenerationResults& results) {
     return true;
 }
 
-void Replacement::CollectVisited(const FlightPlan& plan) {
-    visitedAirports_.clear();
-    for (const FlightLeg& leg : plan.legs) {
-        uint32_t airport = airports_.Find(leg.airport);
-        if (airport == kNone) {
-            airport = airports_.Intern(leg.airport);
-            airportCountry_.push_back(emptyCountry_);
+void Replacement::LookUpLegs(size_t begin, size_t end) {
+    const std::vector<FlightPlan>& plans = database_.flightPlans();
+    legAirports_.clear();
+    legStart_.clear();
+    for (size_t p = begin; p < end; ++p) {
+        if (p + kLookAhead < end) {
+            __builtin_prefetch(plans[p + kLookAhead].legs.data());
         }
-        visitedAirports_.push_back(airport);
+        legStart_.push_back(static_cast<uint32_t>(legAirports_.size()));
+        for (const FlightLeg& leg : plans[p].legs) {
+            TextIds::Found found = airports_.Lookup(leg.airport);
+            if (found.id == kNone) {
+                found = {airports_.Intern(leg.airport, emptyCountry_), emptyCountry_};
+            }
+            legAirports_.push_back(found);
+        }
     }
-    // Ids of the directory follow ICAO order; an airport met only in legs
-    // is placed by its text.
-    std::sort(visitedAirports_.begin(), visitedAirports_.end(),
-              [this](uint32_t left, uint32_t right) {
-                  if (left < directoryAirports_ && right < directoryAirports_) {
-                      return left < right;
-                  }
-                  return airports_.Text(left) < airports_.Text(right);
-              });
-    visitedAirports_.erase(std::unique(visitedAirports_.begin(), visitedAirports_.end()),
-                           visitedAirports_.end());
+    legStart_.push_back(static_cast<uint32_t>(legAirports_.size()));
+}
 
-    realCountries_.clear();
-    for (const uint32_t airport : visitedAirports_) {
-        realCountries_.push_back(airportCountry_[airport]);
+void Replacement::CollectVisited(const FlightPlan& plan, size_t inChunk) {
+    // Each leg goes straight to its sorted place; the vectors are sized for
+    // every leg first and worked on in place.
+    const size_t legs = plan.legs.size();
+    visitedAirports_.resize(legs);
+    realCountries_.resize(legs);
+    realGathered_.resize(legs);
+    VisitedAirport* const airports = visitedAirports_.data();
+    uint32_t* const countries = realCountries_.data();
+    uint32_t* const gathered = realGathered_.data();
+    size_t airportCount = 0;
+    size_t countryCount = 0;
+    size_t gatheredCount = 0;
+    const uint32_t directory = directoryAirports_;
+    const TextIds::Found* looked = legAirports_.data() + legStart_[inChunk];
+    for (const FlightLeg& leg : plan.legs) {
+        const TextIds::Found found = *looked++;
+        // Ids of the directory follow ICAO order; an airport met only in
+        // legs is placed by its text.
+        const VisitedAirport airport{found.id, leg.airport};
+        size_t at = airportCount;
+        while (at > 0 && (airport.id < directory && airports[at - 1].id < directory
+                              ? airport.id < airports[at - 1].id
+                              : airport.text < airports[at - 1].text)) {
+            --at;
+        }
+        if (at > 0 && airports[at - 1].id == airport.id) {
+            continue;
+        }
+        for (size_t i = airportCount; i > at; --i) {
+            airports[i] = airports[i - 1];
+        }
+        airports[at] = airport;
+        ++airportCount;
+
+        const uint32_t country = found.value;
+        at = countryCount;
+        while (at > 0 && country < countries[at - 1]) {
+            --at;
+        }
+        if (at > 0 && countries[at - 1] == country) {
+            continue;
+        }
+        for (size_t i = countryCount; i > at; --i) {
+            countries[i] = countries[i - 1];
+        }
+        countries[at] = country;
+        ++countryCount;
+        if (countryInfo_[country].hasAirlines) {
+            gathered[gatheredCount++] = country;
+        }
     }
-    std::sort(realCountries_.begin(), realCountries_.end(), [this](uint32_t left, uint32_t right) {
-        return countryInfo_[left].rank < countryInfo_[right].rank;
-    });
-    realCountries_.erase(std::unique(realCountries_.begin(), realCountries_.end()),
-                         realCountries_.end());
+    visitedAirports_.resize(airportCount);
+    realCountries_.resize(countryCount);
+    realGathered_.resize(gatheredCount);
 }
 
 void Replacement::GatherAirlines() {
+    if (visited_ == &realCountries_) {
+        allowedFrom_ = &realGathered_;
+        return;
+    }
+    allowedFrom_ = &gathered_;
     gathered_.clear();
     for (const uint32_t country : visitedCountries_) {
-        const std::set<std::string>* airlines = countryInfo_[country].airlines;
-        if (airlines != nullptr && !airlines->empty()) {
+        if (countryInfo_[country].hasAirlines) {
             gathered_.push_back(country);
         }
     }
@@ -432,10 +730,10 @@ Span Replacement::CountryCandidates(CategoryIndex& category, uint32_t country) {
         auto it = std::lower_bound(category.byAirline.begin(), category.byAirline.end(),
                                    std::make_pair(airline, uint32_t{0}));
         for (; it != category.byAirline.end() && it->first == airline; ++it) {
-            pool_.push_back(it->second);
+            pool_.push_back(uint64_t{it->second} << 32 | category.candidates[it->second].title);
         }
     }
-    std::sort(pool_.begin() + offset, pool_.end());
+    std::sort(pool_.begin() + static_cast<ptrdiff_t>(offset), pool_.end());
     span = {static_cast<uint32_t>(offset), static_cast<uint32_t>(pool_.size() - offset)};
     return span;
 }
@@ -449,7 +747,7 @@ Span Replacement::CandidatesWithoutAirline(CategoryIndex& category) {
             auto it = std::lower_bound(category.byAirline.begin(), category.byAirline.end(),
                                        std::make_pair(none, uint32_t{0}));
             for (; it != category.byAirline.end() && it->first == none; ++it) {
-                pool_.push_back(it->second);
+                pool_.push_back(uint64_t{it->second} << 32 | category.candidates[it->second].title);
             }
         }
         category.withoutAirline = {static_cast<uint32_t>(offset),
@@ -458,14 +756,12 @@ Span Replacement::CandidatesWithoutAirline(CategoryIndex& category) {
     return category.withoutAirline;
 }
 
-void Replacement::CollectCandidates(CategoryIndex& category, bool withoutAirline) {
-    candidateCount_ = 0;
-    if (category.candidates.empty()) {
-        return;
-    }
-    // The spans are all made before any is read: making one may move the pool.
+bool Replacement::CollectCandidates(CategoryIndex& category, bool withoutAirline) {
     spans_.clear();
-    for (const uint32_t country : gathered_) {
+    if (category.candidates.empty()) {
+        return false;
+    }
+    for (const uint32_t country : *allowedFrom_) {
         if (const Span span = CountryCandidates(category, country); span.size > 0) {
             spans_.push_back(span);
         }
@@ -475,126 +771,134 @@ void Replacement::CollectCandidates(CategoryIndex& category, bool withoutAirline
             spans_.push_back(span);
         }
     }
-    if (spans_.size() <= 1) {
-        candidateCount_ = spans_.empty() ? 0 : spans_[0].size;
-        candidates_ = spans_.empty() ? nullptr : pool_.data() + spans_[0].offset;
-        return;
-    }
-    // A variation whose airline two countries list is still one candidate.
-    merged_.clear();
-    for (const Span& span : spans_) {
-        merged_.insert(merged_.end(), pool_.begin() + span.offset,
-                       pool_.begin() + span.offset + span.size);
-    }
-    std::sort(merged_.begin(), merged_.end());
-    merged_.erase(std::unique(merged_.begin(), merged_.end()), merged_.end());
-    candidates_ = merged_.data();
-    candidateCount_ = merged_.size();
+    return !spans_.empty();
 }
 
-void Replacement::Search(const FlightPlan& plan, const OldAircraft& old, uint32_t categoryId) {
-    CategoryIndex& category = categoryId == kNone ? noModels_ : categories_[categoryId];
+void Replacement::Search(const FlightPlan& plan, size_t inChunk, const OldAircraft& old,
+                         const OldTitle& title) {
+    CategoryIndex& category = title.category == kNone ? noModels_ : categories_[title.category];
     if (category.modelCount == 0) {
-        Append("zero matching aircraft\r\n");
+        buffer_.Put("zero matching aircraft\r\n");
     }
-    CollectVisited(plan);
-    visitedCountries_ = realCountries_;
+    CollectVisited(plan, inChunk);
+    visited_ = &realCountries_;
 
     bool allowed = false;
     bool withoutAirline = false;
     bool globalLineWritten = false;
     bool replacedByGlobal = false;
     gathered_.clear();
+    allowedFrom_ = &gathered_;
     for (;;) {
         if (replacedByGlobal) {
             // The legs' countries come back beside "GLOBAL".
             replacedByGlobal = false;
             for (const uint32_t country : realCountries_) {
-                const auto at =
-                    std::lower_bound(visitedCountries_.begin(), visitedCountries_.end(), country,
-                                     [this](uint32_t left, uint32_t right) {
-                                         return countryInfo_[left].rank < countryInfo_[right].rank;
-                                     });
-                if (at == visitedCountries_.end() || *at != country) {
-                    visitedCountries_.insert(at, country);
-                }
+                InsertCountry(visitedCountries_, country);
             }
         }
         if (!allowed) {
             GatherAirlines();
-            allowed = !gathered_.empty();
+            allowed = !allowedFrom_->empty();
             if (!allowed && !globalLineWritten) {
-                Append(";not found airlines for next flight, will use GLOBAL:   \r\n");
+                buffer_.Put(";not found airlines for next flight, will use GLOBAL:   \r\n");
                 globalLineWritten = true;
                 visitedCountries_.assign(1, globalCountry_);
+                visited_ = &visitedCountries_;
                 replacedByGlobal = true;
                 GatherAirlines();
-                allowed = !gathered_.empty();
+                allowed = !allowedFrom_->empty();
             }
         }
-        CollectCandidates(category, withoutAirline);
-        if (candidateCount_ > 0) {
-            Choose(plan, old, category);
+        if (CollectCandidates(category, withoutAirline)) {
+            Choose(plan, old, title, category);
             return;
         }
-        const auto global =
-            std::lower_bound(visitedCountries_.begin(), visitedCountries_.end(), globalCountry_,
-                             [this](uint32_t left, uint32_t right) {
-                                 return countryInfo_[left].rank < countryInfo_[right].rank;
-                             });
-        if (global == visitedCountries_.end() || *global != globalCountry_) {
-            visitedCountries_.insert(global, globalCountry_);
+        if (!std::binary_search(visited_->begin(), visited_->end(), globalCountry_)) {
+            if (visited_ == &realCountries_) {
+                visitedCountries_ = realCountries_;
+                visited_ = &visitedCountries_;
+            }
+            InsertCountry(visitedCountries_, globalCountry_);
             allowed = false;
             continue;
         }
         if (!withoutAirline) {
-            Append("GA plane will be used\r\n");
+            buffer_.Put("GA plane will be used\r\n");
             withoutAirline = true;
             continue;
         }
-        Append(";cannot find appropriate airplane\r\nCould not find a match for flight ");
-        AppendFlightText(")[");
-        Append(" for aircraft ");
-        Append(old.record->title);
-        Append(" (MG# was ");
-        Append(category.modelCountText);
-        Append(")\r\n");
+        buffer_.Put(";cannot find appropriate airplane\r\nCould not find a match for flight ");
+        PutFlightText();
+        buffer_.Put(")[ for aircraft ");
+        buffer_.Put(old.record->title);
+        buffer_.Put(" (MG# was ");
+        buffer_.Put(category.countTail);
         return;
     }
 }
 
-void Replacement::Choose(const FlightPlan& plan, const OldAircraft& old,
-                         const CategoryIndex& category) {
-    size_t index = 0;
+uint32_t Replacement::ChooseTitle() {
     if (method_ == DistributionMethod::Evenly) {
-        int best = 1000000;
-        for (size_t i = 0; i < candidateCount_; ++i) {
-            const int count = flightCounts_[category.candidates[candidates_[i]].title];
-            if (count <= best) {
-                best = count;
-                index = i;
+        // The last candidate, in candidate order, of those with the fewest
+        // flights so far; a candidate that two countries give is one and the
+        // same position, so the spans need no merging. Counts start from
+        // 1000000: should every count be above it, the first candidate wins.
+        uint64_t best = std::numeric_limits<uint64_t>::max();
+        uint64_t first = std::numeric_limits<uint64_t>::max();
+        uint32_t bestTitle = kNone;
+        for (const Span& span : spans_) {
+            const uint64_t* candidates = pool_.data() + span.offset;
+            first = std::min(first, candidates[0]);
+            for (uint32_t i = 0; i < span.size; ++i) {
+                const uint32_t position = static_cast<uint32_t>(candidates[i] >> 32);
+                const uint32_t title = static_cast<uint32_t>(candidates[i]);
+                const uint64_t key = uint64_t{static_cast<uint32_t>(flightCounts_[title])} << 32 |
+                                     (kNone - position);
+                const bool better = key < best;
+                best = better ? key : best;
+                bestTitle = better ? title : bestTitle;
             }
         }
-    } else {
-        int r = 0;
-        do {
-            r = random_.Next();
-        } while (r == RuntimeRandom::kMax);
-        const double x = r * (1.0 / RuntimeRandom::kMax);
-        index = static_cast<size_t>(static_cast<double>(candidateCount_) * x);
+        return (best >> 32) <= 1000000 ? bestTitle : static_cast<uint32_t>(first);
     }
-    const uint32_t chosen = category.candidates[candidates_[index]].title;
+    const uint64_t* positions = pool_.data() + spans_[0].offset;
+    size_t count = spans_[0].size;
+    if (spans_.size() > 1) {
+        // A variation whose airline two countries list is one candidate.
+        merged_.clear();
+        for (const Span& span : spans_) {
+            merged_.insert(merged_.end(), pool_.begin() + span.offset,
+                           pool_.begin() + span.offset + span.size);
+        }
+        std::sort(merged_.begin(), merged_.end());
+        merged_.erase(std::unique(merged_.begin(), merged_.end()), merged_.end());
+        positions = merged_.data();
+        count = merged_.size();
+    }
+    int r = 0;
+    do {
+        r = random_.Next();
+    } while (r == RuntimeRandom::kMax);
+    const double x = r * (1.0 / RuntimeRandom::kMax);
+    return static_cast<uint32_t>(positions[static_cast<size_t>(static_cast<double>(count) * x)]);
+}
+
+void Replacement::Choose(const FlightPlan& plan, const OldAircraft& old, const OldTitle& title,
+                         const CategoryIndex& category) {
+    const uint32_t chosen = ChooseTitle();
     ++flightCounts_[chosen];
 
-    Append("For flight \"");
-    AppendFlightText(")");
-    Append("\" for old aircraft ");
-    Append(old.record->title);
-    Append(" was chosen ");
-    Append(titles_.Text(chosen));
-    Append(" (MG# was ");
-    Append(category.modelCountText);
-    Append(")\r\n");
+    constexpr std::string_view kStart = "For flight \"";
+    const std::string& tail = titleTails_[chosen];
+    char* out = buffer_.Reserve(kStart.size() + FlightTextSize() + title.chosenMiddle.size() +
+                                tail.size() + category.countTail.size());
+    out = ReportBuffer::Copy(out, kStart);
+    out = CopyFlightText(out);
+    out = ReportBuffer::Copy(out, title.chosenMiddle);
+    out = ReportBuffer::Copy(out, tail);
+    out = ReportBuffer::Copy(out, category.countTail);
+    buffer_.Commit(out);
 
     if (aircraftNumber_[chosen] == 0) {
         newAircraft_.emplace_back(chosen, &old.record->secondField);
@@ -612,23 +916,59 @@ void Replacement::Choose(const FlightPlan& plan, const OldAircraft& old,
     newPlanLines_.push_back(std::move(line));
 }
 
-void Replacement::AppendFlightText(std::string_view closing) {
-    for (const uint32_t airport : visitedAirports_) {
-        Append(airports_.Text(airport));
-        buffer_.push_back(',');
+// The flight as the report names it: its airports, each followed by a comma,
+// then its countries in brackets, each followed by a comma; the closing
+// bracket is the caller's.
+void Replacement::PutFlightText() {
+    buffer_.Commit(CopyFlightText(buffer_.Reserve(FlightTextSize())));
+}
+
+size_t Replacement::FlightTextSize() const {
+    size_t size = 1;
+    for (const VisitedAirport& airport : visitedAirports_) {
+        size += airport.text.size() + 1;
     }
-    buffer_.push_back('(');
-    for (const uint32_t country : visitedCountries_) {
-        Append(countries_.Text(country));
-        buffer_.push_back(',');
+    for (const uint32_t country : *visited_) {
+        size += countryInfo_[country].listed.size();
     }
-    Append(closing);
+    return size;
+}
+
+char* Replacement::CopyFlightText(char* out) const {
+    for (const VisitedAirport& airport : visitedAirports_) {
+        out = ReportBuffer::Copy(out, airport.text);
+        *out++ = ',';
+    }
+    *out++ = '(';
+    for (const uint32_t country : *visited_) {
+        out = ReportBuffer::Copy(out, countryInfo_[country].listed);
+    }
+    return out;
+}
+
+int Replacement::Percent(size_t processed) const {
+    const size_t flights = database_.flightPlans().size();
+    return static_cast<int>(static_cast<double>(processed) / static_cast<double>(flights) * 100);
 }
 
 bool Replacement::ShowProgress() {
-    const size_t flights = database_.flightPlans().size();
-    const int percent =
-        static_cast<int>(static_cast<double>(processed_) / static_cast<double>(flights) * 100);
+    // The percentage never falls as the count grows, so it is worked out
+    // only from the count at which it next rises.
+    if (processed_ < nextPercentAt_) {
+        return true;
+    }
+    const int percent = Percent(processed_);
+    size_t low = processed_ + 1;
+    size_t high = database_.flightPlans().size() + 1;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (Percent(middle) > percent) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    nextPercentAt_ = low;
     if (percent == lastPercent_) {
         return true;
     }
@@ -642,8 +982,8 @@ bool Replacement::ShowProgress() {
 }
 
 bool Replacement::PassReport(bool flush) {
-    report_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
+    report_.write(buffer_.View().data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.Clear();
     if (flush) {
         report_.flush();
     }
