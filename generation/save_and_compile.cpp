@@ -41,12 +41,33 @@ bool CompileTraffic(bool showConsole, GenWindowSink& window) {
     return true;
 }
 
+namespace {
+
+// The save buttons stay enabled once a run has enabled them, also after a
+// later run that stopped without results; saving those would empty the
+// traffic text files, and a compile would then empty the simulator's traffic.
+bool HasPlansToSave(const GenerationResults& results, GenWindowSink& window) {
+    if (!results.newPlanLines.empty()) {
+        return true;
+    }
+    window.ShowMessage(kNothingToSave, kProductName, MessageIcon::Warning);
+    return false;
+}
+
+}  // namespace
+
 void SaveOnly(const GenerationResults& results, GenWindowSink& window) {
+    if (!HasPlansToSave(results, window)) {
+        return;
+    }
     SaveTrafficFiles(results, window);
     window.ShowMessage(kSavedOnlyMessage, kProductName, MessageIcon::Information);
 }
 
 void SaveAndCompile(const GenerationResults& results, GenWindowSink& window) {
+    if (!HasPlansToSave(results, window)) {
+        return;
+    }
     SaveTrafficFiles(results, window);
     if (window.AskOkCancel(kSavedCompileQuestion, kProductName)) {
         CompileTraffic(!window.HideCompilerTicked(), window);

@@ -11,6 +11,8 @@ inline constexpr const char* kSavedOnlyMessage =
 inline constexpr const char* kSavedCompileQuestion =
     "The new AI traffic plans and new AI airctaft are saved. Press OK to compile and apply the "
     "changes.";
+inline constexpr const char* kNothingToSave =
+    "The last generation produced no plans, so there is nothing to save. Press Generate first.";
 inline constexpr const char* kCompilationFinished = "The compilation finished.";
 inline constexpr const char* kCompilationFailed =
     "The compilation failed, so the simulator's traffic was not changed.";

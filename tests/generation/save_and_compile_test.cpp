@@ -176,6 +176,23 @@ TEST_F(SaveAndCompileTest, SaveAndCompileAsksThenCompilesShownUnlessHidden) {
     }
 }
 
+TEST_F(SaveAndCompileTest, ResultsOfARunThatStoppedSaveNothing) {
+    // What a second run that stopped (its report could not be written)
+    // leaves behind, while the buttons of the first run stay enabled.
+    SaveOnly(results, window);
+    const std::string plans = ReadFile(sample.work() / "FlightPlans.txt");
+    const std::string traffic = ReadFile(TrafficFile());
+    const GenerationResults stopped;
+    for (auto save : {&SaveOnly, &SaveAndCompile}) {
+        window = RecordingGenSink();
+        save(stopped, window);
+        ASSERT_EQ(MessageTexts(), (std::vector<std::string>{kNothingToSave}));
+        EXPECT_EQ(window.messages[0].icon, MessageIcon::Warning);
+    }
+    EXPECT_EQ(ReadFile(sample.work() / "FlightPlans.txt"), plans);
+    EXPECT_EQ(ReadFile(TrafficFile()), traffic);
+}
+
 TEST(CompileTraffic, StopsAfterTheRunnerWhenTheCompilerCannotBeExtracted) {
     TempDir work;
     ScopedCurrentDir inWork(work.path());
