@@ -17,31 +17,8 @@ namespace generation_testing {
 // Stands in for the generation window: records every call in order as a
 // short line, answers the method box, the check box and the question box as
 // told, and runs `onPump` whenever the run lets events through.
-class RecordingGenSink : public GenWindowSink {
+class RecordingGenSink : public testing_support::RecordingWindow<GenWindowSink> {
   public:
-    void SetStatusBox(const std::string& text) override {
-        events.push_back("status: " + text);
-        statusTexts.push_back(text);
-    }
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override {
-        events.push_back("message: " + text);
-        messages.push_back({text, caption, icon});
-    }
-    void PumpEvents() override {
-        events.push_back("pump");
-        if (onPump) {
-            onPump();
-        }
-    }
-    void BeginBusyCursor() override {
-        events.push_back("busy on");
-        ++busyDepth;
-    }
-    void EndBusyCursor() override {
-        events.push_back("busy off");
-        --busyDepth;
-    }
     std::string DistributionMethodText() override { return methodText; }
     bool HideCompilerTicked() override { return hideCompiler; }
     void ClearAircraftList() override {
@@ -63,13 +40,7 @@ class RecordingGenSink : public GenWindowSink {
     std::string methodText = "Evenly";
     bool hideCompiler = true;
     bool answerOk = true;
-    std::function<void()> onPump;
-
-    std::vector<std::string> events;
-    std::vector<testing_support::RecordedMessage> messages;
-    std::vector<std::string> statusTexts;
     std::vector<AircraftListRow> listRows;
-    int busyDepth = 0;
 };
 
 inline AircraftEntry Variation(const std::string& title, const std::string& airline,
