@@ -7,8 +7,10 @@
 #include <QTreeWidgetItem>
 #include <vector>
 
+#include "aircraft/airline_list.h"
 #include "app/qt_message_presenter.h"
 #include "simulator/run_command.h"
+#include "simulator/simulator_root.h"
 #include "ui_aircraft_dialog.h"
 
 namespace {
@@ -182,8 +184,9 @@ bool CAircraftDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CAircraftDialog::AddVariationToTree(const std::string& category,
-                                         const std::string& manufacturer, const std::string& type) {
+void CAircraftDialog::AddCategoryTreeNodes(const std::string& category,
+                                           const std::string& manufacturer,
+                                           const std::string& type) {
     QTreeWidgetItem* node = FindOrAddTreeNode(nullptr, category, kCategoryLevel);
     node = FindOrAddTreeNode(node, manufacturer, kManufacturerLevel);
     FindOrAddTreeNode(node, type, kTypeLevel);
@@ -230,7 +233,7 @@ void CAircraftDialog::OnImportAircraft() {
     }
     variations_->Clear();
     ui_->list->setEnabled(false);
-    // TODO(wire): ImportAircraft(database_, *this);
+    ImportAircraft(database_, GetSimulatorRoot(), *this);
 }
 
 void CAircraftDialog::OnOpenAirClass() {
@@ -242,7 +245,7 @@ void CAircraftDialog::OnGenerateAirlines() {
     if (!guard) {
         return;
     }
-    // TODO(wire): GenerateAirlinesFile(database_, *this);
+    GenerateAirlinesFile(database_.aircraftModels(), GetSimulatorRoot(), *this);
 }
 
 // A type node lists the variations of its manufacturer and type, whatever

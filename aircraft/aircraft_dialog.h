@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "aircraft/aircraft_import.h"
 #include "app/dialog_support.h"
 #include "core/traffic_database.h"
-#include "core/window_sink.h"
 
 class QTreeWidgetItem;
 class VariationListModel;
@@ -18,7 +18,7 @@ class CAircraftDialog;
 // The first stage: imports the installed aircraft, shows them by category,
 // manufacturer and type, lets the user keep single variations away from AI
 // traffic, and opens the files that steer the import.
-class CAircraftDialog : public QDialog, public QtWindowSink<WindowSink> {
+class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> {
     Q_OBJECT
 
   public:
@@ -32,15 +32,15 @@ class CAircraftDialog : public QDialog, public QtWindowSink<WindowSink> {
 
     // The one-line result the main window shows once this window has closed.
     const std::string& statusText() const { return statusText_; }
-    void SetStatusText(const std::string& text) { statusText_ = text; }
 
     // What the aircraft import does to the window. It has no status box.
+    void SetStatusText(const std::string& text) override { statusText_ = text; }
     void SetStatusBox(const std::string&) override {}
-    // Adds the category, manufacturer and type nodes of one variation, where
-    // they are missing. The tree is never emptied while the window is open.
-    void AddVariationToTree(const std::string& category, const std::string& manufacturer,
-                            const std::string& type);
-    void EnableGenerateAirlines();
+    // The tree is never emptied while the window is open: a second import
+    // adds to the nodes of the first.
+    void AddCategoryTreeNodes(const std::string& category, const std::string& manufacturer,
+                              const std::string& type) override;
+    void EnableGenerateAirlines() override;
 
   protected:
     void done(int result) override;

@@ -13,6 +13,7 @@
 #include "airports/nationalities.h"
 #include "airports/scenery_text.h"
 #include "core/text.h"
+#include "core/tool_config.h"
 #include "simulator/ascii_text.h"
 #include "simulator/carried_tools.h"
 #include "simulator/host_path.h"
@@ -65,32 +66,17 @@ std::vector<AfdEntry> ListAfdFolder(const fs::path& folder) {
     return entries;
 }
 
-// The temporary folder may hold blanks, so the tool's path is quoted when it
-// needs it. The file's path is always quoted, as the disassembler has always
-// been called; it ends in ".bgl", so no backslash runs into the closing quote.
-// A failed extraction leaves the tool's part empty, and the line then fails to
-// start.
+// `tool` is the prepared start of the line, quoted where it needs it. The
+// file's path is always quoted, as the disassembler has always been called;
+// it ends in ".bgl", so no backslash runs into the closing quote. A failed
+// extraction leaves the tool's part empty, and the line then fails to start.
 std::string DisassemblerCommand(const std::string& tool, const std::string& bglPath) {
     std::string file = QuoteArgument(bglPath);
     if (file.front() != '"') {
         file = '"' + file + '"';
     }
-    return (tool.empty() ? std::string() : QuoteArgument(tool)) + " " + file + " " + kSceneryText;
+    return tool + " " + file + " " + kSceneryText;
 }
-
-// The temporary copy of the disassembler lives exactly as long as one import.
-class ExtractedTool {
-  public:
-    ExtractedTool() : path_(ExtractTool(kToolSceneryDisassembler)) {}
-    ~ExtractedTool() { DeleteExtractedTool(path_); }
-    ExtractedTool(const ExtractedTool&) = delete;
-    ExtractedTool& operator=(const ExtractedTool&) = delete;
-
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // A failed run may still find an older temp.sca in place (one the tool could
 // not remove, such as a link); it must not be read as this file's airports.
@@ -167,14 +153,25 @@ void ImportAndCache(AirportDirectory& directory, SceneryWindowSink& window, cons
 }  // namespace
 
 void ImportAfd(AirportDirectory& directory, SceneryWindowSink& window) {
+    ToolConfig tools;
+    if (!LoadToolConfigForStage(kToolSceneryDisassembler, window, tools)) {
+        return;
+    }
     window.SetStatusText(kNotImported);
     directory.ClearDirectory();
     window.DeleteAllTreeItems();
 
     try {
         const std::string afdFolder = GetSimulatorRoot() + std::string(kAfdFolder);
-        const ExtractedTool tool;
-        ImportAndCache(directory, window, tool.path(), afdFolder);
+        // The temporary copy of a carried disassembler lives exactly as long
+        // as one import.
+        PreparedTool tool;
+        std::string error;
+        if (!PrepareTool(kToolSceneryDisassembler, tools, tool, error)) {
+            window.ShowMessage(error, kProductName, MessageIcon::Error);
+            return;
+        }
+        ImportAndCache(directory, window, tool.command(), afdFolder);
     } catch (const std::exception&) {
         // A file that cannot be read or deleted, or memory that runs out: the
         // directory and the tree keep what they hold at this moment, and the

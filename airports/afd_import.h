@@ -25,8 +25,9 @@ inline constexpr std::string_view kAfdFolder = "\\SCENEDB\\AFDFILES\\SCENERY";
 
 // Fills `directory` from the airport directory files of the simulator found
 // through WINEPREFIX: every "*.bgl" of the folder (any case, in byte order of
-// the names, folders skipped) is disassembled by the carried scdis into
-// temp.sca of the current folder, which is read and deleted. A file whose
+// the names, folders skipped) is disassembled by the carried scdis (or the
+// original one that tools.cfg names, through Wine) into temp.sca of the
+// current folder, which is read and deleted. A file whose
 // disassembly exits with an error, or leaves no temp.sca, adds nothing. Then
 // air_nat.cfg is loaded, the tree refilled and the hierarchy saved to
 // sccache.txt. Every failure is told through `window` (or, for the tool's

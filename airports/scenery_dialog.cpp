@@ -1,7 +1,9 @@
 #include "airports/scenery_dialog.h"
 
 #include <QTreeWidgetItem>
+#include <vector>
 
+#include "airports/directory_tree.h"
 #include "app/qt_message_presenter.h"
 #include "ui_scenery_dialog.h"
 
@@ -12,9 +14,6 @@ const QString kHelpText = QStringLiteral(
     "directory. The process is a little slow. After AFD is imported, it is cached (in "
     "sccache.txt file) so that during subsequent runs you do not have to wait that long. Load "
     "from the cahed file is much faster.");
-
-// Pictures of the tree levels in the main window's image list.
-enum TreeImage { kRegionImage, kCountryImage, kStateImage, kCityImage, kAirportImage };
 
 }  // namespace
 
@@ -52,33 +51,23 @@ void CSceneryDialog::DeleteAllTreeItems() {
 
 // The items are built away from the view and handed over in one go: a
 // directory holds tens of thousands of airports.
-void CSceneryDialog::FillDirectoryTree() {
-    const auto addItem = [this](QTreeWidgetItem* parent, const QString& text, TreeImage image) {
-        auto* item = new QTreeWidgetItem(parent, QStringList(text));
-        item->setIcon(0, images_.value(image));
-        return item;
-    };
-    QList<QTreeWidgetItem*> regionItems;
-    for (const auto& [region, countries] : directory_.regions()) {
-        auto* regionItem = addItem(nullptr, ToDisplayText(region), kRegionImage);
-        regionItems.push_back(regionItem);
-        for (const auto& [country, states] : countries) {
-            auto* countryItem = addItem(regionItem, ToDisplayText(country), kCountryImage);
-            for (const auto& [state, cities] : states) {
-                QTreeWidgetItem* cityParent = countryItem;
-                if (state != "Default") {
-                    cityParent = addItem(countryItem, ToDisplayText(state), kStateImage);
-                }
-                for (const auto& [city, airports] : cities) {
-                    auto* cityItem = addItem(cityParent, ToDisplayText(city), kCityImage);
-                    for (const auto& [name, icao] : airports) {
-                        addItem(cityItem, ToDisplayText(name + " (" + icao + ")"), kAirportImage);
-                    }
-                }
-            }
+void CSceneryDialog::FillDirectoryTree(const AirportDirectory& directory) {
+    QList<QTreeWidgetItem*> topLevel;
+    // The last item of every depth so far: the parent of the next deeper one.
+    std::vector<QTreeWidgetItem*> lastAtDepth;
+    for (const DirectoryTreeItem& entry : DirectoryTreeItems(directory)) {
+        const size_t depth = static_cast<size_t>(entry.depth);
+        QTreeWidgetItem* parent =
+            depth > 0 && depth <= lastAtDepth.size() ? lastAtDepth[depth - 1] : nullptr;
+        auto* item = new QTreeWidgetItem(parent, QStringList(ToDisplayText(entry.text)));
+        item->setIcon(0, images_.value(entry.image));
+        if (!parent) {
+            topLevel.push_back(item);
         }
+        lastAtDepth.resize(depth);
+        lastAtDepth.push_back(item);
     }
-    ui_->id1009->addTopLevelItems(regionItems);
+    ui_->id1009->addTopLevelItems(topLevel);
 }
 
 void CSceneryDialog::OnImportFromFs() {
@@ -86,7 +75,7 @@ void CSceneryDialog::OnImportFromFs() {
     if (!guard) {
         return;
     }
-    // TODO(wire): ImportAfd(directory_, *this);
+    ImportAfd(directory_, *this);
 }
 
 void CSceneryDialog::OnLoadCached() {
@@ -94,5 +83,5 @@ void CSceneryDialog::OnLoadCached() {
     if (!guard) {
         return;
     }
-    // TODO(wire): LoadCached(directory_, *this);
+    LoadCached(directory_, *this);
 }

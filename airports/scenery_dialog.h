@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "airports/afd_import.h"
 #include "airports/airport_directory.h"
 #include "app/dialog_support.h"
-#include "core/window_sink.h"
 
 namespace Ui {
 class CSceneryDialog;
@@ -15,7 +15,7 @@ class CSceneryDialog;
 // The second stage: fills the airport directory from the simulator's
 // scenery (slow) or from the cache file (fast), and shows it as a tree of
 // regions, countries, states, cities and airports.
-class CSceneryDialog : public QDialog, public QtWindowSink<WindowSink> {
+class CSceneryDialog : public QDialog, public QtWindowSink<SceneryWindowSink> {
     Q_OBJECT
 
   public:
@@ -25,14 +25,12 @@ class CSceneryDialog : public QDialog, public QtWindowSink<WindowSink> {
 
     // The one-line result the main window shows once this window has closed.
     const std::string& statusText() const { return statusText_; }
-    void SetStatusText(const std::string& text) { statusText_ = text; }
 
     // What the import and the cache load do to the window.
+    void SetStatusText(const std::string& text) override { statusText_ = text; }
     void SetStatusBox(const std::string& text) override;
-    void DeleteAllTreeItems();
-    // The directory in key order at every level; a state named "Default"
-    // gets no node, its cities hang below the country.
-    void FillDirectoryTree();
+    void DeleteAllTreeItems() override;
+    void FillDirectoryTree(const AirportDirectory& directory) override;
 
   protected:
     void done(int result) override;

@@ -1,11 +1,27 @@
 #include <cstdio>
+#include <string>
+#include <vector>
 
-#include "simulator/simulator_root.h"
+#include "app/batch_run.h"
+#include "app/cli_options.h"
 
-// The batch program: works on the same installation as the desktop program,
-// with its messages on standard error.
-int main() {
-    const std::string root = GetSimulatorRoot();
-    std::printf("Simulator root folder: %s\n", root.c_str());
-    return 0;
+// The batch program: the four stages of the desktop program, run in order in
+// the current folder, for scripts and for regenerating after every livery.
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    CliOptions options;
+    std::string error;
+    if (!ParseCliOptions(arguments, options, error)) {
+        std::fprintf(stderr, "velmora-cli: %s\n%s", error.c_str(), kCliUsage);
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(kCliHelp, stdout);
+        return kExitComplete;
+    }
+    if (options.version) {
+        std::printf("velmora-cli %s\n", VELMORA_VERSION);
+        return kExitComplete;
+    }
+    return RunBatch(options);
 }

@@ -108,26 +108,13 @@ void DiagnosticTrace(const char* format, ...) {
 ByteRowModel::ByteRowModel(QStringList headings, QObject* parent)
     : QAbstractTableModel(parent), headings_(std::move(headings)) {}
 
-void ByteRowModel::Clear() {
+void ByteRowModel::SetRows(std::vector<std::vector<std::string>> rows) {
+    for (std::vector<std::string>& cells : rows) {
+        cells.resize(headings_.size());
+    }
     beginResetModel();
-    rows_.clear();
+    rows_ = std::move(rows);
     endResetModel();
-}
-
-void ByteRowModel::AppendRow(std::vector<std::string> cells, long long sortValue) {
-    cells.resize(headings_.size());
-    const int row = static_cast<int>(rows_.size());
-    beginInsertRows({}, row, row);
-    rows_.push_back({std::move(cells), sortValue});
-    endInsertRows();
-}
-
-void ByteRowModel::SortLargestFirst() {
-    emit layoutAboutToBeChanged();
-    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& left, const Row& right) {
-        return left.sortValue > right.sortValue;
-    });
-    emit layoutChanged();
 }
 
 int ByteRowModel::rowCount(const QModelIndex& parent) const {
@@ -166,6 +153,10 @@ void SetUpReportView(QTreeView& view) {
     view.setRootIsDecorated(false);
     view.setItemsExpandable(false);
     view.setUniformRowHeights(true);
+    // The columns share the width the list has when it opens, empty; a
+    // scroll bar that came with the rows would take its room from the last
+    // column and bring a horizontal one along.
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view.setSelectionMode(QAbstractItemView::SingleSelection);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.setAllColumnsShowFocus(true);

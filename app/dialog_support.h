@@ -106,11 +106,11 @@ class ByteRowModel : public QAbstractTableModel {
 
     explicit ByteRowModel(QStringList headings, QObject* parent = nullptr);
 
-    void Clear();
-    void AppendRow(std::vector<std::string> cells, long long sortValue);
-    // Largest sort value first; rows with equal values keep their order.
-    void SortLargestFirst();
-    const std::string& Cell(int row, int column) const { return rows_[row].cells[column]; }
+    // Replaces every row, shown in the order given (the procedures hand
+    // their rows over sorted); a row's missing cells are empty.
+    void SetRows(std::vector<std::vector<std::string>> rows);
+    void Clear() { SetRows({}); }
+    const std::string& Cell(int row, int column) const { return rows_[row][column]; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -118,12 +118,8 @@ class ByteRowModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
-    struct Row {
-        std::vector<std::string> cells;
-        long long sortValue;
-    };
     QStringList headings_;
-    std::vector<Row> rows_;
+    std::vector<std::vector<std::string>> rows_;
 };
 
 // The look of a report-view list: no tree decoration, whole-row single

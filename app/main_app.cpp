@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "app/console_dialog.h"
 #include "app/dialog_support.h"
 #include "app/main_dialog.h"
 #include "app/qt_message_presenter.h"
@@ -12,9 +13,11 @@ CMainApp::CMainApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 int CMainApp::InitInstance() {
     // Ownerless messages (registry lookup, tool extraction, process start)
-    // become message boxes for the life of the main window.
+    // become message boxes for the life of the main window, and a tool shown
+    // with its console writes into a window of its own.
     QtMessagePresenter presenter;
     MessagePresenter* previous = InstallMessagePresenter(&presenter);
+    QtConsoleOutput console;
     {
         CMainDialog dialog;
         dialog.exec();

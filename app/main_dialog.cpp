@@ -34,9 +34,9 @@ const QString kDescription = QStringLiteral(
     "the run.");
 
 const QString kCredits = QStringLiteral(
-    "Velmora 0.6 may be copied and given away freely. It carries two outside tool sets, free "
-    "to pass on with it: scdis, the scenery disassembler, and TTools, the AI traffic compiler "
-    "and decompiler. Airport data: OurAirports (ourairports.com), public domain. Airline "
+    "Velmora 0.6, by the Velmora developers. It carries its own versions of two outside tool "
+    "sets, the scenery disassembler scdis and the AI traffic compiler and decompiler of "
+    "TTools, with thanks to their authors; tools.cfg can name the originals. Airport data: OurAirports (ourairports.com), public domain. Airline "
     "data: OpenFlights airline database (openflights.org), \u00a9 OpenFlights contributors, "
     "under the Open Database License (ODbL 1.0); air_nat.cfg is derived from it and stays "
     "under the ODbL.");

@@ -14,10 +14,12 @@ CFlightsByAcDlg::CFlightsByAcDlg(const CTrafficDatabase& database, const std::st
     ui_->id1025->setModel(flights_);
     SetUpReportView(*ui_->id1025);
     setWindowTitle(QStringLiteral("Flights performed by ") + ToDisplayText(title));
+    std::vector<std::vector<std::string>> rows;
     for (FlightRow& row :
          ListFlightsOfAircraft(title, newPlanLines, newAircraft, database.airportDirectory())) {
-        flights_->AppendRow({std::move(row.from), std::move(row.to)}, 0);
+        rows.push_back({std::move(row.from), std::move(row.to)});
     }
+    flights_->SetRows(std::move(rows));
     connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);
     NameControlsByNumber(*this);
     OpenAtDialogUnits(*this, 396, 145, true);

@@ -5,20 +5,11 @@
 
 #include "app/qt_message_presenter.h"
 #include "generation/flights_by_ac_dialog.h"
+#include "generation/generate_traffic.h"
+#include "generation/save_and_compile.h"
 #include "simulator/run_command.h"
 #include "simulator/traffic_file_names.h"
 #include "ui_gen_traffic_dialog.h"
-
-namespace {
-
-const char* const kSavedMessage =
-    "The new AI traffic plans and new AI airctaft are saved. You may edit them and after you "
-    "have finished press Compile Only button to compile and apply the changes.";
-const char* const kSavedCompileQuestion =
-    "The new AI traffic plans and new AI airctaft are saved. Press OK to compile and apply the "
-    "changes.";
-
-}  // namespace
 
 CGenTraffic::CGenTraffic(const CTrafficDatabase& database, QWidget* parent)
     : QDialog(parent),
@@ -57,9 +48,7 @@ void CGenTraffic::reject() {
     if (running_) {
         return;
     }
-    newPlanLines_.clear();
-    newAircraft_.clear();
-    flightCounts_.clear();
+    results_ = GenerationResults();
     QDialog::reject();
 }
 
@@ -87,11 +76,11 @@ void CGenTraffic::SetStatusBox(const std::string& text) {
     ui_->id1008->setText(ToDisplayText(text));
 }
 
-std::string CGenTraffic::DistributionMethod() const {
+std::string CGenTraffic::DistributionMethodText() {
     return ui_->id1029->currentText().toStdString();
 }
 
-bool CGenTraffic::HideCompiler() const {
+bool CGenTraffic::HideCompilerTicked() {
     return ui_->id1028->isChecked();
 }
 
@@ -99,25 +88,32 @@ void CGenTraffic::ClearAircraftList() {
     aircraft_->Clear();
 }
 
-void CGenTraffic::FillAircraftList() {
-    for (const auto& [title, count] : flightCounts_) {
-        aircraft_->AppendRow({title, std::to_string(count)}, count);
+// The rows come sorted, the most flown title first.
+void CGenTraffic::FillAircraftList(const std::vector<AircraftListRow>& rows) {
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(rows.size());
+    for (const AircraftListRow& row : rows) {
+        cells.push_back({row.title, std::to_string(row.flights)});
     }
+    aircraft_->SetRows(std::move(cells));
     DiagnosticTrace("step 8 done. sorting...\n");
-    aircraft_->SortLargestFirst();
     DiagnosticTrace("done. enabling buttons...\n");
 }
 
-void CGenTraffic::EnableAfterGeneration() {
+void CGenTraffic::EnableResultButtons() {
     ui_->id1023->setEnabled(true);
     ui_->id1020->setEnabled(true);
     ui_->id1022->setEnabled(true);
 }
 
-void CGenTraffic::EnableAfterSave() {
+void CGenTraffic::EnableSavedFileButtons() {
     ui_->id1025->setEnabled(true);
     ui_->id1026->setEnabled(true);
     ui_->id1027->setEnabled(true);
+}
+
+bool CGenTraffic::AskOkCancel(const std::string& text, const std::string& caption) {
+    return AskWindowQuestion(this, text, caption);
 }
 
 void CGenTraffic::OnGenerate() {
@@ -125,7 +121,7 @@ void CGenTraffic::OnGenerate() {
     if (!guard) {
         return;
     }
-    // TODO(wire): GenerateTraffic(database_, *this);
+    GenerateTraffic(database_, *this, results_, MillisecondTickCount());
 }
 
 void CGenTraffic::OnViewReport() {
@@ -151,21 +147,15 @@ void CGenTraffic::OnEditFlightPlans() {
 
 void CGenTraffic::OnSaveOnly() {
     ReentryGuard guard(running_);
-    if (!guard) {
-        return;
+    if (guard) {
+        SaveOnly(results_, *this);
     }
-    // TODO(wire): SaveTrafficFiles(newAircraft_, newPlanLines_, *this);
-    ShowWindowMessage(this, kSavedMessage, kProductName, MessageIcon::Information);
 }
 
 void CGenTraffic::OnSaveAndCompile() {
     ReentryGuard guard(running_);
-    if (!guard) {
-        return;
-    }
-    // TODO(wire): SaveTrafficFiles(newAircraft_, newPlanLines_, *this);
-    if (AskWindowQuestion(this, kSavedCompileQuestion, kProductName)) {
-        // TODO(wire): CompileTraffic(!HideCompiler(), *this);
+    if (guard) {
+        SaveAndCompile(results_, *this);
     }
 }
 
@@ -173,10 +163,9 @@ void CGenTraffic::OnSaveAndCompile() {
 // without the compiler's console.
 void CGenTraffic::OnCompileOnly() {
     ReentryGuard guard(running_);
-    if (!guard) {
-        return;
+    if (guard) {
+        CompileOnly(*this);
     }
-    // TODO(wire): CompileTraffic(false, *this);
 }
 
 void CGenTraffic::OnAircraftDoubleClicked(const QPoint& position) {
@@ -189,8 +178,8 @@ void CGenTraffic::OnAircraftDoubleClicked(const QPoint& position) {
     std::unique_ptr<CFlightsByAcDlg> flights;
     {
         BusyCursor busy(*this);
-        flights =
-            std::make_unique<CFlightsByAcDlg>(database_, title, newPlanLines_, newAircraft_, this);
+        flights = std::make_unique<CFlightsByAcDlg>(database_, title, results_.newPlanLines,
+                                                    results_.newAircraft, this);
     }
     flights->exec();
 }

@@ -8,7 +8,8 @@
 
 #include "app/dialog_support.h"
 #include "core/traffic_database.h"
-#include "core/window_sink.h"
+#include "generation/gen_window_sink.h"
+#include "generation/replacement.h"
 #include "traffic/traffic_records.h"
 
 namespace Ui {
@@ -18,7 +19,7 @@ class CGenTraffic;
 // The fourth stage: generates the new traffic, shows which aircraft got how
 // many flights, and saves, edits and compiles the result. The results belong
 // to the window and end with it.
-class CGenTraffic : public QDialog, public QtWindowSink<WindowSink> {
+class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     Q_OBJECT
 
   public:
@@ -27,22 +28,22 @@ class CGenTraffic : public QDialog, public QtWindowSink<WindowSink> {
     ~CGenTraffic() override;
 
     // The results of the last run.
-    std::vector<std::string>& newPlanLines() { return newPlanLines_; }
-    std::map<std::string, NewAircraft>& newAircraft() { return newAircraft_; }
-    std::map<std::string, int>& flightCounts() { return flightCounts_; }
+    std::vector<std::string>& newPlanLines() { return results_.newPlanLines; }
+    std::map<std::string, NewAircraft>& newAircraft() { return results_.newAircraft; }
+    std::map<std::string, int>& flightCounts() { return results_.flightCounts; }
 
     // What the generation, the save and the compilation do to the window.
     void SetStatusBox(const std::string& text) override;
     // "Evenly" or "Randomly", as the method box shows it.
-    std::string DistributionMethod() const;
-    bool HideCompiler() const;
-    void ClearAircraftList();
-    // One row per title of flightCounts(), the most flights first.
-    void FillAircraftList();
+    std::string DistributionMethodText() override;
+    bool HideCompilerTicked() override;
+    void ClearAircraftList() override;
+    void FillAircraftList(const std::vector<AircraftListRow>& rows) override;
     // View Report, Save Only and Save && Compile; nothing is disabled again.
-    void EnableAfterGeneration();
+    void EnableResultButtons() override;
     // Edit Aircraft, Edit FlighPlans and Compile only.
-    void EnableAfterSave();
+    void EnableSavedFileButtons() override;
+    bool AskOkCancel(const std::string& text, const std::string& caption) override;
 
   protected:
     // Close, the Escape key and the close box: the results go with the window.
@@ -61,9 +62,7 @@ class CGenTraffic : public QDialog, public QtWindowSink<WindowSink> {
     void OnAircraftDoubleClicked(const QPoint& position);
 
     const CTrafficDatabase& database_;
-    std::vector<std::string> newPlanLines_;
-    std::map<std::string, NewAircraft> newAircraft_;
-    std::map<std::string, int> flightCounts_;
+    GenerationResults results_;
     bool running_ = false;
     bool columnsSet_ = false;
     std::unique_ptr<Ui::CGenTraffic> ui_;

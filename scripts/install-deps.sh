@@ -8,7 +8,10 @@ packages=(
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils
-    # the sanitizer and fuzzing builds: clang, its runtimes, llvm-symbolizer
+    # The Windows builds of the carried tools, and Wine to run them in the
+    # tests as the original tools are run on a real installation.
+    g++-mingw-w64-x86-64 wine wine64
+    # The sanitizer and fuzzing builds: clang, its runtimes and llvm-symbolizer.
     clang-14 libclang-rt-14-dev llvm-14
 )
 

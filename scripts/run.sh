@@ -13,8 +13,24 @@ if [ ! -f "$sample/prefix/system.reg" ]; then
     "$top/build/bin/make-sample-sim" "$sample"
 fi
 
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-    echo "No display found: Velmora is a desktop program; start it from a desktop session." >&2
-fi
 cd "$sample/work"
-WINEPREFIX="$sample/prefix" exec "$top/build/bin/velmora"
+export WINEPREFIX="$sample/prefix"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    # Without a display the windows cannot open; the batch program runs the
+    # same four stages, so the sample is still worked through end to end.
+    echo "No display found: running the four stages with velmora-cli instead of the windows."
+    echo
+    status=0
+    "$top/build/bin/velmora-cli" --seed=2002 --compile --quiet || status=$?
+    echo
+    if [ "$status" -eq 0 ]; then
+        echo "The report of every decision is $sample/work/report.txt;"
+        echo "the new traffic was compiled into the sample's traffic file."
+    else
+        echo "velmora-cli stopped with exit status $status." >&2
+    fi
+    echo "To work in the windows, run this script again from a desktop session"
+    echo "(or start $top/build/bin/velmora in $sample/work with WINEPREFIX=$sample/prefix)."
+    exit "$status"
+fi
+exec "$top/build/bin/velmora"

@@ -2,10 +2,12 @@
 
 #include "simulator/ascii_text.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,8 @@
 
 namespace fs = std::filesystem;
 
+// The Windows build of the carried tools has these in file_io_windows.cpp.
+#ifndef _WIN32
 namespace {
 
 std::string Reason(const std::string& what, const fs::path& path, int error) {
@@ -183,6 +187,18 @@ bool StagedFile::Write(const std::string& bytes, std::string& error) {
     return true;
 }
 
+void StagedFile::Committed() {
+    committed_ = true;
+    ReleaseLock(lock_);
+    // Make the new name itself durable; a failure here leaves the file in place anyway.
+    fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 bool StagedFile::Commit(std::string& error) {
     if (temporary_.empty()) {
         error = "nothing was written for " + target_.string();
@@ -192,15 +208,7 @@ bool StagedFile::Commit(std::string& error) {
         error = Reason("cannot rename the new file to", target_, errno);
         return false;
     }
-    committed_ = true;
-    ReleaseLock(lock_);
-    // Make the rename itself durable; a failure here leaves the file in place anyway.
-    fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    Committed();
     return true;
 }
 
@@ -215,22 +223,18 @@ bool StagedFile::CommitWithoutReplacing(std::string& error) {
         return false;
     }
     ::unlink(temporary_.c_str());
-    committed_ = true;
-    ReleaseLock(lock_);
-    fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    Committed();
     return true;
 }
+
+#endif  // _WIN32
 
 bool WriteFileAtomically(const fs::path& target, const std::string& bytes, std::string& error) {
     StagedFile file(target);
     return file.Write(bytes, error) && file.Commit(error);
 }
 
+#ifndef _WIN32
 bool CopyFileWithoutOverwriting(const fs::path& from, const fs::path& to, std::string& error) {
     // Checked first so that a backup already in place costs no read of the
     // source; the commit checks again.
@@ -272,6 +276,8 @@ void RemoveStaleTemporaryFiles(const fs::path& target) {
         ::close(fd);
     }
 }
+
+#endif  // _WIN32
 
 std::vector<fs::path> FindIgnoringCase(const fs::path& folder, const std::string& name) {
     std::vector<fs::path> found;

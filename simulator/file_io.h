@@ -45,6 +45,9 @@ class StagedFile {
     const std::filesystem::path& target() const { return target_; }
 
   private:
+    // Marks the file as in place under its name, and makes the name durable.
+    void Committed();
+
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int lock_ = -1;  // holds the temporary file's lock

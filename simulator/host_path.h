@@ -25,6 +25,9 @@
 // as written, in UTF-8. When the path has no drive letter, or the drive or a folder on
 // the way cannot be found, the result is an empty path, which opens as a file
 // that does not exist.
+//
+// In the Windows build of the carried tools a Windows path is the host path,
+// and this form gives it back as it is (host_path_windows.cpp).
 std::filesystem::path ResolveHostPath(std::string_view windowsPath);
 
 // Whether the text begins with a drive letter and a colon ("C:..."), as every

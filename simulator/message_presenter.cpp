@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-const char* IconWord(MessageIcon icon) {
+const char* MessageIconWord(MessageIcon icon) {
     switch (icon) {
         case MessageIcon::Error:
             return "error";
@@ -18,11 +16,13 @@ const char* IconWord(MessageIcon icon) {
     return "message";
 }
 
+namespace {
+
 class StandardErrorPresenter : public MessagePresenter {
   public:
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageIcon icon) override {
-        std::fprintf(stderr, "%s (%s): %s\n", caption.c_str(), IconWord(icon), text.c_str());
+        std::fprintf(stderr, "%s (%s): %s\n", caption.c_str(), MessageIconWord(icon), text.c_str());
         std::fflush(stderr);
     }
 };

@@ -8,6 +8,10 @@
 
 enum class MessageIcon { Error, Warning, Information, Question };
 
+// "error", "warning", "information" or "question": how a message's kind is
+// written where there is no icon to show it.
+const char* MessageIconWord(MessageIcon icon);
+
 class MessagePresenter {
   public:
     virtual ~MessagePresenter() = default;

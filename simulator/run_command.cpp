@@ -3,6 +3,7 @@
 #include "simulator/ascii_text.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,15 +33,11 @@ bool IsEditorName(const std::string& program) {
            EqualsIgnoringAsciiCase(program, "notepad.exe");
 }
 
-bool DisplayAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            return true;
-        }
-    }
-    return false;
-}
+// How often a waiting run looks at its program and lets the console output's
+// window repaint.
+constexpr int kWaitingMilliseconds = 50;
+
+ConsoleOutput* installedConsole = nullptr;
 
 // Finds `name` as execvp would, but here in the parent so that a missing
 // program is known before anything is started. A name with a slash is taken
@@ -152,16 +149,23 @@ void CloseOtherDescriptorsOnExec(long limit) {
     }
 }
 
-[[noreturn]] void ExecuteInChild(const char* program, char* const argv[], int nullDevice,
+// What the program's standard input, output and error are; -1 keeps the
+// stream it inherits.
+struct Streams {
+    int input = -1;
+    int output = -1;
+    int error = -1;
+};
+
+[[noreturn]] void ExecuteInChild(const char* program, char* const argv[], Streams streams,
                                  int errorPipe, long descriptorLimit) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (nullDevice >= 0) {
-        for (int target = 0; target <= 2; ++target) {
-            if (dup2(nullDevice, target) < 0) {
-                ReportStartFailure(errorPipe, errno);
-            }
+    const int sources[3] = {streams.input, streams.output, streams.error};
+    for (int target = 0; target <= 2; ++target) {
+        if (sources[target] >= 0 && dup2(sources[target], target) < 0) {
+            ReportStartFailure(errorPipe, errno);
         }
     }
     // Marked rather than closed: the error pipe must stay usable until execve,
@@ -171,8 +175,51 @@ void CloseOtherDescriptorsOnExec(long limit) {
     ReportStartFailure(errorPipe, errno);
 }
 
-int Spawn(const std::string& program, const std::vector<std::string>& arguments, bool wait,
-          bool hidden, int& exitCode) {
+// Hands what the program writes to `console` until the program has ended,
+// and returns its exit code. The program is watched, not the pipe: whatever it
+// started may keep the pipe open after it has ended.
+int PassOutputUntilExit(pid_t child, int readEnd, ConsoleOutput& console) {
+    fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
+    char buffer[4096];
+    bool open = true;
+    // Reads what is there now; `open` turns false at the pipe's end.
+    const auto readAvailable = [&] {
+        while (open) {
+            const ssize_t received = read(readEnd, buffer, sizeof buffer);
+            if (received > 0) {
+                console.Write(std::string_view(buffer, static_cast<size_t>(received)));
+            } else if (received < 0 && errno == EINTR) {
+                continue;
+            } else {
+                open = received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+                return;
+            }
+        }
+    };
+    while (true) {
+        pollfd ready{readEnd, POLLIN, 0};
+        if (poll(&ready, open ? 1 : 0, kWaitingMilliseconds) > 0) {
+            readAvailable();
+        }
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR)) {
+            readAvailable();
+            if (ended != child) {
+                return 128;
+            }
+            if (WIFEXITED(status)) {
+                return WEXITSTATUS(status);
+            }
+            return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 128;
+        }
+        console.Waiting();
+    }
+}
+
+int Spawn(const std::string& commandLine, const std::string& program,
+          const std::vector<std::string>& arguments, bool wait, bool hidden, ConsoleOutput* console,
+          int& exitCode) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -186,35 +233,57 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
     }
 
     int nullDevice = -1;
-    if (hidden) {
+    if (hidden || console) {
         nullDevice = AboveStandardDescriptors(open("/dev/null", O_RDWR | O_CLOEXEC));
         if (nullDevice < 0) {
             return errno;
         }
     }
-    // The child tells through this pipe why execve failed; a successful execve
-    // closes it, and the parent reads end of file.
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        const int error = errno;
-        CloseIfOpen(nullDevice);
-        return error;
+    // The program's output for the console, and the pipe through which the
+    // child tells why execve failed: a successful execve closes that one, and
+    // the parent reads end of file. -1 where there is none.
+    int pipes[4] = {-1, -1, -1, -1};
+    const auto closePipes = [&pipes] {
+        for (int& end : pipes) {
+            CloseIfOpen(end);
+            end = -1;
+        }
+    };
+    for (int first : {0, 2}) {
+        if (first == 0 && !console) {
+            continue;
+        }
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            const int error = errno;
+            closePipes();
+            CloseIfOpen(nullDevice);
+            return error;
+        }
+        pipes[first] = AboveStandardDescriptors(ends[0]);
+        pipes[first + 1] = AboveStandardDescriptors(ends[1]);
+        if (pipes[first] < 0 || pipes[first + 1] < 0) {
+            const int error = errno;
+            closePipes();
+            CloseIfOpen(nullDevice);
+            return error;
+        }
     }
-    const int readEnd = AboveStandardDescriptors(pipeEnds[0]);
-    const int writeEnd = AboveStandardDescriptors(pipeEnds[1]);
-    if (readEnd < 0 || writeEnd < 0) {
-        const int error = errno;
-        CloseIfOpen(readEnd);
-        CloseIfOpen(writeEnd);
-        CloseIfOpen(nullDevice);
-        return error;
+    int& outputRead = pipes[0];
+    int& outputWrite = pipes[1];
+    int& readEnd = pipes[2];
+    int& writeEnd = pipes[3];
+    Streams streams;
+    if (hidden) {
+        streams = {nullDevice, nullDevice, nullDevice};
+    } else if (console) {
+        streams = {nullDevice, outputWrite, outputWrite};
     }
 
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
-        close(readEnd);
-        close(writeEnd);
+        closePipes();
         CloseIfOpen(nullDevice);
         return error;
     }
@@ -232,22 +301,32 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
                 _exit(0);
             }
         }
-        ExecuteInChild(program.c_str(), argv.data(), nullDevice, writeEnd, descriptorLimit);
+        ExecuteInChild(program.c_str(), argv.data(), streams, writeEnd, descriptorLimit);
     }
 
-    close(writeEnd);
+    CloseIfOpen(writeEnd);
+    writeEnd = -1;
+    CloseIfOpen(outputWrite);
+    outputWrite = -1;
     CloseIfOpen(nullDevice);
     int childError = 0;
     ssize_t received;
     do {
         received = read(readEnd, &childError, sizeof childError);
     } while (received < 0 && errno == EINTR);
-    close(readEnd);
+    const bool started = received != static_cast<ssize_t>(sizeof childError);
 
     // With `wait` this is the program itself; otherwise the middle process,
     // which has already ended or is about to.
-    exitCode = WaitForExit(child);
-    return received == static_cast<ssize_t>(sizeof childError) ? childError : 0;
+    if (console && started) {
+        console->Begin(commandLine);
+        exitCode = PassOutputUntilExit(child, outputRead, *console);
+        console->End(exitCode);
+    } else {
+        exitCode = WaitForExit(child);
+    }
+    closePipes();
+    return started ? 0 : childError;
 }
 
 int Start(const std::string& commandLine, bool wait, bool showConsole, int& exitCode) {
@@ -289,21 +368,18 @@ int Start(const std::string& commandLine, bool wait, bool showConsole, int& exit
     if (int error = FindProgram(arguments.front(), program)) {
         return error;
     }
-    // The editor opens a window of its own. A terminal emulator that hands
-    // its window to a running server may return before the tool has ended;
-    // Debian's x-terminal-emulator choices keep running with the tool.
-    if (showConsole && !editor && DisplayAvailable()) {
-        std::string terminal;
-        if (FindProgram("x-terminal-emulator", terminal) == 0) {
-            arguments.front() = program;
-            arguments.insert(arguments.begin(), {"x-terminal-emulator", "-e"});
-            program = terminal;
-        }
-    }
-    return Spawn(program, arguments, wait, !showConsole, exitCode);
+    // The editor opens a window of its own and has no console.
+    ConsoleOutput* console = showConsole && wait && !editor ? installedConsole : nullptr;
+    return Spawn(commandLine, program, arguments, wait, !showConsole, console, exitCode);
 }
 
 }  // namespace
+
+ConsoleOutput* InstallConsoleOutput(ConsoleOutput* output) {
+    ConsoleOutput* previous = installedConsole;
+    installedConsole = output;
+    return previous;
+}
 
 bool RunCommand(const std::string& commandLine, bool wait, bool showConsole) {
     int exitCode = 0;

@@ -19,11 +19,15 @@
 // input, output and error; every other descriptor is closed for it.
 //
 // `showConsole` false: the process reads from and writes to /dev/null, so a
-// console tool runs unseen. `showConsole` true: its output is visible. When a
-// display is available (DISPLAY or WAYLAND_DISPLAY set) and
-// `x-terminal-emulator` is on PATH, the program runs inside a new terminal
-// window (`x-terminal-emulator -e <program> <arguments>...`); otherwise it
-// writes to the terminal that Velmora itself runs in.
+// console tool runs unseen. `showConsole` true: its output is visible. With
+// `wait` and a ConsoleOutput installed (the desktop program's window), the
+// program's standard output and error go through a pipe to that output while
+// the run waits for the program itself, and it reads from /dev/null; without
+// one (the batch program), or without `wait`, the program writes to the
+// terminal that Velmora itself runs in. The program is never handed to a
+// terminal emulator: many of them pass their command to a server that is
+// already running and return at once, and the run would go on while the tool
+// still writes.
 //
 // "notepad FILE" (the program named notepad or notepad.exe, in any case)
 // stands for the desktop's text editor: `xdg-open` is started on FILE made
@@ -40,6 +44,27 @@
 // its exit code is not read. Without `wait` the process runs on independently
 // and is never left behind as a zombie.
 bool RunCommand(const std::string& commandLine, bool wait, bool showConsole);
+
+// Where the output of a program run with its console shown goes while the run
+// waits for it. Every call comes from the thread that called RunCommand.
+class ConsoleOutput {
+  public:
+    virtual ~ConsoleOutput() = default;
+    // The program of `commandLine` has started.
+    virtual void Begin(const std::string& commandLine) = 0;
+    // Bytes the program wrote to its standard output or error, in the order
+    // they arrived; a line may come in several pieces.
+    virtual void Write(std::string_view bytes) = 0;
+    // Called at least ten times a second while the program runs, so that a
+    // window can repaint. It must not start anything that runs commands.
+    virtual void Waiting() = 0;
+    // The program has ended with `exitCode` (as RunCommand reports it).
+    virtual void End(int exitCode) = 0;
+};
+
+// Installs `output` for the whole process and returns the one it replaces;
+// nullptr sends the output to Velmora's own terminal again.
+ConsoleOutput* InstallConsoleOutput(ConsoleOutput* output);
 
 // The same, and with `wait` the process's exit code in `exitCode` (128 plus
 // the signal's number when a signal ended it; 0 without `wait` or when nothing

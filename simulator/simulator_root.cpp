@@ -1,7 +1,9 @@
 #include "simulator/simulator_root.h"
 
+#include "simulator/file_io.h"
+
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "simulator/message_presenter.h"
 #include "simulator/process_exit.h"
@@ -36,8 +38,15 @@ std::filesystem::path WinePrefix() {
 
 std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix, int& failure) {
     WineRegistry registry;
-    std::ifstream in(prefix / "system.reg", std::ios::binary);
-    if (!in || !ReadWineRegistry(in, registry)) {
+    // Read without blocking and only as a regular file: a named pipe in its
+    // place would otherwise hold the program (and every tool) forever.
+    std::string bytes, error;
+    if (!ReadWholeFile(prefix / "system.reg", bytes, error)) {
+        failure = 2;
+        return std::nullopt;
+    }
+    std::istringstream in(std::move(bytes));
+    if (!ReadWineRegistry(in, registry)) {
         failure = 2;
         return std::nullopt;
     }
@@ -58,6 +67,10 @@ std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix
     }
     // The value is used as a C string, so an embedded zero ends it.
     return value->text.substr(0, value->text.find('\0'));
+}
+
+std::optional<std::string> FindSimulatorRoot(int& failure) {
+    return FindSimulatorRoot(WinePrefix(), failure);
 }
 
 std::string GetSimulatorRoot() {

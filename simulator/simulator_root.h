@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 
+// The Windows build of the carried tools has only GetSimulatorRoot and the
+// FindSimulatorRoot without a prefix, read through the registry calls
+// (simulator_root_windows.cpp).
+
 // The Wine prefix the simulator is installed in: WINEPREFIX, else ~/.wine.
 std::filesystem::path WinePrefix();
 
@@ -21,3 +25,7 @@ std::string GetSimulatorRoot();
 // or in hex(1) when it had no terminating zero. The expandable str(2): type
 // does not count.
 std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix, int& failure);
+
+// The same lookup as GetSimulatorRoot (in WinePrefix(), or through the
+// registry calls in the Windows build), without the message and the exit.
+std::optional<std::string> FindSimulatorRoot(int& failure);

@@ -55,17 +55,14 @@ bool CTraffic::HideCompiler() const {
     return ui_->hideCompiler->isChecked();
 }
 
-void CTraffic::ClearAirportList() {
-    airports_->Clear();
-}
-
-void CTraffic::AddAirportRow(const std::string& name, const std::string& country,
-                             long long legCount) {
-    airports_->AppendRow({name, country, std::to_string(legCount)}, legCount);
-}
-
-void CTraffic::SortAirportList() {
-    airports_->SortLargestFirst();
+// The import hands the rows over sorted; the list keeps their order.
+void CTraffic::SetAirportRows(const std::vector<TrafficAirportRow>& rows) {
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(rows.size());
+    for (const TrafficAirportRow& row : rows) {
+        cells.push_back({row.name, row.country, std::to_string(row.legs)});
+    }
+    airports_->SetRows(std::move(cells));
 }
 
 void CTraffic::OnImportTraffic() {
@@ -73,5 +70,5 @@ void CTraffic::OnImportTraffic() {
     if (!guard) {
         return;
     }
-    // TODO(wire): ImportTraffic(database_, *this);
+    ImportTraffic(*this, database_);
 }

@@ -3,10 +3,11 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dialog_support.h"
 #include "core/traffic_database.h"
-#include "core/window_sink.h"
+#include "traffic/traffic_import.h"
 
 namespace Ui {
 class CTraffic;
@@ -14,7 +15,7 @@ class CTraffic;
 
 // The third stage: imports the simulator's existing AI traffic and lists the
 // airports its legs use, the busiest first.
-class CTraffic : public QDialog, public QtWindowSink<WindowSink> {
+class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     Q_OBJECT
 
   public:
@@ -23,15 +24,12 @@ class CTraffic : public QDialog, public QtWindowSink<WindowSink> {
 
     // The one-line result the main window shows once this window has closed.
     const std::string& statusText() const { return statusText_; }
-    void SetStatusText(const std::string& text) { statusText_ = text; }
 
     // What the traffic import does to the window.
+    void SetStatusText(const std::string& text) override { statusText_ = text; }
     void SetStatusBox(const std::string& text) override;
-    bool HideCompiler() const;
-    void ClearAirportList();
-    void AddAirportRow(const std::string& name, const std::string& country, long long legCount);
-    // The largest count first; rows with equal counts keep their order.
-    void SortAirportList();
+    bool HideCompiler() const override;
+    void SetAirportRows(const std::vector<TrafficAirportRow>& rows) override;
 
   protected:
     void done(int result) override;

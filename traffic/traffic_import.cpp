@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/text.h"
+#include "core/tool_config.h"
 #include "simulator/carried_tools.h"
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
@@ -40,15 +41,20 @@ void BeginImport(TrafficWindowSink& window, CTrafficDatabase& database) {
     window.SetStatusText(kImportFailed);
 }
 
-bool RunDecompiler(TrafficWindowSink& window) {
+bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     window.SetStatusBox("Decompliling AI traffic...");
     window.PumpEvents();
-    const std::string tool = ExtractTool(kToolTrafficDecompiler);
-    // The temporary folder may have blanks in its name.
     int exitCode = 0;
-    const bool started =
-        RunCommand(QuoteArgument(tool) + " /np", true, !window.HideCompiler(), exitCode);
-    DeleteExtractedTool(tool);
+    bool started = false;
+    {
+        PreparedTool tool;
+        std::string error;
+        if (!PrepareTool(kToolTrafficDecompiler, tools, tool, error)) {
+            window.ShowMessage(error, kProductName, MessageIcon::Error);
+            return false;
+        }
+        started = RunCommand(tool.command() + " /np", true, !window.HideCompiler(), exitCode);
+    }
     if (!started) {
         ShowError(window, kToolMissing);
         return false;
@@ -151,9 +157,13 @@ void BackUpTrafficFileOnce(TrafficWindowSink& window) {
 }  // namespace
 
 bool ImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database) {
+    ToolConfig tools;
+    if (!LoadToolConfigForStage(kToolTrafficDecompiler, window, tools)) {
+        return false;
+    }
     BusyCursor busy(window);
     BeginImport(window, database);
-    if (!RunDecompiler(window) || !ReadTrafficFiles(window, database)) {
+    if (!RunDecompiler(window, tools) || !ReadTrafficFiles(window, database)) {
         return false;
     }
     BackUpTrafficFileOnce(window);

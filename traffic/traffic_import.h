@@ -39,7 +39,9 @@ class TrafficWindowSink : public WindowSink {
     virtual void SetStatusText(const std::string& text) = 0;
 };
 
-// Runs the carried decompiler on the simulator's traffic file and reads what
+// Runs the carried decompiler (or the original one that tools.cfg names,
+// through Wine; a tools.cfg line naming no file stops the import before it
+// changes anything) on the simulator's traffic file and reads what
 // it leaves in the working folder into `database` (its traffic aircraft and
 // flight plans, which are emptied first), fills the airport list and the
 // status text, and makes the first-run backup of the traffic file. Every

@@ -14,7 +14,7 @@ namespace testing_support {
 // "enable generate", "message: ...", "busy on", "busy off") and keeps what
 // the window would hold. Messages also go to standard error, where a death
 // test sees them.
-class RecordingAircraftWindow : public AircraftWindowSink {
+class RecordingAircraftWindow : public RecordingWindow<AircraftWindowSink> {
   public:
     void SetStatusText(const std::string& text) override {
         events.push_back("status text: " + text);
@@ -28,28 +28,14 @@ class RecordingAircraftWindow : public AircraftWindowSink {
         events.push_back("enable generate");
         generateEnabled = true;
     }
-    void SetStatusBox(const std::string& text) override { events.push_back("status: " + text); }
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageIcon icon) override {
-        events.push_back("message: " + text);
-        messages.push_back({text, caption, icon});
+        RecordingWindow::ShowMessage(text, caption, icon);
         std::cerr << caption << ": " << text << std::endl;
     }
-    void PumpEvents() override { events.push_back("pump"); }
-    void BeginBusyCursor() override {
-        events.push_back("busy on");
-        ++busyDepth;
-    }
-    void EndBusyCursor() override {
-        events.push_back("busy off");
-        --busyDepth;
-    }
 
-    std::vector<std::string> events;
-    std::vector<RecordedMessage> messages;
     std::string statusText;
     bool generateEnabled = false;
-    int busyDepth = 0;
 };
 
 }  // namespace testing_support

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -232,12 +234,16 @@ TEST_F(RunCommandTest, HiddenConsoleSendsStandardStreamsToTheNullDevice) {
     EXPECT_EQ(ReadFile(captured), "");
     EXPECT_EQ(ReadFile(work / "hidden.txt"), "/dev/null\n/dev/null\n/dev/null\n");
 
-    // Without a display the output goes to Velmora's own terminal.
+    // Without an installed console, even with a display and a terminal
+    // emulator at hand, the output goes to Velmora's own terminal.
+    WriteScript(bin / "x-terminal-emulator", "echo terminal > terminal.txt\n");
+    ScopedEnv display("DISPLAY", ":99");
     {
         StandardOutputCapture capture(captured);
         EXPECT_TRUE(RunCommand(Line(script, {"shown.txt"}), true, true));
     }
     EXPECT_EQ(ReadFile(captured), "visible\n");
+    EXPECT_FALSE(fs::exists(work / "terminal.txt"));
 }
 
 TEST_F(RunCommandTest, ProgramInheritsNoOtherDescriptors) {
@@ -331,19 +337,89 @@ TEST_F(RunCommandTest, NotepadWithoutDesktopEditorIsAStartFailure) {
     ExpectStartFailure("notepad air_class.cfg", "0x2");
 }
 
-TEST_F(RunCommandTest, ShownConsoleOpensATerminalWindowWhenThereIsADisplay) {
-    WriteScript(bin / "x-terminal-emulator", "printf '%s|' \"$@\" > terminal.txt\n");
-    WriteScript(bin / "velmora-test-tool", "echo ran > tool.txt\n");
+// Records what a shown console would show, in order.
+class RecordingConsole : public ConsoleOutput {
+  public:
+    RecordingConsole() : previous_(InstallConsoleOutput(this)) {}
+    ~RecordingConsole() override { InstallConsoleOutput(previous_); }
+
+    void Begin(const std::string& commandLine) override {
+        events.push_back("begin " + commandLine);
+    }
+    void Write(std::string_view bytes) override {
+        if (events.empty() || !events.back().starts_with("output ")) {
+            events.push_back("output ");
+        }
+        events.back() += bytes;
+    }
+    void Waiting() override {
+        if (whileWaiting) {
+            whileWaiting(*this);
+        }
+    }
+    void End(int exitCode) override { events.push_back("end " + std::to_string(exitCode)); }
+
+    std::vector<std::string> events;
+    std::function<void(RecordingConsole&)> whileWaiting;
+
+  private:
+    ConsoleOutput* previous_;
+};
+
+// The run waits for the tool itself, whatever terminal the desktop offers,
+// and the tool's output reaches the installed console as it is written.
+TEST_F(RunCommandTest, ShownConsoleSendsTheOutputToTheInstalledConsoleWhileTheRunWaits) {
+    alarm(120);
+    WriteScript(bin / "x-terminal-emulator", "echo terminal > terminal.txt\n");
     ScopedEnv display("DISPLAY", ":99");
+    const fs::path go = root / "go";
+    MakeFifo(go);
+    // Waits for the test, which writes to `go` only once the output so far
+    // has arrived: a run that held the output back until the end would never
+    // get there.
+    WriteScript(bin / "velmora-test-tool",
+                "echo \"to output $*\"\n"
+                "echo to error >&2\n"
+                "read line < \"$1\"\n"
+                "if read anything; then echo input; fi\n"
+                "echo \"after $line\"\n"
+                "exit 3\n");
+    RecordingConsole console;
+    const std::string line = "velmora-test-tool " + QuoteArgument(go.string()) + " /np";
+    bool released = false;
+    console.whileWaiting = [&](RecordingConsole& shown) {
+        if (!released && shown.events.size() == 2 && shown.events[1].ends_with("to error\n")) {
+            released = true;
+            WriteFile(go, "go\n");
+        }
+    };
+    int exitCode = -1;
+    EXPECT_TRUE(RunCommand(line, true, true, exitCode));
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_THAT(
+        console.events,
+        ElementsAre("begin " + line,
+                    "output to output " + go.string() + " /np\nto error\nafter go\n", "end 3"));
+    EXPECT_FALSE(fs::exists(work / "terminal.txt"));
 
-    EXPECT_TRUE(RunCommand(R"(velmora-test-tool /np "two words")", true, true));
-    EXPECT_EQ(ReadFile(work / "terminal.txt"),
-              "-e|" + (bin / "velmora-test-tool").string() + "|/np|two words|");
-    EXPECT_FALSE(fs::exists(work / "tool.txt"));
+    // A program the tool leaves behind may hold the output open for as long
+    // as it likes; the run ends with the tool.
+    WriteScript(bin / "velmora-test-tool",
+                "(read line < \"$1\"; echo \"late $line\") &\n"
+                "echo started\n");
+    console.events.clear();
+    EXPECT_TRUE(RunCommand(line, true, true, exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_THAT(console.events, ElementsAre("begin " + line, "output started\n", "end 0"));
+    WriteFile(go, "go\n");
 
-    // A hidden tool never gets a window.
-    EXPECT_TRUE(RunCommand("velmora-test-tool /np", true, false));
+    // Hidden tools, and tools not waited for, never reach it.
+    WriteScript(bin / "velmora-test-tool", "echo ran > tool.txt\n");
+    console.events.clear();
+    EXPECT_TRUE(RunCommand("velmora-test-tool", true, false));
     EXPECT_EQ(ReadFile(work / "tool.txt"), "ran\n");
+    EXPECT_TRUE(console.events.empty());
+    alarm(0);
 }
 
 }  // namespace

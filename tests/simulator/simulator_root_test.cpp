@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "simulator/simulator_root.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,13 @@ TEST(FindSimulatorRoot, MissingPrefixFileOrHeaderIsFailureTwo) {
     std::string noHeader = SystemRegWithKey(kSimulatorKey, ExePathLine("C:\\FS2002"));
     noHeader.erase(0, noHeader.find('\n') + 1);
     WriteFile(prefix / "system.reg", noHeader);
+    failure = 0;
+    EXPECT_EQ(FindSimulatorRoot(prefix, failure), std::nullopt);
+    EXPECT_EQ(failure, 2);
+
+    // A named pipe in its place is no registry, not a wait for a writer.
+    std::filesystem::remove(prefix / "system.reg");
+    ASSERT_EQ(mkfifo((prefix / "system.reg").c_str(), 0600), 0);
     failure = 0;
     EXPECT_EQ(FindSimulatorRoot(prefix, failure), std::nullopt);
     EXPECT_EQ(failure, 2);

@@ -15,7 +15,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
                       const std::string& input) {
     TempDir streams;
     WriteFile(streams / "in", input);
-    const std::string path = std::string(VELMORA_BIN_DIR) + "/" + program;
+    const std::string path =
+        program.find('/') != std::string::npos ? program : std::string(VELMORA_BIN_DIR) + "/" + program;
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;

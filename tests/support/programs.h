@@ -16,13 +16,20 @@ struct ProgramRun {
     std::string err;
 };
 
-// Starts build/bin/<program> with `arguments` in `workFolder` (fork and exec,
+// Starts build/bin/<program> (or `program` itself when it names a folder) with `arguments` in `workFolder` (fork and exec,
 // no shell), WINEPREFIX set to `prefix` when given, and `input` on standard
 // input; waits for it.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& workFolder,
                       const std::optional<std::filesystem::path>& prefix,
                       const std::string& input = "");
+
+// The same for any executable, named by its path.
+ProgramRun RunExecutable(const std::filesystem::path& executable,
+                         const std::vector<std::string>& arguments,
+                         const std::filesystem::path& workFolder,
+                         const std::optional<std::filesystem::path>& prefix,
+                         const std::string& input = "");
 
 // A fresh sample installation written by the real make-sample-sim into a
 // folder of its own, removed with it: DIR/prefix (the Wine prefix, the

@@ -144,29 +144,4 @@ void RecordingPresenter::ShowMessage(const std::string& text, const std::string&
     messages.push_back({text, caption, icon});
 }
 
-void RecordingSink::SetStatusBox(const std::string& text) {
-    events.push_back("status: " + text);
-    statusTexts.push_back(text);
-}
-
-void RecordingSink::ShowMessage(const std::string& text, const std::string& caption,
-                                MessageIcon icon) {
-    events.push_back("message: " + text);
-    messages.push_back({text, caption, icon});
-}
-
-void RecordingSink::PumpEvents() {
-    events.push_back("pump");
-}
-
-void RecordingSink::BeginBusyCursor() {
-    events.push_back("busy on");
-    ++busyDepth;
-}
-
-void RecordingSink::EndBusyCursor() {
-    events.push_back("busy off");
-    --busyDepth;
-}
-
 }  // namespace testing_support

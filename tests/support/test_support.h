@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,21 +75,45 @@ class RecordingPresenter : public MessagePresenter {
     MessagePresenter* previous_;
 };
 
-// Stands in for a window: records every call in order as a short line
-// ("status: ...", "message: ...", "pump", "busy on", "busy off").
-class RecordingSink : public WindowSink {
+// Stands in for a window of any stage: records every call of the part all
+// windows share, in order, as a short line ("status: ...", "message: ...",
+// "pump", "busy on", "busy off"), and runs `onPump` whenever the procedure
+// lets events through. A stage's fake derives from it with its interface
+// and adds that interface's calls to the same `events`.
+template <typename Sink>
+class RecordingWindow : public Sink {
   public:
-    void SetStatusBox(const std::string& text) override;
+    void SetStatusBox(const std::string& text) override {
+        events.push_back("status: " + text);
+        statusTexts.push_back(text);
+    }
     void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override;
-    void PumpEvents() override;
-    void BeginBusyCursor() override;
-    void EndBusyCursor() override;
+                     MessageIcon icon) override {
+        events.push_back("message: " + text);
+        messages.push_back({text, caption, icon});
+    }
+    void PumpEvents() override {
+        events.push_back("pump");
+        if (onPump) {
+            onPump();
+        }
+    }
+    void BeginBusyCursor() override {
+        events.push_back("busy on");
+        ++busyDepth;
+    }
+    void EndBusyCursor() override {
+        events.push_back("busy off");
+        --busyDepth;
+    }
 
     std::vector<std::string> events;
     std::vector<RecordedMessage> messages;
     std::vector<std::string> statusTexts;
     int busyDepth = 0;
+    std::function<void()> onPump;
 };
+
+using RecordingSink = RecordingWindow<WindowSink>;
 
 }  // namespace testing_support

@@ -212,6 +212,11 @@ TEST(Scdis, ReadsTheWindowsPathTheImportPasses) {
 }
 
 TEST(Scdis, LeavesNoOutputForABadFile) {
+    // The simulator's own files are told apart from damaged files of this format.
+    const std::string notThisFormat =
+        "scdis: AFD.bgl: not an airport directory file that Velmora's own scdis reads: it reads "
+        "the format of docs/formats.md, not the simulator's own files; tools.cfg can name the "
+        "original scdis to read those\n";
     const std::string good = WriteAfdFile(SampleDirectory());
     std::string wrongVersion = good;
     wrongVersion[4] = 9;
@@ -223,10 +228,8 @@ TEST(Scdis, LeavesNoOutputForABadFile) {
         std::string reason;
     } cases[] = {
         {"missing", std::nullopt, "scdis: cannot find AFD.bgl\n"},
-        {"empty", "",
-         "scdis: AFD.bgl: not an airport directory file (no VAFD mark at the start)\n"},
-        {"wrong magic", "BGL!" + good.substr(4),
-         "scdis: AFD.bgl: not an airport directory file (no VAFD mark at the start)\n"},
+        {"empty", "", notThisFormat},
+        {"another format", "\x01\x02\x92\x19" + good.substr(4), notThisFormat},
         {"wrong version", wrongVersion,
          "scdis: AFD.bgl: format version 9 is not supported (expected 1)\n"},
         {"truncated", good.substr(0, 60),
@@ -616,8 +619,10 @@ TEST(TrafficTools, DecompilerLeavesNoTextFilesWhenTheTrafficFileIsBad) {
              std::to_string(good.size()) + " bytes, the file has " +
              std::to_string(good.size() / 2) + "\n"},
         {"an airport directory file", WriteAfdFile(SampleDirectory()),
-         "tdecompiler: C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL: not a traffic file (no "
-         "VTRF mark at the start)\n"},
+         "tdecompiler: C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL: not a traffic file that "
+         "Velmora's own tdecompiler reads: it reads the format of docs/formats.md, not the "
+         "simulator's own traffic file; tools.cfg can name the original traffic tools to read "
+         "it. The traffic file was not changed\n"},
     };
     for (const auto& c : cases) {
         SimulatorPrefix sim;
@@ -633,6 +638,9 @@ TEST(TrafficTools, DecompilerLeavesNoTextFilesWhenTheTrafficFileIsBad) {
         EXPECT_EQ(run.exitCode, 1) << c.what;
         EXPECT_EQ(run.err, c.reason) << c.what;
         EXPECT_EQ(Entries(sim.work()), std::set<std::string>{"air_nat.cfg"}) << c.what;
+        if (c.bytes) {
+            EXPECT_EQ(ReadFile(sim.trafficFile()), *c.bytes) << c.what;
+        }
     }
 }
 

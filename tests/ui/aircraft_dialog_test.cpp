@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "aircraft/aircraft_dialog.h"
+#include "app/main_dialog.h"
+#include "tests/support/programs.h"
 #include "tests/support/wine_prefix.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -91,16 +93,16 @@ class AircraftDialogTest : public QObject {
     void treeNodesByLevelInAlphabeticalOrder() {
         CTrafficDatabase database;
         CAircraftDialog dialog(database, nullptr);
-        dialog.AddVariationToTree("Jet", "Boeing", "737-400");
-        dialog.AddVariationToTree("Jet", "Airbus", "A321");
-        dialog.AddVariationToTree("Jet", "boeing", "737-800");
-        dialog.AddVariationToTree("Jet", "Boeing", "737-400");
-        dialog.AddVariationToTree("Prop", "", "");
-        dialog.AddVariationToTree("Jet", "Boeing", "717");
-        dialog.AddVariationToTree("Prop", "Soci\xe9t\xe9", "Caravelle");
-        dialog.AddVariationToTree("GA", "Cessna", "172");
+        dialog.AddCategoryTreeNodes("Jet", "Boeing", "737-400");
+        dialog.AddCategoryTreeNodes("Jet", "Airbus", "A321");
+        dialog.AddCategoryTreeNodes("Jet", "boeing", "737-800");
+        dialog.AddCategoryTreeNodes("Jet", "Boeing", "737-400");
+        dialog.AddCategoryTreeNodes("Prop", "", "");
+        dialog.AddCategoryTreeNodes("Jet", "Boeing", "717");
+        dialog.AddCategoryTreeNodes("Prop", "Soci\xe9t\xe9", "Caravelle");
+        dialog.AddCategoryTreeNodes("GA", "Cessna", "172");
         // A second import adds to what the first one left.
-        dialog.AddVariationToTree("Jet", "Airbus", "A319");
+        dialog.AddCategoryTreeNodes("Jet", "Airbus", "A319");
 
         QCOMPARE(TreeOutline(tree(dialog).invisibleRootItem()),
                  QStringLiteral("GA 1\n"
@@ -139,7 +141,7 @@ class AircraftDialogTest : public QObject {
         database.aircraftModels()[0].variations["B737 KLM"].useForAi = false;
         for (const AircraftModel& model : database.aircraftModels()) {
             for (const auto& [title, entry] : model.variations) {
-                dialog.AddVariationToTree(model.category, entry.uiManufacturer, entry.uiType);
+                dialog.AddCategoryTreeNodes(model.category, entry.uiManufacturer, entry.uiType);
             }
         }
         QTreeWidgetItem* jet737 = node(dialog, {"Jet", "Boeing", "737"});
@@ -159,7 +161,7 @@ class AircraftDialogTest : public QObject {
         QTest::keyClick(&list(dialog), Qt::Key_Space);
         QVERIFY(!database.aircraftModels()[0].variations["B737 BA"].useForAi);
 
-        for (const std::vector<std::string> path :
+        for (const std::vector<std::string>& path :
              {std::vector<std::string>{"Jet"}, std::vector<std::string>{"Jet", "Boeing"}}) {
             tree(dialog).setCurrentItem(jet737);
             tree(dialog).setCurrentItem(node(dialog, path));
@@ -172,9 +174,14 @@ class AircraftDialogTest : public QObject {
         QCOMPARE(rows(dialog).size(), 3);
 
         // The import is about to empty the catalogue the rows point into.
+        testing_support::SimulatorPrefix simulator;
+        testing_support::WriteFile(simulator.work() / "air_class.cfg", "[Jet]\nBOEING\n");
+        testing_support::ScopedEnv winePrefix("WINEPREFIX", simulator.prefix().string());
+        testing_support::ScopedCurrentDir inWork(simulator.work());
         QTest::mouseClick(&button(dialog, "importAircraft"), Qt::LeftButton);
         QCOMPARE(list(dialog).model()->rowCount(), 0);
         QVERIFY(!list(dialog).isEnabled());
+        QVERIFY(database.aircraftModels().empty());
     }
 
     // A row opens its own aircraft.cfg, found in the Wine prefix; the space
@@ -197,7 +204,7 @@ class AircraftDialogTest : public QObject {
         database.aircraftModels() = {
             Model("Jet", {Variation("B737 BA", "Boeing", "737", "BA",
                                     "C:\\FS2002\\AIRCRAFT\\B737 BA\\aircraft.cfg")})};
-        dialog.AddVariationToTree("Jet", "Boeing", "737");
+        dialog.AddCategoryTreeNodes("Jet", "Boeing", "737");
         tree(dialog).setCurrentItem(node(dialog, {"Jet", "Boeing", "737"}));
 
         QWidget* rowsArea = list(dialog).viewport();
@@ -208,6 +215,92 @@ class AircraftDialogTest : public QObject {
 
         QTest::mouseClick(&button(dialog, "openAirClass"), Qt::LeftButton);
         QCOMPARE(editor.NextFileOpened(), (root / "work" / "air_class.cfg").string());
+    }
+
+    // The sample installation with one aircraft of our own: pressing "Import
+    // Aircraft" fills the tree from the simulator's folders, a type lists its
+    // paints with their files, "Generate airlines.cfg" rewrites the
+    // simulator's list, and the main window shows the import's status.
+    void importAircraftOnTheSampleInstallation() {
+        testing_support::SampleInstallation sample({"--plans", "10"});
+        testing_support::UsingSample using_(sample);
+        testing_support::WriteFile(sample.root() / "Aircraft" / "Velmora Caf\xe9" / "aircraft.cfg",
+                                   "[fltsim.0]\r\n"
+                                   "title=Velmora Test Jet Caf\xe9 Air\r\n"
+                                   "atc_airline=CAFE\r\n"
+                                   "atc_id=V-CAFE\r\n"
+                                   "ui_manufacturer=Velmora Works\r\n"
+                                   "ui_type=VT-1\r\n"
+                                   "ui_variation=Caf\xe9 Air\r\n"
+                                   "[fltsim.1]\r\n"
+                                   "title=Velmora Test Jet House\r\n"
+                                   "atc_airline=VELMORA\r\n"
+                                   "ui_variation=House colours\r\n"
+                                   "[General]\r\n"
+                                   "atc_type=VELMORA\r\n"
+                                   "atc_model=VT1\r\n");
+        ui_testing::MessageRecorder messages;
+        CMainDialog main;
+        QStringList categories;
+        QStringList shown;
+        QString airlinesMessage;
+        const auto caption = ui_testing::RunWithModal(
+            [&] {
+                QTest::mouseClick(main.findChild<QPushButton*>("aircraftImport"), Qt::LeftButton);
+            },
+            [&](QDialog& window) {
+                auto& dialog = dynamic_cast<CAircraftDialog&>(window);
+                QVERIFY(!button(dialog, "generateAirlines").isEnabled());
+                QTest::mouseClick(&button(dialog, "importAircraft"), Qt::LeftButton);
+                QVERIFY(button(dialog, "generateAirlines").isEnabled());
+                for (int i = 0; i < tree(dialog).topLevelItemCount(); ++i) {
+                    categories << tree(dialog).topLevelItem(i)->text(0);
+                }
+                // Every paint of the catalogue has its category, manufacturer
+                // and type in the tree.
+                for (const AircraftModel& model : main.database().aircraftModels()) {
+                    for (const auto& [title, entry] : model.variations) {
+                        node(dialog, {model.category, entry.uiManufacturer, entry.uiType});
+                    }
+                }
+                // The second paint inherits manufacturer and type from the first.
+                tree(dialog).setCurrentItem(node(dialog, {"Unknown", "Velmora Works", "VT-1"}));
+                shown = rows(dialog);
+
+                QTest::mouseClick(&button(dialog, "generateAirlines"), Qt::LeftButton);
+                if (!messages.shown.empty()) {
+                    airlinesMessage = QString::fromStdString(messages.shown.back().text);
+                }
+            });
+        QCOMPARE(caption.value_or(ui_testing::kNoWindow), QStringLiteral("Aircraft"));
+
+        QVERIFY(categories.size() > 1);
+        QVERIFY(categories.contains(QStringLiteral("Unknown")));
+        QStringList sorted = categories;
+        sorted.sort(Qt::CaseInsensitive);
+        QCOMPARE(categories, sorted);
+        const QString folder = QStringLiteral("C:\\FS2002\\AIRCRAFT\\Velmora Caf\u00e9");
+        QCOMPARE(shown, QStringList({"Caf\u00e9 Air|CAFE|V-CAFE|Velmora Test Jet Caf\u00e9 Air|" +
+                                         folder + "\\aircraft.cfg|1",
+                                     "House colours|VELMORA|V-CAFE|Velmora Test Jet House|" +
+                                         folder + "\\aircraft.cfg|1"}));
+
+        QCOMPARE(airlinesMessage, QStringLiteral("airlines.cfg updated successfully."));
+        const std::string airlines =
+            testing_support::ReadFile(sample.root() / "Aircraft" / "airlines.cfg");
+        QVERIFY(airlines.find("CAFE\r\n") != std::string::npos);
+        QVERIFY(airlines.find("VELMORA\r\n") != std::string::npos);
+
+        const QString status = main.findChild<QLabel*>("aircraftStatus")->text();
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(
+                         "^Import succeeded\\. \\d+ airlines, \\d+ models, \\d+ variations\\.$"))
+                     .match(status)
+                     .hasMatch(),
+                 qPrintable(status));
+        for (const auto& message : messages.shown) {
+            QVERIFY2(message.icon == MessageIcon::Information, message.text.c_str());
+        }
     }
 
   private:

@@ -100,29 +100,28 @@ const Window kWindows[] = {
     {"aircraft", 408, 287,
      [](Fixture& f) {
          auto window = std::make_unique<CAircraftDialog>(f.database, nullptr);
-         window->AddVariationToTree("Jet", "Boeing", "737-400");
+         window->AddCategoryTreeNodes("Jet", "Boeing", "737-400");
          return window;
      }},
     {"scenery", 262, 263,
      [](Fixture& f) {
          auto window =
              std::make_unique<CSceneryDialog>(f.database.airportDirectory(), f.images, nullptr);
-         window->FillDirectoryTree();
+         window->FillDirectoryTree(f.database.airportDirectory());
          window->SetStatusBox("Import completed. 1 airports in 1 countries");
          return window;
      }},
     {"traffic", 264, 178,
      [](Fixture& f) {
          auto window = std::make_unique<CTraffic>(f.database, nullptr);
-         window->AddAirportRow("London Heathrow", "United Kingdom", 12);
+         window->SetAirportRows({{"EGLL", "London Heathrow", "United Kingdom", 12}});
          window->SetStatusBox("Loaded 120 AI aircraft, 2300 plans, 9000 legs");
          return window;
      }},
     {"generation", 329, 222,
      [](Fixture& f) {
          auto window = std::make_unique<CGenTraffic>(f.database, nullptr);
-         window->flightCounts() = {{"Boeing 737-400 British Airways", 1}};
-         window->FillAircraftList();
+         window->FillAircraftList({{"Boeing 737-400 British Airways", 1}});
          return window;
      }},
     {"flights", 396, 145,

@@ -2,14 +2,22 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 
+#include "app/console_dialog.h"
+#include "app/main_dialog.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/gen_traffic_dialog.h"
+#include "simulator/host_path.h"
+#include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
 
 using ui_testing::kNoWindow;
@@ -31,6 +39,43 @@ QStringList Rows(const QTreeView& list) {
         shown << cells.join(QLatin1Char('|'));
     }
     return shown;
+}
+
+// A sample installation with its aircraft, airports and traffic imported in
+// their own windows, and the main window that holds them.
+struct ImportedSample {
+    ImportedSample() {
+        ui_testing::RunStage(main, "aircraftImport", {"importAircraft"});
+        ui_testing::RunStage(main, "sceneryImport", {"1006"});
+        ui_testing::RunStage(main, "trafficImport", {"import"});
+        messages.shown.clear();
+    }
+    std::filesystem::path Host(const char* windowsPath) const {
+        return ResolveHostPath(sample.prefix(), windowsPath);
+    }
+
+    testing_support::SampleInstallation sample{{"--plans", "300"}};
+    testing_support::UsingSample using_{sample};
+    ui_testing::MessageRecorder messages;
+    CMainDialog main;
+};
+
+// The plan lines of `aircraftKey`, by the text before their first comma.
+int PlansOf(const std::vector<std::string>& planLines, const std::string& aircraftKey) {
+    int plans = 0;
+    for (const std::string& line : planLines) {
+        plans += line.substr(0, line.find(',')) == aircraftKey;
+    }
+    return plans;
+}
+
+int LineCount(const std::filesystem::path& file) {
+    std::istringstream in(testing_support::ReadFile(file));
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -55,12 +100,12 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(method.count(), 2);
         QCOMPARE(method.itemText(0), QStringLiteral("Evenly"));
         QCOMPARE(method.itemText(1), QStringLiteral("Randomly"));
-        QCOMPARE(dialog.DistributionMethod(), std::string("Evenly"));
+        QCOMPARE(dialog.DistributionMethodText(), std::string("Evenly"));
         method.setCurrentIndex(1);
-        QCOMPARE(dialog.DistributionMethod(), std::string("Randomly"));
+        QCOMPARE(dialog.DistributionMethodText(), std::string("Randomly"));
 
         QVERIFY(find<QCheckBox>(dialog, "1028").isChecked());
-        QVERIFY(dialog.HideCompiler());
+        QVERIFY(dialog.HideCompilerTicked());
         QCOMPARE(find<QLineEdit>(dialog, "1008").text(), QString());
 
         QTreeView& list = find<QTreeView>(dialog, "1021");
@@ -74,30 +119,6 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(list.columnWidth(1), static_cast<int>(width * 0.2));
     }
 
-    // The title with most flights first; a new run's list holds nothing of
-    // the last; buttons, once enabled, stay so.
-    void listAndButtonsFollowTheRunsAndSaves() {
-        CTrafficDatabase database;
-        CGenTraffic dialog(database, nullptr);
-        dialog.flightCounts() = {
-            {"Boeing 737 KLM", 5}, {"Airbus A321 Lufthansa", 9}, {"Fokker 100 Swiss", 5}};
-        dialog.FillAircraftList();
-        dialog.EnableAfterGeneration();
-        QCOMPARE(
-            Rows(find<QTreeView>(dialog, "1021")),
-            QStringList({"Airbus A321 Lufthansa|9", "Boeing 737 KLM|5", "Fokker 100 Swiss|5"}));
-        QCOMPARE(enabledButtons(dialog),
-                 QStringList({"Generate", "View Report", "Save Only", "Save && Compile", "Close"}));
-
-        dialog.EnableAfterSave();
-        dialog.ClearAircraftList();
-        dialog.flightCounts() = {{"Caf\xe9 Air", 2}};
-        dialog.FillAircraftList();
-        dialog.EnableAfterGeneration();
-        QCOMPARE(Rows(find<QTreeView>(dialog, "1021")), QStringList({"Caf\u00e9 Air|2"}));
-        QCOMPARE(enabledButtons(dialog).size(), 8);
-    }
-
     // The flights window opens for the title of the row, as its bytes; below
     // the last row, for the empty title, which lists nothing.
     void doubleClickOpensTheFlightsOfTheRow() {
@@ -109,7 +130,7 @@ class GenTrafficDialogTest : public QObject {
         dialog.newAircraft() = {{"AC#1", {"440", "Caf\xe9 Air"}}};
         dialog.newPlanLines() = {"AC#1,N1,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,EGLL"};
         dialog.flightCounts() = {{"Caf\xe9 Air", 1}};
-        dialog.FillAircraftList();
+        dialog.FillAircraftList({{"Caf\xe9 Air", 1}});
         QTreeView& list = find<QTreeView>(dialog, "1021");
         QWidget* rowsArea = list.viewport();
 
@@ -179,7 +200,7 @@ class GenTrafficDialogTest : public QObject {
         dialog.newAircraft() = {{"AC#1", {"440", "Fokker 100"}}};
         dialog.newPlanLines() = {"AC#1,N1"};
         dialog.flightCounts() = {{"Fokker 100", 1}};
-        dialog.FillAircraftList();
+        dialog.FillAircraftList({{"Fokker 100", 1}});
         QTreeView& list = find<QTreeView>(dialog, "1021");
         const auto caption = RunWithModal(
             [&] {
@@ -200,8 +221,8 @@ class GenTrafficDialogTest : public QObject {
         testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
         CGenTraffic dialog(database, nullptr);
-        dialog.EnableAfterGeneration();
-        dialog.EnableAfterSave();
+        dialog.EnableResultButtons();
+        dialog.EnableSavedFileButtons();
         const struct {
             const char* button;
             const char* file;
@@ -212,27 +233,160 @@ class GenTrafficDialogTest : public QObject {
         }
     }
 
-    void saveCommandsTellTheUserAndAskBeforeCompiling() {
-        ui_testing::MessageRecorder messages;
-        CTrafficDatabase database;
-        CGenTraffic dialog(database, nullptr);
-        dialog.EnableAfterGeneration();
-        QTest::mouseClick(&find<QPushButton>(dialog, "1020"), Qt::LeftButton);
-        QTest::mouseClick(&find<QPushButton>(dialog, "1022"), Qt::LeftButton);
-        QCOMPARE(messages.shown.size(), size_t{2});
-        QCOMPARE(messages.shown[0].text,
-                 std::string("The new AI traffic plans and new AI airctaft are saved. You may "
-                             "edit them and after you have finished press Compile Only button "
-                             "to compile and apply the changes."));
-        QVERIFY(messages.shown[0].icon == MessageIcon::Information);
-        QCOMPARE(messages.shown[1].text,
-                 std::string("The new AI traffic plans and new AI airctaft are saved. Press OK "
-                             "to compile and apply the changes."));
-        QVERIFY(messages.shown[1].icon == MessageIcon::Question);
-        for (const auto& message : messages.shown) {
-            QCOMPARE(message.caption, std::string("Velmora"));
-            QCOMPARE(message.owner, static_cast<QWidget*>(&dialog));
+    // Two runs on the sample, evenly and then randomly: each lists every
+    // chosen title with its flights, the most flown first, after emptying
+    // the list of the run before; a row opens the flights of its aircraft;
+    // "Close" takes the results along, so the window opens afresh.
+    void runsOnTheSampleInstallation() {
+        ImportedSample imported;
+        QStringList opened;
+        QStringList afterEvenly;
+        QStringList afterRandomly;
+        int rowsWhenTheSecondRunBegan = -1;
+        QString flightsCaption;
+        int flightsRows = -1;
+        int expectedFlightsRows = -2;
+        bool resultsKeptByClose = true;
+        const auto caption = RunWithModal(
+            [&] { ui_testing::Press(imported.main, "generate"); },
+            [&](QDialog& window) {
+                auto& dialog = dynamic_cast<CGenTraffic&>(window);
+                QTreeView& list = find<QTreeView>(dialog, "1021");
+                opened = enabledButtons(dialog);
+                ui_testing::Press(dialog, "1019");
+                afterEvenly = enabledButtons(dialog);
+                QVERIFY(!dialog.flightCounts().empty());
+                QCOMPARE(Sorted(Rows(list)), CountedTitles(dialog));
+                QCOMPARE(NotMostFlownFirst(Rows(list)), QString());
+                QVERIFY(std::filesystem::exists(imported.sample.work() / "report.txt"));
+
+                // The flights window of the first row, the most flown title.
+                const std::string title = list.model()
+                                              ->index(0, 0)
+                                              .data(ByteRowModel::kBytesRole)
+                                              .toByteArray()
+                                              .toStdString();
+                for (const auto& [key, aircraft] : dialog.newAircraft()) {
+                    if (aircraft.title == title && expectedFlightsRows < 0) {
+                        expectedFlightsRows = PlansOf(dialog.newPlanLines(), key);
+                    }
+                }
+                flightsCaption =
+                    RunWithModal(
+                        [&] {
+                            QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
+                                               list.visualRect(list.model()->index(0, 0)).center());
+                        },
+                        [&](QDialog& flights) {
+                            flightsRows =
+                                flights.findChild<QTreeView*>("1025")->model()->rowCount();
+                        })
+                        .value_or(kNoWindow);
+
+                const QMetaObject::Connection watch =
+                    connect(&find<QLineEdit>(dialog, "1008"), &QLineEdit::textChanged, [&] {
+                        if (rowsWhenTheSecondRunBegan < 0) {
+                            rowsWhenTheSecondRunBegan = list.model()->rowCount();
+                        }
+                    });
+                find<QComboBox>(dialog, "1029").setCurrentIndex(1);
+                ui_testing::Press(dialog, "1019");
+                disconnect(watch);
+                QCOMPARE(Sorted(Rows(list)), CountedTitles(dialog));
+                afterRandomly = Rows(list);
+
+                ui_testing::Press(dialog, "2");
+                resultsKeptByClose = !dialog.newPlanLines().empty() ||
+                                     !dialog.newAircraft().empty() ||
+                                     !dialog.flightCounts().empty();
+            });
+        QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("Generate new traffic"));
+        QCOMPARE(opened, QStringList({"Generate", "Close"}));
+        QCOMPARE(afterEvenly,
+                 QStringList({"Generate", "View Report", "Save Only", "Save && Compile", "Close"}));
+        QVERIFY(afterRandomly.size() > 1);
+        QCOMPARE(NotMostFlownFirst(afterRandomly), QString());
+        QCOMPARE(rowsWhenTheSecondRunBegan, 0);
+        QVERIFY(flightsCaption.startsWith(QStringLiteral("Flights performed by ")));
+        QVERIFY(expectedFlightsRows > 0);
+        QCOMPARE(flightsRows, expectedFlightsRows);
+        QVERIFY(!resultsKeptByClose);
+        QCOMPARE(imported.messages.shown.size(), size_t{2});
+        for (const auto& message : imported.messages.shown) {
+            QVERIFY2(message.text.starts_with("Generation complete. "), message.text.c_str());
         }
+
+        QStringList reopened;
+        RunWithModal(
+            [&] { ui_testing::Press(imported.main, "generate"); },
+            [&](QDialog& window) {
+                auto& dialog = dynamic_cast<CGenTraffic&>(window);
+                reopened = enabledButtons(dialog);
+                reopened << QString::number(find<QTreeView>(dialog, "1021").model()->rowCount());
+            });
+        QCOMPARE(reopened, QStringList({"Generate", "Close", "0"}));
+    }
+
+    // "Save Only" writes the traffic files and opens them to editing; "Save
+    // && Compile" with "Hide Compiler" cleared asks, then compiles into the
+    // simulator's traffic file with the compiler's console shown; "Compile
+    // only" compiles the files as they are, unseen.
+    void savesAndCompilesOnTheSampleInstallation() {
+        ImportedSample imported;
+        imported.messages.answer = true;
+        QtConsoleOutput console;
+        const std::filesystem::path traffic =
+            imported.Host("C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL");
+        const std::string original = testing_support::ReadFile(traffic);
+        QStringList afterSave;
+        int planLines = -1;
+        QString consoleText;
+        QString consoleState;
+        bool consoleForCompileOnly = true;
+        RunWithModal([&] { ui_testing::Press(imported.main, "generate"); },
+                     [&](QDialog& window) {
+                         auto& dialog = dynamic_cast<CGenTraffic&>(window);
+                         ui_testing::Press(dialog, "1019");
+                         planLines = static_cast<int>(dialog.newPlanLines().size());
+                         imported.messages.shown.clear();
+                         ui_testing::Press(dialog, "1020");
+                         afterSave = enabledButtons(dialog);
+
+                         QTest::mouseClick(&find<QCheckBox>(dialog, "1028"), Qt::LeftButton);
+                         ui_testing::Press(dialog, "1022");
+                         if (CConsoleDialog* shown = console.console()) {
+                             consoleText =
+                                 shown->findChild<QPlainTextEdit*>("consoleText")->toPlainText();
+                             consoleState = shown->findChild<QLabel*>("consoleState")->text();
+                             // The window takes input again once its console is closed.
+                             ui_testing::Press(*shown, "close");
+                             QTRY_VERIFY(!console.console());
+                         }
+                         ui_testing::Press(dialog, "1027");
+                         consoleForCompileOnly = console.console() != nullptr;
+                     });
+        QCOMPARE(afterSave.size(), 8);
+        QCOMPARE(LineCount(imported.sample.work() / "FlightPlans.txt"), planLines);
+        QVERIFY(LineCount(imported.sample.work() / "Aircraft.txt") > 0);
+
+        std::vector<std::string> shown;
+        for (const auto& message : imported.messages.shown) {
+            shown.push_back(message.text);
+        }
+        QCOMPARE(shown,
+                 std::vector<std::string>({
+                     "The new AI traffic plans and new AI airctaft are saved. You may edit them "
+                     "and after you have finished press Compile Only button to compile and apply "
+                     "the changes.",
+                     "The new AI traffic plans and new AI airctaft are saved. Press OK to compile "
+                     "and apply the changes.",
+                     "The compilation finished.",
+                     "The compilation finished.",
+                 }));
+        QVERIFY2(consoleText.contains(QStringLiteral("tcompiler: ")), qPrintable(consoleText));
+        QCOMPARE(consoleState, QStringLiteral("Finished."));
+        QVERIFY(!consoleForCompileOnly);
+        QVERIFY(testing_support::ReadFile(traffic) != original);
     }
 
   private:
@@ -243,6 +397,30 @@ class GenTrafficDialogTest : public QObject {
             qFatal("no control %s", name);
         }
         return *widget;
+    }
+    // What a run's list must hold, in title order: every title of its flight
+    // counts with its count.
+    static QStringList CountedTitles(CGenTraffic& dialog) {
+        QStringList rows;
+        for (const auto& [title, flights] : dialog.flightCounts()) {
+            rows << ToDisplayText(title) + QLatin1Char('|') + QString::number(flights);
+        }
+        rows.sort();
+        return rows;
+    }
+    static QStringList Sorted(QStringList rows) {
+        rows.sort();
+        return rows;
+    }
+    // Why the rows are not the most flown first, or empty.
+    static QString NotMostFlownFirst(const QStringList& rows) {
+        for (int i = 1; i < rows.size(); ++i) {
+            if (rows[i - 1].section(QLatin1Char('|'), 1).toInt() <
+                rows[i].section(QLatin1Char('|'), 1).toInt()) {
+                return rows[i - 1] + QStringLiteral(" before ") + rows[i];
+            }
+        }
+        return {};
     }
     static QStringList enabledButtons(CGenTraffic& dialog) {
         QStringList enabled;

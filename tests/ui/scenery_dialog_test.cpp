@@ -3,8 +3,12 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <map>
+#include <regex>
 
 #include "airports/scenery_dialog.h"
+#include "app/main_dialog.h"
+#include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -26,6 +30,35 @@ QString TreeOutline(const QTreeWidgetItem* node, const ImageList& images, int de
         outline += TreeOutline(child, images, depth + 1);
     }
     return outline;
+}
+
+struct TreeItem {
+    int depth;
+    int image;
+    QString text;
+};
+
+// Every item of the tree in the order shown, with its depth and the number
+// of its picture in `images`, recognised by what it looks like: the window
+// has the main window's own copy of the pictures.
+void Flatten(const QTreeWidgetItem* node, const ImageList& images, int depth,
+             std::vector<TreeItem>& items, std::map<qint64, int>& known) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QTreeWidgetItem* child = node->child(i);
+        const QIcon icon = child->icon(0);
+        auto found = known.find(icon.cacheKey());
+        if (found == known.end()) {
+            int image = -1;
+            for (int j = 0; j < images.size(); ++j) {
+                if (images[j].pixmap(16).toImage() == icon.pixmap(16).toImage()) {
+                    image = j;
+                }
+            }
+            found = known.emplace(icon.cacheKey(), image).first;
+        }
+        items.push_back({depth, found->second, child->text(0)});
+        Flatten(child, images, depth + 1, items, known);
+    }
 }
 
 }  // namespace
@@ -85,7 +118,7 @@ class SceneryDialogTest : public QObject {
         const ImageList images = LoadTreeImages();
         CSceneryDialog dialog(directory, images, nullptr);
 
-        dialog.FillDirectoryTree();
+        dialog.FillDirectoryTree(directory);
         const QString expected = QStringLiteral(
             "Europe 0\n"
             "  France 1\n"
@@ -108,8 +141,87 @@ class SceneryDialogTest : public QObject {
 
         dialog.DeleteAllTreeItems();
         QCOMPARE(tree.topLevelItemCount(), 0);
-        dialog.FillDirectoryTree();
+        dialog.FillDirectoryTree(directory);
         QCOMPARE(TreeOutline(tree.invisibleRootItem(), images), expected);
+    }
+
+    // Both commands on the sample installation, through the main window:
+    // the import disassembles every region's file, the cache load gives the
+    // same tree, no state is called "Default", and the main window shows the
+    // counts.
+    void importFromFsAndLoadCachedOnTheSampleInstallation() {
+        testing_support::SampleInstallation sample({"--plans", "10"});
+        testing_support::UsingSample using_(sample);
+        std::smatch counts;
+        const std::string report = sample.report();
+        QVERIFY(
+            std::regex_search(report, counts, std::regex("Airports: (\\d+) in (\\d+) regions")));
+        const int airports = std::stoi(counts[1]);
+        QStringList regions;
+        const std::regex regionLine("\n  ([^:\n]+): \\d+ \\(AFD_");
+        for (auto line = std::sregex_iterator(report.begin(), report.end(), regionLine);
+             line != std::sregex_iterator(); ++line) {
+            regions << QString::fromStdString((*line)[1]);
+        }
+        QCOMPARE(regions.size(), std::stoi(counts[2]));
+
+        ui_testing::MessageRecorder messages;
+        CMainDialog main;
+        std::vector<TreeItem> imported;
+        std::vector<TreeItem> cached;
+        QString afterImport;
+        QString afterLoad;
+        const auto caption = ui_testing::RunWithModal(
+            [&] {
+                QTest::mouseClick(main.findChild<QPushButton*>("sceneryImport"), Qt::LeftButton);
+            },
+            [&](QDialog& window) {
+                auto& dialog = dynamic_cast<CSceneryDialog&>(window);
+                QTreeWidget& tree = find<QTreeWidget>(dialog, "1009");
+                const ImageList images = LoadTreeImages();
+                std::map<qint64, int> known;
+                QTest::mouseClick(&find<QPushButton>(dialog, "1006"), Qt::LeftButton);
+                afterImport = find<QLineEdit>(dialog, "1008").text();
+                Flatten(tree.invisibleRootItem(), images, 0, imported, known);
+                QTest::mouseClick(&find<QPushButton>(dialog, "1007"), Qt::LeftButton);
+                afterLoad = find<QLineEdit>(dialog, "1008").text();
+                Flatten(tree.invisibleRootItem(), images, 0, cached, known);
+            });
+        QCOMPARE(caption.value_or(ui_testing::kNoWindow), QStringLiteral("Scenery"));
+        QCOMPARE(afterImport, QStringLiteral("Import succeeded."));
+        QCOMPARE(afterLoad, QStringLiteral("Completed."));
+        QVERIFY(std::filesystem::exists(sample.work() / "sccache.txt"));
+
+        QStringList topLevel;
+        int airportItems = 0;
+        int countryItems = 0;
+        bool cityBelowCountry = false;
+        for (size_t i = 0; i < imported.size(); ++i) {
+            const TreeItem& item = imported[i];
+            QVERIFY2(item.text != QStringLiteral("Default"), qPrintable(item.text));
+            QVERIFY2(item.image >= 0 && item.image <= 4, qPrintable(item.text));
+            if (item.depth == 0) {
+                topLevel << item.text;
+            }
+            countryItems += item.image == 1;
+            airportItems += item.image == 4;
+            cityBelowCountry = cityBelowCountry || (item.depth == 2 && item.image == 3);
+        }
+        QCOMPARE(topLevel, regions);
+        QCOMPARE(airportItems, airports);
+        QVERIFY(cityBelowCountry);
+
+        QCOMPARE(cached.size(), imported.size());
+        for (size_t i = 0; i < imported.size(); ++i) {
+            QCOMPARE(cached[i].text, imported[i].text);
+            QCOMPARE(cached[i].depth, imported[i].depth);
+            QCOMPARE(cached[i].image, imported[i].image);
+        }
+        QCOMPARE(main.findChild<QLabel*>("sceneryStatus")->text(),
+                 QStringLiteral("Import completed. %1 airports in %2 countries")
+                     .arg(airports)
+                     .arg(countryItems));
+        QCOMPARE(messages.shown.size(), size_t{0});
     }
 
   private:

@@ -2,12 +2,44 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
+#include <map>
+#include <regex>
+#include <sstream>
 
+#include "app/console_dialog.h"
+#include "app/main_dialog.h"
+#include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
 #include "traffic/traffic_dialog.h"
+
+namespace {
+
+// Legs per destination airport, by splitting every plan line of
+// FlightPlans.txt at its commas: fields 11, 17, 23, ... are the destinations.
+std::map<std::string, int> CountDestinations(const std::filesystem::path& flightPlans) {
+    std::map<std::string, int> counts;
+    std::istringstream in(testing_support::ReadFile(flightPlans));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, ',');) {
+            fields.push_back(field);
+        }
+        for (size_t i = 10; i < fields.size(); i += 6) {
+            ++counts[fields[i]];
+        }
+    }
+    return counts;
+}
+
+}  // namespace
 
 class TrafficDialogTest : public QObject {
     Q_OBJECT
@@ -43,26 +75,101 @@ class TrafficDialogTest : public QObject {
         QVERIFY(!list.header()->sectionsClickable());
     }
 
-    // The busiest airport first; equal counts stay side by side in the order
-    // they came; an airport unknown to the directory has empty names.
-    void airportsSortedByTheirLegCountLargestFirst() {
+    // The rows as the import hands them over, names that are not UTF-8 shown
+    // as Windows-1252; a second import replaces every row.
+    void airportRowsReplaceTheList() {
         CTrafficDatabase database;
         CTraffic dialog(database, nullptr);
-        dialog.AddAirportRow("Charles de Gaulle", "France", 12);
-        dialog.AddAirportRow("", "", 3);
-        dialog.AddAirportRow("London Heathrow", "United Kingdom", 40);
-        dialog.AddAirportRow("Orly", "France", 12);
-        dialog.AddAirportRow("Z\xfcrich", "Switzerland", 9);
-        dialog.SortAirportList();
+        dialog.SetAirportRows({{"EGLL", "London Heathrow", "United Kingdom", 40},
+                               {"LFPG", "Charles de Gaulle", "France", 12},
+                               {"LSZH", "Z\xfcrich", "Switzerland", 9},
+                               {"XXXX", "", "", 3}});
         QCOMPARE(rows(dialog),
                  QStringList({"London Heathrow|United Kingdom|40", "Charles de Gaulle|France|12",
-                              "Orly|France|12", "Z\u00fcrich|Switzerland|9", "||3"}));
-
-        // A second import starts from an empty list.
-        dialog.ClearAirportList();
-        dialog.AddAirportRow("Orly", "France", 1);
-        dialog.SortAirportList();
+                              "Z\u00fcrich|Switzerland|9", "||3"}));
+        dialog.SetAirportRows({{"LFPO", "Orly", "France", 1}});
         QCOMPARE(rows(dialog), QStringList({"Orly|France|1"}));
+    }
+
+    // The whole road through the main window on the sample installation:
+    // aircraft and scenery imported in their windows, then the traffic, once
+    // with the decompiler hidden and once with its console shown. The list
+    // holds every destination of the decompiled plans, the busiest first.
+    void importOnTheSampleInstallation() {
+        testing_support::SampleInstallation sample({"--plans", "300"});
+        testing_support::UsingSample using_(sample);
+        std::smatch reported;
+        const std::string report = sample.report();
+        QVERIFY(std::regex_search(
+            report, reported, std::regex("Traffic: (\\d+) plans, (\\d+) legs, (\\d+) aircraft")));
+        const QString loaded =
+            QStringLiteral("Loaded %1 AI aircraft, %2 plans, %3 legs")
+                .arg(QString::fromStdString(reported[3]), QString::fromStdString(reported[1]),
+                     QString::fromStdString(reported[2]));
+        ui_testing::MessageRecorder messages;
+        QtConsoleOutput console;
+        CMainDialog main;
+        QCOMPARE(ui_testing::RunStage(main, "aircraftImport", {"importAircraft"}),
+                 QStringLiteral("Aircraft"));
+        QCOMPARE(ui_testing::RunStage(main, "sceneryImport", {"1006"}), QStringLiteral("Scenery"));
+
+        QStringList hidden;
+        QString hiddenProgress;
+        bool consoleWhileHidden = true;
+        QStringList shown;
+        QString consoleText;
+        QString consoleState;
+        const auto caption = ui_testing::RunWithModal(
+            [&] { ui_testing::Press(main, "trafficImport"); },
+            [&](QDialog& window) {
+                auto& dialog = dynamic_cast<CTraffic&>(window);
+                ui_testing::Press(dialog, "import");
+                hidden = rows(dialog);
+                hiddenProgress = find<QLineEdit>(dialog, "progressLine").text();
+                consoleWhileHidden = console.console() != nullptr;
+
+                QTest::mouseClick(&find<QCheckBox>(dialog, "hideCompiler"), Qt::LeftButton);
+                ui_testing::Press(dialog, "import");
+                shown = rows(dialog);
+                if (CConsoleDialog* window = console.console()) {
+                    QVERIFY(window->isVisible());
+                    QCOMPARE(window->parentWidget(), static_cast<QWidget*>(&dialog));
+                    consoleText = window->findChild<QPlainTextEdit*>("consoleText")->toPlainText();
+                    consoleState = window->findChild<QLabel*>("consoleState")->text();
+                }
+            });
+        QCOMPARE(caption.value_or(ui_testing::kNoWindow), QStringLiteral("AI Traffic"));
+        QCOMPARE(hiddenProgress, loaded);
+        QVERIFY(!consoleWhileHidden);
+
+        std::vector<std::string> expected;
+        for (const auto& [icao, legs] : CountDestinations(sample.work() / "FlightPlans.txt")) {
+            AirportEntry airport;
+            main.database().airportDirectory().LookupAirport(icao, airport);
+            expected.push_back(airport.name + "|" + airport.country + "|" + std::to_string(legs));
+        }
+        QStringList sortedExpected;
+        for (const std::string& row : expected) {
+            sortedExpected << ToDisplayText(row);
+        }
+        sortedExpected.sort();
+        QStringList sortedShown = hidden;
+        sortedShown.sort();
+        QCOMPARE(sortedShown, sortedExpected);
+        for (int i = 1; i < hidden.size(); ++i) {
+            QVERIFY2(hidden[i - 1].section(QLatin1Char('|'), 2).toInt() >=
+                         hidden[i].section(QLatin1Char('|'), 2).toInt(),
+                     qPrintable(hidden[i]));
+        }
+        QCOMPARE(shown, hidden);
+
+        // The decompiler's own report, with the counts of what it wrote.
+        QVERIFY2(consoleText.contains(QStringLiteral("tdecompiler: ")), qPrintable(consoleText));
+        QVERIFY2(consoleText.contains(QString::fromStdString(reported[1]) +
+                                      QStringLiteral(" flight plans")),
+                 qPrintable(consoleText));
+        QCOMPARE(consoleState, QStringLiteral("Finished."));
+        QCOMPARE(main.findChild<QLabel*>("trafficStatus")->text(), loaded);
     }
 
   private:

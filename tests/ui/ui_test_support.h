@@ -8,10 +8,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTimer>
+#include <QtTest>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +84,29 @@ inline std::optional<QString> RunWithModal(const std::function<void()>& command,
     command();
     poll.stop();
     return caption;
+}
+
+// Presses the button `name` of `window`, as a user would.
+inline void Press(QWidget& window, const char* name) {
+    auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
+    if (!button) {
+        qFatal("no button %s", name);
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Opens a stage window with the main window's button `stage`, presses the
+// buttons `commands` in it one after the other, and closes it, as a user
+// who imports with the stage's own commands. Returns the stage's caption.
+inline QString RunStage(QWidget& main, const char* stage,
+                        std::initializer_list<const char*> commands) {
+    return RunWithModal([&] { Press(main, stage); },
+                        [&](QDialog& window) {
+                            for (const char* command : commands) {
+                                Press(window, command);
+                            }
+                        })
+        .value_or(kNoWindow);
 }
 
 // Puts a desktop editor on PATH that writes the file it is asked to open into

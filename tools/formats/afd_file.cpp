@@ -229,3 +229,7 @@ std::string WriteSceneryText(const AfdFile& file) {
     line("EndNL");
     return text;
 }
+
+bool HasAfdFileMark(std::string_view bytes) {
+    return bytes.substr(0, kHeader.mark.size()) == kHeader.mark;
+}

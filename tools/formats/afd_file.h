@@ -36,6 +36,10 @@ std::string WriteAfdFile(const AfdFile& file);
 // valid directory file. Never reads outside `bytes`.
 bool ReadAfdFile(std::string_view bytes, AfdFile& file, std::string& error);
 
+// Whether the bytes begin with this format's mark: false for the simulator's
+// own files and anything else that was never written in this format.
+bool HasAfdFileMark(std::string_view bytes);
+
 // The format version WriteAfdFile writes and the only one ReadAfdFile accepts.
 inline constexpr uint16_t kAfdFormatVersion = 1;
 

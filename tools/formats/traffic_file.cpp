@@ -391,3 +391,7 @@ bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& err
     file = std::move(result);
     return true;
 }
+
+bool HasTrafficFileMark(std::string_view bytes) {
+    return bytes.substr(0, kHeader.mark.size()) == kHeader.mark;
+}

@@ -68,6 +68,10 @@ std::string WriteTrafficFile(const TrafficFile& file);
 // valid traffic file. Never reads outside `bytes`.
 bool ReadTrafficFile(std::string_view bytes, TrafficFile& file, std::string& error);
 
+// Whether the bytes begin with this format's mark: false for the simulator's
+// own traffic file and anything else that was never written in this format.
+bool HasTrafficFileMark(std::string_view bytes);
+
 // Field rules shared with the text reader.
 bool IsValidTrafficIcao(std::string_view icao);
 uint32_t PeriodSeconds(TrafficPeriodKind kind, uint8_t hours);

@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
     // Past a file-size limit (ulimit -f) a write would end the process at
     // once, leaving its temporary file behind; ignored, the write fails with
     // EFBIG and is reported like any other failed write.
+#ifdef SIGXFSZ  // not on Windows, whose builds of the tools have no such limit
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (argc == 2 && std::string(argv[1]) == "--version") {
         std::printf("scdis %s (airport directory format %d)\n", VELMORA_VERSION, kAfdFormatVersion);
         return 0;
@@ -77,6 +79,14 @@ int main(int argc, char** argv) {
     }
     AfdFile file;
     if (!ReadAfdFile(bytes, file, reason)) {
+        // The simulator's own files are not of this format; the user needs to
+        // hear that rather than what is wrong with their first bytes.
+        if (!HasAfdFileMark(bytes)) {
+            reason =
+                "not an airport directory file that Velmora's own scdis reads: it reads the "
+                "format of docs/formats.md, not the simulator's own files; tools.cfg can "
+                "name the original scdis to read those";
+        }
         return Fail(output, input + ": " + reason);
     }
     if (!WriteFileAtomically(output, WriteSceneryText(file), reason)) {

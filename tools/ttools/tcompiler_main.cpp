@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
     // Past a file-size limit (ulimit -f) a write would end the process at
     // once, leaving its temporary file behind; ignored, the write fails with
     // EFBIG and is reported like any other failed write.
+#ifdef SIGXFSZ  // not on Windows, whose builds of the tools have no such limit
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     ToolOptions options = ParseToolOptions(argc, argv);
     if (int exitCode = 0; AnswerVersionOrUsage("tcompiler", options, exitCode)) {
         return exitCode;

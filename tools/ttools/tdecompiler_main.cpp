@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
     // Past a file-size limit (ulimit -f) a write would end the process at
     // once, leaving its temporary file behind; ignored, the write fails with
     // EFBIG and is reported like any other failed write.
+#ifdef SIGXFSZ  // not on Windows, whose builds of the tools have no such limit
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     ToolOptions options = ParseToolOptions(argc, argv);
     if (int exitCode = 0; AnswerVersionOrUsage("tdecompiler", options, exitCode)) {
         return exitCode;
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
     for (const char* name : kTextFiles) {
         RemoveStaleTemporaryFiles(name);
     }
-    if (int failure = 0; !FindSimulatorRoot(WinePrefix(), failure)) {
+    if (int failure = 0; !FindSimulatorRoot(failure)) {
         SayWhatAnEarlierRunLeft();  // the lookup below ends the process
     }
     const std::string windowsPath = TrafficFileWindowsPath();
@@ -112,6 +114,15 @@ int main(int argc, char** argv) {
     }
     TrafficTextFiles text;
     if (!DecompileTrafficFile(bytes, text, reason)) {
+        // The simulator's own traffic file is not of this format; the user
+        // needs to hear that rather than what is wrong with its first bytes.
+        if (!HasTrafficFileMark(bytes)) {
+            reason =
+                "not a traffic file that Velmora's own tdecompiler reads: it reads the "
+                "format of docs/formats.md, not the simulator's own traffic file; tools.cfg "
+                "can name the original traffic tools to read it. The traffic file was not "
+                "changed";
+        }
         return Fail(options, windowsPath + ": " + reason);
     }
 

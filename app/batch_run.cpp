@@ -1,0 +1,241 @@
+#include "app/batch_run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "aircraft/aircraft_import.h"
+#include "aircraft/airline_list.h"
+#include "airports/afd_import.h"
+#include "core/traffic_database.h"
+#include "generation/generate_traffic.h"
+#include "generation/save_and_compile.h"
+#include "simulator/message_presenter.h"
+#include "simulator/simulator_root.h"
+#include "traffic/traffic_import.h"
+
+namespace {
+
+// One message box as one line of standard error, so that a script can read
+// every box as a record; the line breaks inside a text are written as \n.
+void WriteMessageLine(const std::string& text, const std::string& caption, MessageIcon icon) {
+    std::string line = caption + ": " + MessageIconWord(icon) + ": ";
+    for (char c : text) {
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    line += '\n';
+    std::fflush(stdout);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+class StandardErrorMessages : public MessagePresenter {
+  public:
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override {
+        WriteMessageLine(text, caption, icon);
+    }
+};
+
+// What every stage's window does on a terminal: boxes are answered OK on
+// standard error, progress overwrites one line of a terminal, and there is
+// no cursor and no event to let run.
+template <typename Sink>
+class BatchWindow : public Sink {
+  public:
+    explicit BatchWindow(bool progress) : progress_(progress) {}
+    ~BatchWindow() override { EndProgressLine(); }
+
+    void SetStatusBox(const std::string& text) override {
+        if (progress_) {
+            std::fprintf(stderr, "\r%s\x1b[K", text.c_str());
+            std::fflush(stderr);
+            progressShown_ = true;
+        }
+    }
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override {
+        EndProgressLine();
+        WriteMessageLine(text, caption, icon);
+        if (icon == MessageIcon::Error) {
+            errorShown_ = true;
+        }
+    }
+    void PumpEvents() override {}
+    void BeginBusyCursor() override {}
+    void EndBusyCursor() override {}
+
+    // Whether the stage showed an error box.
+    bool errorShown() const { return errorShown_; }
+
+    void EndProgressLine() {
+        if (progressShown_) {
+            std::fputs("\r\x1b[K", stderr);
+            std::fflush(stderr);
+            progressShown_ = false;
+        }
+    }
+
+  private:
+    bool progress_;
+    bool progressShown_ = false;
+    bool errorShown_ = false;
+};
+
+class BatchAircraftWindow : public BatchWindow<AircraftWindowSink> {
+  public:
+    using BatchWindow::BatchWindow;
+    void SetStatusText(const std::string& text) override { statusText = text; }
+    void AddCategoryTreeNodes(const std::string&, const std::string&, const std::string&) override {
+    }
+    void EnableGenerateAirlines() override { airlinesEnabled = true; }
+
+    std::string statusText;
+    bool airlinesEnabled = false;
+};
+
+class BatchSceneryWindow : public BatchWindow<SceneryWindowSink> {
+  public:
+    using BatchWindow::BatchWindow;
+    void DeleteAllTreeItems() override {}
+    void FillDirectoryTree(const AirportDirectory&) override {}
+    void SetStatusText(const std::string& text) override { statusText = text; }
+
+    std::string statusText;
+};
+
+class BatchTrafficWindow : public BatchWindow<TrafficWindowSink> {
+  public:
+    BatchTrafficWindow(bool progress, bool showConsole)
+        : BatchWindow(progress), showConsole_(showConsole) {}
+    bool HideCompiler() const override { return !showConsole_; }
+    void SetAirportRows(const std::vector<TrafficAirportRow>&) override {}
+    void SetStatusText(const std::string& text) override { statusText = text; }
+
+    std::string statusText;
+
+  private:
+    bool showConsole_;
+};
+
+class BatchGenerationWindow : public BatchWindow<GenWindowSink> {
+  public:
+    BatchGenerationWindow(bool progress, const CliOptions& options)
+        : BatchWindow(progress), options_(options) {}
+    std::string DistributionMethodText() override {
+        return options_.method == CliOptions::Method::Randomly ? "Randomly" : "Evenly";
+    }
+    bool HideCompilerTicked() override { return !options_.showConsole; }
+    void ClearAircraftList() override {}
+    void FillAircraftList(const std::vector<AircraftListRow>&) override {}
+    void EnableResultButtons() override { resultsReady = true; }
+    void EnableSavedFileButtons() override {}
+    bool AskOkCancel(const std::string& text, const std::string& caption) override {
+        ShowMessage(text, caption, MessageIcon::Question);
+        return true;
+    }
+
+    bool resultsReady = false;
+
+  private:
+    const CliOptions& options_;
+};
+
+void PrintStage(const char* stage, const std::string& status) {
+    std::printf("%s: %s\n", stage, status.c_str());
+    std::fflush(stdout);
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+int RunBatch(const CliOptions& options) {
+    StandardErrorMessages presenter;
+    InstallMessagePresenter(&presenter);
+    const bool progress = !options.quiet && isatty(STDERR_FILENO);
+    CTrafficDatabase database;
+
+    {
+        BatchAircraftWindow window(progress);
+        const std::string root = GetSimulatorRoot();
+        ImportAircraft(database, root, window);
+        window.EndProgressLine();
+        PrintStage("Aircraft", window.statusText);
+        if (!window.airlinesEnabled) {
+            return kExitStageFailed;
+        }
+        if (options.writeAirlines) {
+            GenerateAirlinesFile(database.aircraftModels(), GetSimulatorRoot(), window);
+            if (window.errorShown()) {
+                return kExitStageFailed;
+            }
+        }
+    }
+
+    {
+        BatchSceneryWindow window(progress);
+        if (options.scenery == CliOptions::Scenery::Cache) {
+            LoadCached(database.airportDirectory(), window);
+        } else {
+            ImportAfd(database.airportDirectory(), window);
+        }
+        window.EndProgressLine();
+        PrintStage("Scenery", window.statusText);
+        if (!StartsWith(window.statusText, "Import completed.") || window.errorShown()) {
+            return kExitStageFailed;
+        }
+    }
+
+    {
+        BatchTrafficWindow window(progress, options.showConsole);
+        if (!database.CanImportTraffic()) {
+            window.ShowMessage(kImportTrafficRefusal, kProductName, MessageIcon::Warning);
+            return kExitStageFailed;
+        }
+        const bool imported = options.traffic == CliOptions::Traffic::Files
+                                  ? ImportTrafficFiles(window, database)
+                                  : ImportTraffic(window, database);
+        window.EndProgressLine();
+        PrintStage("Traffic", window.statusText);
+        if (!imported) {
+            return kExitStageFailed;
+        }
+    }
+
+    BatchGenerationWindow window(progress, options);
+    if (!database.CanGenerate()) {
+        window.ShowMessage(kGenerateRefusal, kProductName, MessageIcon::Warning);
+        return kExitStageFailed;
+    }
+    GenerationResults results;
+    GenerateTraffic(database, window, results,
+                    options.seed ? *options.seed : MillisecondTickCount());
+    window.EndProgressLine();
+    if (!window.resultsReady) {
+        return kExitStageFailed;
+    }
+    PrintStage("Generation", "Generation complete. " + std::to_string(results.newPlanLines.size()) +
+                                 " plans generated.");
+    switch (options.output) {
+        case CliOptions::Output::NoSave:
+            break;
+        case CliOptions::Output::Save:
+            SaveTrafficFiles(results, window);
+            break;
+        case CliOptions::Output::Compile:
+            SaveTrafficFiles(results, window);
+            if (!CompileTraffic(options.showConsole, window)) {
+                return kExitStageFailed;
+            }
+            break;
+    }
+    return window.errorShown() ? kExitStageFailed : kExitComplete;
+}

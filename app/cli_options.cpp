@@ -1,0 +1,132 @@
+#include "app/cli_options.h"
+
+#include <charconv>
+#include <string_view>
+
+const char* const kCliUsage =
+    "usage: velmora-cli [--scenery=sim|cache] [--traffic=sim|files]\n"
+    "                   [--method=Evenly|Randomly] [--seed=N]\n"
+    "                   [--save|--compile|--no-save] [--write-airlines]\n"
+    "                   [--show-console] [--quiet]\n"
+    "       velmora-cli --help | --version\n";
+
+const char* const kCliHelp =
+    "velmora-cli runs the four stages of Velmora in the current folder, as the\n"
+    "desktop program does when its stage buttons are pressed in order, and stops\n"
+    "at the first stage that fails. The simulator is found through the Wine\n"
+    "prefix named by WINEPREFIX (~/.wine when it is unset).\n"
+    "\n"
+    "  1. Aircraft: every aircraft.cfg of the simulator, sorted by air_class.cfg.\n"
+    "  2. Scenery: the airport directory and the airlines of air_nat.cfg.\n"
+    "  3. Traffic: the simulator's traffic, read through the decompiler.\n"
+    "  4. Generation: a replacement aircraft for every flight; report.txt.\n"
+    "\n"
+    "Options:\n"
+    "  --scenery=sim     import the directory from the simulator's scenery (default)\n"
+    "  --scenery=cache   load it from sccache.txt, written by an earlier import\n"
+    "  --traffic=sim     import the traffic through the decompiler (default); the\n"
+    "                    first import keeps a backup of the traffic file\n"
+    "  --traffic=files   read the Aircraft.txt and FlightPlans.txt already in the\n"
+    "                    current folder (plans made by other tools; no backup)\n"
+    "  --method=Evenly   share the flights evenly among the candidates (default)\n"
+    "  --method=Randomly pick a candidate at random for every flight\n"
+    "  --seed=N          seed the random generator with N (0 to 4294967295), so a\n"
+    "                    run can be repeated; without it, the milliseconds since\n"
+    "                    the system started, as in the window\n"
+    "  --save            write Aircraft.txt and FlightPlans.txt (default)\n"
+    "  --compile         write them and compile the simulator's traffic file\n"
+    "  --no-save         write only report.txt\n"
+    "  --write-airlines  rewrite the simulator's airlines.cfg after the aircraft\n"
+    "  --show-console    show the output of the carried tools\n"
+    "  --quiet           no progress line on standard error\n"
+    "  --help            this text\n"
+    "  --version         the version\n"
+    "\n"
+    "Standard output has one line per stage:\n"
+    "  Aircraft: <status>\n"
+    "  Scenery: <status>\n"
+    "  Traffic: <status>\n"
+    "  Generation: Generation complete. <n> plans generated.\n"
+    "Every message the windows would show goes to standard error as\n"
+    "  CAPTION: KIND: TEXT\n"
+    "(KIND is error, warning, information or question; line breaks in TEXT are\n"
+    "written as \\n) and is answered OK.\n"
+    "\n"
+    "Exit status: 0 after a complete run; 1 when the simulator, air_class.cfg or a\n"
+    "traffic text file cannot be found or created; 2 for a usage error; 3 when a\n"
+    "stage ends with a failure.\n";
+
+namespace {
+
+bool ParseSeed(std::string_view text, uint32_t& seed) {
+    if (text.empty() || text.front() == '+' || text.front() == '-') {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+bool ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& options,
+                     std::string& error) {
+    bool outputGiven = false;
+    for (const std::string& argument : arguments) {
+        const std::string_view a(argument);
+        auto setOutput = [&](CliOptions::Output output) {
+            if (outputGiven && options.output != output) {
+                error = "--save, --compile and --no-save exclude each other";
+                return false;
+            }
+            outputGiven = true;
+            options.output = output;
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            options.help = true;
+        } else if (a == "--version") {
+            options.version = true;
+        } else if (a == "--scenery=sim") {
+            options.scenery = CliOptions::Scenery::Simulator;
+        } else if (a == "--scenery=cache") {
+            options.scenery = CliOptions::Scenery::Cache;
+        } else if (a == "--traffic=sim") {
+            options.traffic = CliOptions::Traffic::Simulator;
+        } else if (a == "--traffic=files") {
+            options.traffic = CliOptions::Traffic::Files;
+        } else if (a == "--method=Evenly") {
+            options.method = CliOptions::Method::Evenly;
+        } else if (a == "--method=Randomly") {
+            options.method = CliOptions::Method::Randomly;
+        } else if (a.rfind("--seed=", 0) == 0) {
+            uint32_t seed = 0;
+            if (!ParseSeed(a.substr(7), seed)) {
+                error = "--seed needs a number from 0 to 4294967295: " + argument;
+                return false;
+            }
+            options.seed = seed;
+        } else if (a == "--save") {
+            if (!setOutput(CliOptions::Output::Save)) {
+                return false;
+            }
+        } else if (a == "--compile") {
+            if (!setOutput(CliOptions::Output::Compile)) {
+                return false;
+            }
+        } else if (a == "--no-save") {
+            if (!setOutput(CliOptions::Output::NoSave)) {
+                return false;
+            }
+        } else if (a == "--write-airlines") {
+            options.writeAirlines = true;
+        } else if (a == "--show-console") {
+            options.showConsole = true;
+        } else if (a == "--quiet") {
+            options.quiet = true;
+        } else {
+            error = "unknown argument: " + argument;
+            return false;
+        }
+    }
+    return true;
+}

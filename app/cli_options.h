@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the batch program was asked to do; every field's default is what the
+// windows do when the user presses the stage buttons in order.
+struct CliOptions {
+    enum class Scenery { Simulator, Cache };
+    enum class Traffic { Simulator, Files };
+    enum class Method { Evenly, Randomly };
+    enum class Output { Save, Compile, NoSave };
+
+    Scenery scenery = Scenery::Simulator;
+    Traffic traffic = Traffic::Simulator;
+    Method method = Method::Evenly;
+    std::optional<uint32_t> seed;
+    Output output = Output::Save;
+    bool writeAirlines = false;
+    bool showConsole = false;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments after the program name. False with a one-line reason
+// for anything it does not know, so a typing error never runs the stages.
+bool ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& options,
+                     std::string& error);
+
+// The text of --help.
+extern const char* const kCliHelp;
+// The short text after a usage error.
+extern const char* const kCliUsage;

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/window_sink.h"
+
+// tools.cfg, which the user may put in the working folder: the original
+// Windows tools that read a real installation's own files, run through Wine
+// in place of the tools the program carries.
+//
+//   ; the original traffic tools, installed in the prefix
+//   tcompiler=C:\AI Tools\TCompiler.exe
+//   tdecompiler=C:\AI Tools\TDecompiler.exe
+//   ; a host path works too
+//   scdis=/home/me/fs-tools/scdis.exe
+//
+// One tool a line, `key=value`. The key is matched without regard to letter
+// case; blanks around key and value are dropped, and so is one pair of double
+// quotes around the value (a copied path often has them). The value is a
+// Windows path of the prefix, with its drive letter, or a host path. Blank
+// lines and lines beginning with ';' are comments.
+
+// One tool's line.
+struct ToolLine {
+    int lineNumber = 0;
+    std::string text;  // the line as written, for messages
+    std::string file;  // the value: the tool's executable
+};
+
+struct ToolConfig {
+    // By tool number (simulator/carried_tools.h); the first line of a key counts.
+    std::map<int, ToolLine> tools;
+    // One sentence per line that does not name a tool: unknown keys, lines
+    // without "=", a key named again.
+    std::vector<std::string> problems;
+};
+
+void ReadToolConfig(std::istream& in, ToolConfig& config);
+
+// tools.cfg of the working folder; without the file every tool is carried.
+// False with a reason when it is there but cannot be read.
+bool LoadToolConfig(ToolConfig& config, std::string& error);
+
+// The tool a stage runs, ready: the start of its command line, to which the
+// stage adds the arguments. A carried tool has been written to a temporary
+// executable, which goes with this object; an original tool is run as it is.
+class PreparedTool {
+  public:
+    PreparedTool() = default;
+    ~PreparedTool();
+    PreparedTool(const PreparedTool&) = delete;
+    PreparedTool& operator=(const PreparedTool&) = delete;
+
+    // The quoted temporary executable, or the original tool run by the wine
+    // program through `env`, which turns Wine's debugger off for it (see
+    // tool_config.cpp), each part quoted. Empty when the extraction failed (the user has been
+    // told), so that the command line fails to start, as the stages expect.
+    const std::string& command() const { return command_; }
+    bool original() const { return original_; }
+
+  private:
+    friend bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out,
+                            std::string& error);
+    void Release();
+
+    std::string command_;
+    std::string extracted_;
+    bool original_ = false;
+};
+
+// Prepares tool `number`: the executable tools.cfg names, through Wine (the
+// program WINE names, else `wine` from PATH, with the environment and so the
+// WINEPREFIX of this program), or else the carried tool, extracted. False
+// with a message naming the line when the line names no file or a file that
+// is not there; nothing is extracted then.
+bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::string& error);
+
+// What a stage that runs tool `number` does before anything else: reads
+// tools.cfg, tells its problems in one warning box, and checks the tool's
+// line. False after an error box of `window`; the stage then does not run.
+bool LoadToolConfigForStage(int number, WindowSink& window, ToolConfig& config);

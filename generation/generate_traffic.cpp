@@ -1,0 +1,54 @@
+#include "generation/generate_traffic.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+uint32_t MillisecondTickCount() {
+    // The steady clock counts from the system's start on Linux, and, like the
+    // tick count, wraps after 49.7 days when taken as 32 bits.
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}
+
+std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& flightCounts) {
+    std::vector<AircraftListRow> rows;
+    rows.reserve(flightCounts.size());
+    for (const auto& [title, flights] : flightCounts) {
+        rows.push_back({title, flights});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const AircraftListRow& left, const AircraftListRow& right) {
+                         return left.flights > right.flights;
+                     });
+    return rows;
+}
+
+void GenerateTraffic(const CTrafficDatabase& database, GenWindowSink& window,
+                     GenerationResults& results, uint32_t seed) {
+    std::ofstream report(kReportFileName, std::ios::binary | std::ios::trunc);
+    results = GenerationResults();
+    window.ClearAircraftList();
+    if (!report) {
+        window.ShowMessage(std::string("Cannot create ") + kReportFileName + ".", kProductName,
+                           MessageIcon::Error);
+        return;
+    }
+    BusyCursor busy(window);
+    const DistributionMethod method = MethodFromText(window.DistributionMethodText());
+    bool written = ReplaceTrafficAircraft(database, method, seed, report, window, results);
+    report.close();
+    if (!written || !report) {
+        results = GenerationResults();
+        window.ShowMessage(std::string("Cannot write ") + kReportFileName +
+                               ", so the generation was stopped and nothing was generated.",
+                           kProductName, MessageIcon::Error);
+        return;
+    }
+    window.FillAircraftList(AircraftListRows(results.flightCounts));
+    window.EnableResultButtons();
+    window.ShowMessage(
+        "Generation complete. " + std::to_string(results.newPlanLines.size()) + " plans generated.",
+        kProductName, MessageIcon::Information);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "generation/gen_window_sink.h"
+#include "generation/replacement.h"
+
+// What the buttons after a generation run say (the spelling is the
+// program's own).
+inline constexpr const char* kSavedOnlyMessage =
+    "The new AI traffic plans and new AI airctaft are saved. You may edit them and after you "
+    "have finished press Compile Only button to compile and apply the changes.";
+inline constexpr const char* kSavedCompileQuestion =
+    "The new AI traffic plans and new AI airctaft are saved. Press OK to compile and apply the "
+    "changes.";
+inline constexpr const char* kNothingToSave =
+    "The last generation produced no plans, so there is nothing to save. Press Generate first.";
+inline constexpr const char* kCompilationFinished = "The compilation finished.";
+inline constexpr const char* kCompilationFailed =
+    "The compilation failed, so the simulator's traffic was not changed.";
+
+// Writes Aircraft.txt and FlightPlans.txt in the working folder from
+// `results`, then enables the buttons that edit and compile them. A file that
+// cannot be created ends the process after its error box.
+void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window);
+
+// Runs the carried traffic compiler (or the original one that tools.cfg
+// names, through Wine; a tools.cfg line naming no file stops it with an error
+// box before anything runs) on the traffic text files of the working
+// folder, with its output shown or not, and removes it afterwards. True after
+// "The compilation finished."; false when the compiler could not be extracted
+// or started (the user has seen why) or when it failed, which an error box
+// reports, since the hidden compiler's own messages reach nobody.
+bool CompileTraffic(bool showConsole, GenWindowSink& window);
+
+// "Save Only": saves, then says how to go on.
+void SaveOnly(const GenerationResults& results, GenWindowSink& window);
+// "Save && Compile": saves, then compiles when the user answers OK, with the
+// compiler shown unless "Hide Compiler" is ticked.
+void SaveAndCompile(const GenerationResults& results, GenWindowSink& window);
+// "Compile only": compiles the files as they are on disk, compiler hidden.
+void CompileOnly(GenWindowSink& window);

@@ -1,0 +1,15 @@
+// The Windows build of the carried tools opens a Windows path as Windows
+// does: it is the host path. There is no prefix to resolve it through, and
+// the file system itself ignores letter case.
+
+#include <string>
+
+#include "simulator/host_path.h"
+
+std::filesystem::path ResolveHostPath(std::string_view windowsPath) {
+    // A zero would silently cut the name short in the file calls.
+    if (windowsPath.find('\0') != std::string_view::npos) {
+        return {};
+    }
+    return std::filesystem::path(std::string(windowsPath));
+}

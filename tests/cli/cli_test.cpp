@@ -1,0 +1,204 @@
+// velmora-cli run as a user runs it: a real process on a fresh sample
+// installation, its output lines, files and exit status checked.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/programs.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using testing_support::ProgramRun;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::SampleInstallation;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+size_t CountLines(const std::string& text) {
+    size_t count = 0;
+    for (char c : text) {
+        count += c == '\n';
+    }
+    return count;
+}
+
+// The sample's figures as the stages report them.
+constexpr const char* kAircraftLine =
+    "Aircraft: Import succeeded. 112 airlines, 45 models, 136 variations.";
+constexpr const char* kTrafficLine = "Traffic: Loaded 46 AI aircraft, 23000 plans, 75871 legs";
+
+struct CliTest : ::testing::Test {
+    SampleInstallation sample;
+
+    ProgramRun Cli(const std::vector<std::string>& arguments) {
+        return RunProgram("velmora-cli", arguments, sample.work(), sample.prefix());
+    }
+    std::string WorkFile(const std::string& name) { return ReadFile(sample.work() / name); }
+};
+
+}  // namespace
+
+TEST_F(CliTest, RunsTheFourStagesAndSavesTheNewTraffic) {
+    const ProgramRun run = Cli({"--seed=7", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0], kAircraftLine);
+    EXPECT_TRUE(lines[1].starts_with("Scenery: Import completed. 4838 airports in ")) << lines[1];
+    EXPECT_EQ(lines[2], kTrafficLine);
+    EXPECT_EQ(lines[3], "Generation: Generation complete. 23000 plans generated.");
+    // The first import keeps a backup of the traffic file and says where.
+    EXPECT_NE(run.err.find("Velmora: information: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("BACKUP_TRAFFIC.BGL"), std::string::npos) << run.err;
+    for (const std::string& line : Lines(run.err)) {
+        EXPECT_NE(line.find(": "), std::string::npos) << "one box per line: " << line;
+    }
+    EXPECT_EQ(CountLines(WorkFile("FlightPlans.txt")), 23000u);
+    EXPECT_TRUE(fs::exists(sample.work() / "report.txt"));
+    EXPECT_TRUE(fs::exists(sample.work() / "sccache.txt"));
+}
+
+TEST_F(CliTest, TheSameSeedGivesTheSameReport) {
+    ASSERT_EQ(Cli({"--method=Randomly", "--seed=12345", "--no-save", "--quiet"}).exitCode, 0);
+    const std::string first = WorkFile("report.txt");
+    ASSERT_EQ(Cli({"--method=Randomly", "--seed=12345", "--scenery=cache", "--no-save"}).exitCode,
+              0);
+    EXPECT_EQ(WorkFile("report.txt"), first);
+    ASSERT_EQ(Cli({"--method=Randomly", "--seed=54321", "--scenery=cache", "--no-save"}).exitCode,
+              0);
+    EXPECT_NE(WorkFile("report.txt"), first) << "another seed, other choices";
+}
+
+TEST_F(CliTest, CompiledTrafficIsWhatTheNextRunReads) {
+    const ProgramRun compiled = Cli({"--seed=3", "--compile", "--quiet"});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+    EXPECT_NE(compiled.err.find("The compilation finished."), std::string::npos) << compiled.err;
+    const std::string saved = WorkFile("FlightPlans.txt");
+    fs::remove(sample.work() / "FlightPlans.txt");
+
+    const ProgramRun again = Cli({"--scenery=cache", "--no-save", "--seed=3"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const std::vector<std::string> lines = Lines(again.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[2].starts_with("Traffic: Loaded ")) << lines[2];
+    EXPECT_NE(lines[2].find(" 23000 plans"), std::string::npos) << lines[2];
+    EXPECT_EQ(WorkFile("FlightPlans.txt"), saved) << "the decompiler gives back the saved plans";
+    EXPECT_EQ(again.err.find("BACKUP_TRAFFIC.BGL"), std::string::npos) << "one backup only";
+}
+
+TEST_F(CliTest, TrafficFilesAreReadAsTheyAreWithoutTheDecompiler) {
+    // Plans made by another tool: two flights between sample airports.
+    const std::string aircraft = "AC#1,250,\"Boeing 737-400\"\r\n";
+    const std::string plans =
+        "AC#1,N101,100%,WEEK,IFR,0/06:00,@0/08:00,350,F,1,KSEA,0/09:00,@0/11:00,350,F,1,KSFO\r\n";
+    WriteFile(sample.work() / "Aircraft.txt", aircraft);
+    WriteFile(sample.work() / "FlightPlans.txt", plans);
+    const ProgramRun run = Cli({"--traffic=files", "--no-save", "--seed=1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[2], "Traffic: Loaded 1 AI aircraft, 1 plans, 2 legs");
+    EXPECT_EQ(WorkFile("Aircraft.txt"), aircraft) << "--no-save writes only the report";
+    EXPECT_EQ(WorkFile("FlightPlans.txt"), plans);
+    EXPECT_EQ(run.err.find("BACKUP"), std::string::npos) << "no backup without the decompiler";
+}
+
+TEST_F(CliTest, AStageThatFailsStopsTheRunWithItsStatus) {
+    // No cache yet: the scenery stage is refused and nothing after it runs.
+    const ProgramRun run = Cli({"--scenery=cache", "--write-airlines"});
+    EXPECT_EQ(run.exitCode, 3);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[0], kAircraftLine);
+    EXPECT_EQ(lines[1], "Scenery: Not imported");
+    EXPECT_NE(run.err.find("Orvandel: warning: Cache file is not yet present"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Velmora: information: "), std::string::npos)
+        << "the airline list was written first: " << run.err;
+    EXPECT_FALSE(fs::exists(sample.work() / "report.txt"));
+}
+
+TEST_F(CliTest, FatalFailuresEndTheProcessWithStatusOne) {
+    {
+        TempDir empty;
+        const ProgramRun run = RunProgram("velmora-cli", {}, sample.work(), empty.path());
+        EXPECT_EQ(run.exitCode, 1) << "no simulator in the prefix";
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find("Velmora: error: "), std::string::npos) << run.err;
+    }
+    {
+        fs::rename(sample.work() / "air_class.cfg", sample.work() / "air_class.cfg.away");
+        const ProgramRun run = Cli({});
+        EXPECT_EQ(run.exitCode, 1) << "no air_class.cfg";
+        EXPECT_NE(run.err.find("air_class.cfg"), std::string::npos) << run.err;
+        fs::rename(sample.work() / "air_class.cfg.away", sample.work() / "air_class.cfg");
+    }
+}
+
+TEST_F(CliTest, ATrafficTextFileThatCannotBeWrittenEndsTheProcess) {
+    // A read-only copy mounted over Aircraft.txt: it reads, but cannot be
+    // replaced, even by root.
+    if (RunProgram("/usr/bin/unshare", {"-m", "true"}, sample.work(), std::nullopt).exitCode != 0) {
+        GTEST_SKIP() << "no private mount namespace here (needs root)";
+    }
+    WriteFile(sample.work() / "Aircraft.txt", "AC#1,250,\"Boeing 737-400\"\r\n");
+    WriteFile(sample.work() / "FlightPlans.txt",
+              "AC#1,N101,100%,WEEK,IFR,0/06:00,@0/08:00,350,F,1,KSEA,0/09:00,@0/11:00,350,F,1,"
+              "KSFO\r\n");
+    const std::string cli = std::string(VELMORA_BIN_DIR) + "/velmora-cli";
+    const ProgramRun run = RunProgram(
+        "/usr/bin/unshare",
+        {"-m", "sh", "-c",
+         "mount --bind Aircraft.txt Aircraft.txt && mount -o remount,bind,ro Aircraft.txt && "
+         "exec \"$0\" --traffic=files --seed=1",
+         cli},
+        sample.work(), sample.prefix());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("Velmora: error: Cannot aircraft.txt"), std::string::npos) << run.err;
+}
+
+TEST(CliUsage, AnswersHelpVersionAndUsageErrors) {
+    TempDir work;
+    const ProgramRun help = RunProgram("velmora-cli", {"--help"}, work.path(), work.path());
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option :
+         {"--scenery=cache", "--traffic=files", "--method=Randomly", "--seed=N", "--compile",
+          "--no-save", "--write-airlines", "--show-console", "--quiet", "Exit status"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    const ProgramRun version = RunProgram("velmora-cli", {"--version"}, work.path(), work.path());
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.starts_with("velmora-cli ")) << version.out;
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--bogus"}, {"--method=evenly"},     {"--seed=-1"},      {"--seed=4294967296"},
+        {"--seed="}, {"--save", "--no-save"}, {"--scenery=disk"},
+    };
+    for (const auto& arguments : wrong) {
+        const ProgramRun run = RunProgram("velmora-cli", arguments, work.path(), work.path());
+        EXPECT_EQ(run.exitCode, 2) << arguments[0];
+        EXPECT_NE(run.err.find("usage: velmora-cli"), std::string::npos) << arguments[0];
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_TRUE(fs::is_empty(work.path())) << "nothing runs after a usage error";
+    }
+}

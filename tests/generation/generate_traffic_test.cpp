@@ -1,0 +1,144 @@
+#include "generation/generate_traffic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "generation/generation_session.h"
+#include "tests/generation/generation_fixture.h"
+
+using namespace generation_testing;
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Three categories with one installed title each; 9, 5 and 5 flights.
+class GenerateTrafficTest : public ::testing::Test {
+  protected:
+    GenerateTrafficTest() : inFolder(folder.path()) {
+        for (const auto& [category, old, title, flights] :
+             {std::tuple{"Heli", "Bell old", "Heli Five", 5},
+              std::tuple{"Jet", "Boeing old", "Jet Nine", 9},
+              std::tuple{"Prop", "Dash old", "Prop Five", 5}}) {
+            world.Rule(category, {std::string(old).substr(0, 4)});
+            world.Model(category, {Variation(title, "Delta")});
+            world.Aircraft(category, "100", old);
+            for (int i = 0; i < flights; ++i) {
+                world.Plan(category, {"KSEA"});
+            }
+        }
+        world.Airport("KSEA", "United States");
+        world.Airlines("United States", {"Delta"});
+    }
+
+    TempDir folder;
+    ScopedCurrentDir inFolder;
+    TrafficBuilder world;
+    RecordingGenSink window;
+    GenerationResults results;
+};
+
+GenerationResults SomeResults() {
+    GenerationResults results;
+    results.newPlanLines = {"AC#1,N1,100%,WEEK,IFR"};
+    results.newAircraft["AC#1"] = NewAircraft{"100", "Earlier"};
+    results.flightCounts["Earlier"] = 1;
+    return results;
+}
+
+}  // namespace
+
+TEST(AircraftListRows, PutsTheMostFlownFirstAndEqualCountsInTitleOrder) {
+    EXPECT_EQ(
+        AircraftListRows({{"Alpha", 5}, {"Bravo", 9}, {"Charlie", 5}, {"Delta", 12}}),
+        (std::vector<AircraftListRow>{{"Delta", 12}, {"Bravo", 9}, {"Alpha", 5}, {"Charlie", 5}}));
+    EXPECT_TRUE(AircraftListRows({}).empty());
+}
+
+TEST_F(GenerateTrafficTest, WritesTheReportAndShowsTheResults) {
+    results = SomeResults();
+    GenerateTraffic(world.database, window, results, 1);
+
+    const std::string report = ReadFile(folder / "report.txt");
+    EXPECT_EQ(report.substr(0, report.find("\r\n") + 2),
+              "For flight \"KSEA,(United States,)\" for old aircraft Bell old was chosen Heli Five "
+              "(MG# was 1)\r\n");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 19);
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\r'), 19);
+    EXPECT_EQ(results.newPlanLines.size(), 19u);
+    EXPECT_EQ(results.newPlanLines[0], "AC#1,N1,100%,WEEK,IFR,0/06:00,0/07:00,230,F,100,KSEA");
+    EXPECT_EQ(window.listRows,
+              (std::vector<AircraftListRow>{{"Jet Nine", 9}, {"Heli Five", 5}, {"Prop Five", 5}}));
+
+    ASSERT_GE(window.events.size(), 6u);
+    EXPECT_EQ(window.events[0], "list cleared");
+    EXPECT_EQ(window.events[1], "busy on");
+    const std::vector<std::string> end(window.events.end() - 4, window.events.end());
+    EXPECT_EQ(end, (std::vector<std::string>{"list filled", "result buttons",
+                                             "message: Generation complete. 19 plans generated.",
+                                             "busy off"}));
+    EXPECT_EQ(window.messages.back().icon, MessageIcon::Information);
+    EXPECT_EQ(window.messages.back().caption, "Velmora");
+    EXPECT_EQ(window.busyDepth, 0);
+}
+
+TEST_F(GenerateTrafficTest, ChoosesByTheMethodInTheMethodBox) {
+    world.database.flightPlans().clear();
+    world.Model("Jet", {Variation("Jet Other", "Delta")});
+    world.Plan("Jet", {"KSEA"});
+    // Candidates "Jet Nine", "Jet Other": evenly the last, seed 1 draws index 0.
+    for (const auto& [method, chosen] :
+         {std::pair{"Evenly", "Jet Other"}, std::pair{"Randomly", "Jet Nine"}}) {
+        window.methodText = method;
+        GenerateTraffic(world.database, window, results, 1);
+        EXPECT_EQ(results.flightCounts, (std::map<std::string, int>{{chosen, 1}})) << method;
+    }
+}
+
+TEST_F(GenerateTrafficTest, GeneratesNothingWhenTheReportCannotBeCreated) {
+    fs::create_directory(folder / "report.txt");
+    results = SomeResults();
+    GenerateTraffic(world.database, window, results, 1);
+    EXPECT_EQ(Describe(results), "");
+    EXPECT_EQ(window.events,
+              (std::vector<std::string>{"list cleared", "message: Cannot create report.txt."}));
+    EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
+}
+
+TEST_F(GenerateTrafficTest, StopsWithNoResultsWhenTheDiskIsFull) {
+    fs::create_symlink("/dev/full", folder / "report.txt");
+    results = SomeResults();
+    GenerateTraffic(world.database, window, results, 1);
+    EXPECT_EQ(Describe(results), "");
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].text,
+              "Cannot write report.txt, so the generation was stopped and nothing was generated.");
+    EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "result buttons"), 0);
+    EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "list filled"), 0);
+    EXPECT_EQ(window.busyDepth, 0);
+}
+
+TEST_F(GenerateTrafficTest, IgnoresCommandsWhileARunLetsEventsThrough) {
+    GenerationSession session(world.database);
+    std::vector<bool> accepted;
+    window.onPump = [&] {
+        accepted.push_back(session.Generate(window, 2));
+        accepted.push_back(session.SaveOnly(window));
+        accepted.push_back(session.SaveAndCompile(window));
+        accepted.push_back(session.CompileOnly(window));
+        accepted.push_back(session.Close());
+    };
+    EXPECT_TRUE(session.Generate(window, 1));
+    ASSERT_FALSE(accepted.empty());
+    EXPECT_EQ(std::count(accepted.begin(), accepted.end(), true), 0);
+    EXPECT_FALSE(fs::exists(folder / "Aircraft.txt"));
+    EXPECT_EQ(session.results().newPlanLines.size(), 19u);
+    EXPECT_FALSE(session.busy());
+
+    // Once the run is over, "Close" discards the results.
+    EXPECT_TRUE(session.Close());
+    EXPECT_EQ(Describe(session.results()), "");
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/traffic_database.h"
+#include "generation/gen_window_sink.h"
+#include "generation/replacement.h"
+#include "tests/support/test_support.h"
+
+namespace generation_testing {
+
+// Stands in for the generation window: records every call in order as a
+// short line, answers the method box, the check box and the question box as
+// told, and runs `onPump` whenever the run lets events through.
+class RecordingGenSink : public testing_support::RecordingWindow<GenWindowSink> {
+  public:
+    std::string DistributionMethodText() override { return methodText; }
+    bool HideCompilerTicked() override { return hideCompiler; }
+    void ClearAircraftList() override {
+        events.push_back("list cleared");
+        listRows.clear();
+    }
+    void FillAircraftList(const std::vector<AircraftListRow>& rows) override {
+        events.push_back("list filled");
+        listRows = rows;
+    }
+    void EnableResultButtons() override { events.push_back("result buttons"); }
+    void EnableSavedFileButtons() override { events.push_back("saved file buttons"); }
+    bool AskOkCancel(const std::string& text, const std::string& caption) override {
+        events.push_back("ask: " + text);
+        messages.push_back({text, caption, MessageIcon::Question});
+        return answerOk;
+    }
+
+    std::string methodText = "Evenly";
+    bool hideCompiler = true;
+    bool answerOk = true;
+    std::vector<AircraftListRow> listRows;
+};
+
+inline AircraftEntry Variation(const std::string& title, const std::string& airline,
+                               bool useForAi = true) {
+    AircraftEntry entry;
+    entry.title = title;
+    entry.atcAirline = airline;
+    entry.useForAi = useForAi;
+    return entry;
+}
+
+// A small database filled by hand, a record at a time.
+class TrafficBuilder {
+  public:
+    CTrafficDatabase database;
+
+    // A category of air_class.cfg with the title fragments of its traffic.
+    void Rule(const std::string& category, std::initializer_list<std::string> trafficPatterns) {
+        AircraftCategory& rule = database.categories()[category];
+        rule.name = category;
+        rule.trafficPatterns.insert(trafficPatterns.begin(), trafficPatterns.end());
+    }
+    // An installed model of `category` with its variations.
+    void Model(const std::string& category, std::initializer_list<AircraftEntry> variations) {
+        AircraftModel model;
+        model.category = category;
+        for (const AircraftEntry& variation : variations) {
+            model.variations.emplace(variation.title, variation);
+        }
+        database.aircraftModels().push_back(model);
+    }
+    void Airport(const std::string& icao, const std::string& country) {
+        database.airportDirectory().AddAirport("Region", country, "State", "City", "Name " + icao,
+                                               icao);
+    }
+    void Airlines(const std::string& country, std::set<std::string> airlines) {
+        database.airportDirectory().nationalities()[country] = std::move(airlines);
+    }
+    void Aircraft(const std::string& key, const std::string& secondField,
+                  const std::string& title) {
+        database.trafficAircraft()[key] = TrafficAircraft{key, secondField, title};
+    }
+    // A plan of `key` with one leg to each airport; its tail number tells the
+    // plans apart in the new lines.
+    void Plan(const std::string& key, std::initializer_list<std::string> airports) {
+        FlightPlan plan;
+        plan.aircraftKey = key;
+        plan.line =
+            key + ",N" + std::to_string(database.flightPlans().size() + 1) + ",100%,WEEK,IFR";
+        for (const std::string& airport : airports) {
+            plan.line += ",0/06:00,0/07:00,230,F,100," + airport;
+            plan.legs.push_back(FlightLeg{airport});
+        }
+        database.flightPlans().push_back(plan);
+    }
+};
+
+using Replace = bool (*)(const CTrafficDatabase&, DistributionMethod, uint32_t, std::ostream&,
+                         WindowSink&, GenerationResults&);
+
+// The program's replacement or the literal one, named for the test's name.
+struct Engine {
+    const char* name;
+    Replace replace;
+
+    friend void PrintTo(const Engine& engine, std::ostream* out) { *out << engine.name; }
+};
+
+// What a run gave: its results, the report's bytes and what the window saw.
+struct Outcome {
+    bool written = false;
+    GenerationResults results;
+    std::string report;
+    std::vector<std::string> events;
+    std::vector<testing_support::RecordedMessage> messages;
+
+    // The report's lines without their CR LF.
+    std::vector<std::string> ReportLines() const {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            lines.push_back(report.substr(start, end - start));
+        }
+        return lines;
+    }
+};
+
+inline Outcome RunReplacement(Replace replace, const CTrafficDatabase& database,
+                              DistributionMethod method = DistributionMethod::Evenly,
+                              uint32_t seed = 1) {
+    Outcome outcome;
+    std::ostringstream report;
+    RecordingGenSink window;
+    outcome.written = replace(database, method, seed, report, window, outcome.results);
+    outcome.report = report.str();
+    outcome.events = window.events;
+    outcome.messages = window.messages;
+    return outcome;
+}
+
+// The whole of a run's results as text, so that a difference shows where it is.
+inline std::string Describe(const GenerationResults& results) {
+    std::string text;
+    for (const auto& [key, aircraft] : results.newAircraft) {
+        text += "aircraft " + key + "," + aircraft.secondField + ",\"" + aircraft.title + "\"\n";
+    }
+    for (const std::string& line : results.newPlanLines) {
+        text += "plan " + line + "\n";
+    }
+    for (const auto& [title, flights] : results.flightCounts) {
+        text += "count " + title + " = " + std::to_string(flights) + "\n";
+    }
+    return text;
+}
+
+}  // namespace generation_testing

@@ -1,0 +1,205 @@
+#include "tests/generation/literal_generation.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kGlobal = "GLOBAL";
+
+std::vector<const AircraftModel*> FindCandidateModels(const std::vector<AircraftModel>& models,
+                                                      const std::string& category) {
+    std::vector<const AircraftModel*> candidates;
+    for (const AircraftModel& model : models) {
+        if (model.category == category) {
+            candidates.push_back(&model);
+        }
+    }
+    return candidates;
+}
+
+std::string FlightText(const std::set<std::string>& visitedAirports,
+                       const std::set<std::string>& visitedCountries, const std::string& closing) {
+    std::string text;
+    for (const std::string& airport : visitedAirports) {
+        text += airport + ",";
+    }
+    text += "(";
+    for (const std::string& country : visitedCountries) {
+        text += country + ",";
+    }
+    return text + closing;
+}
+
+}  // namespace
+
+bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, DistributionMethod method,
+                                     uint32_t seed, std::ostream& report, WindowSink& window,
+                                     GenerationResults& results) {
+    RuntimeRandom random(seed);
+    results = GenerationResults();
+    std::set<std::string> reportedTitles;
+    std::set<std::string> reportedKeys;
+    size_t processed = 0;
+    const size_t flights = database.flightPlans().size();
+    std::string lastProgress;
+
+    for (const FlightPlan& plan : database.flightPlans()) {
+        ++processed;
+        const auto old = database.trafficAircraft().find(plan.aircraftKey);
+        if (old == database.trafficAircraft().end()) {
+            if (reportedKeys.insert(plan.aircraftKey).second) {
+                report << "Unable to find aircraft '" << plan.aircraftKey
+                       << "' in Aircraft.txt, therefore all flights it performed will not be "
+                          "included into the new AI traffic\r\n";
+            }
+            if (!report) {
+                results = GenerationResults();
+                return false;
+            }
+            continue;
+        }
+        const std::string& oldTitle = old->second.title;
+        const std::string category = FindTrafficCategory(database.categories(), oldTitle);
+        if (category.empty()) {
+            if (!reportedTitles.count(oldTitle)) {
+                const std::string text = "Unable to determine what category '" + oldTitle +
+                                         "' belongs to, therefore all flights it performed will "
+                                         "not be included into the new AI traffic";
+                report << text << "\r\n";
+                reportedTitles.insert(oldTitle);
+                window.ShowMessage(text + "\n", kProductName, MessageIcon::Warning);
+            }
+            if (!report) {
+                results = GenerationResults();
+                return false;
+            }
+            continue;
+        }
+
+        const std::vector<const AircraftModel*> candidates =
+            FindCandidateModels(database.aircraftModels(), category);
+        const int modelCount = static_cast<int>(candidates.size());
+        if (modelCount == 0) {
+            report << "zero matching aircraft\r\n";
+        }
+
+        std::set<std::string> visitedAirports;
+        std::set<std::string> visitedCountries;
+        std::set<std::string> allowedAirlines;
+        std::vector<std::string> candidateTitles;
+        bool gaAllowed = false;
+        bool globalLineWritten = false;
+        for (;;) {
+            for (const FlightLeg& leg : plan.legs) {
+                visitedAirports.insert(leg.airport);
+            }
+            for (const std::string& airport : visitedAirports) {
+                AirportEntry entry;
+                database.airportDirectory().LookupAirport(airport, entry);
+                visitedCountries.insert(entry.country);
+            }
+            while (allowedAirlines.empty()) {
+                for (const std::string& country : visitedCountries) {
+                    if (const auto* airlines =
+                            database.airportDirectory().FindCountryAirlines(country)) {
+                        allowedAirlines.insert(airlines->begin(), airlines->end());
+                    }
+                }
+                if (!allowedAirlines.empty() || globalLineWritten) {
+                    break;
+                }
+                report << ";not found airlines for next flight, will use GLOBAL:   \r\n";
+                globalLineWritten = true;
+                visitedCountries = {kGlobal};
+            }
+            for (const AircraftModel* model : candidates) {
+                for (const auto& [key, variation] : model->variations) {
+                    if (variation.useForAi && (allowedAirlines.count(variation.atcAirline) ||
+                                               (gaAllowed && variation.atcAirline.empty()))) {
+                        candidateTitles.push_back(variation.title);
+                    }
+                }
+            }
+            if (!candidateTitles.empty()) {
+                size_t index = 0;
+                if (method == DistributionMethod::Evenly) {
+                    int best = 1000000;
+                    for (size_t i = 0; i < candidateTitles.size(); ++i) {
+                        const auto counted = results.flightCounts.find(candidateTitles[i]);
+                        const int count =
+                            counted == results.flightCounts.end() ? 0 : counted->second;
+                        if (count <= best) {
+                            best = count;
+                            index = i;
+                        }
+                    }
+                } else {
+                    int r = 0;
+                    do {
+                        r = random.Next();
+                    } while (r == RuntimeRandom::kMax);
+                    const double x = r * (1.0 / RuntimeRandom::kMax);
+                    index = static_cast<size_t>(static_cast<double>(candidateTitles.size()) * x);
+                }
+                const std::string chosen = candidateTitles[index];
+                ++results.flightCounts[chosen];
+                report << "For flight \"" << FlightText(visitedAirports, visitedCountries, ")")
+                       << "\" for old aircraft " << oldTitle << " was chosen " << chosen
+                       << " (MG# was " << modelCount << ")\r\n";
+
+                std::string key;
+                for (const auto& [existingKey, entry] : results.newAircraft) {
+                    if (entry.title == chosen) {
+                        key = existingKey;
+                        break;
+                    }
+                }
+                if (key.empty()) {
+                    key = "AC#" + std::to_string(results.newAircraft.size() + 1);
+                    results.newAircraft[key] = NewAircraft{old->second.secondField, chosen};
+                }
+                const size_t comma = plan.line.find(',');
+                results.newPlanLines.push_back(
+                    key + "," + (comma == std::string::npos ? "" : plan.line.substr(comma + 1)));
+                break;
+            }
+            if (!visitedCountries.count(kGlobal)) {
+                visitedCountries.insert(kGlobal);
+                allowedAirlines.clear();
+                continue;
+            }
+            if (!gaAllowed) {
+                report << "GA plane will be used\r\n";
+                gaAllowed = true;
+                continue;
+            }
+            report << ";cannot find appropriate airplane\r\n";
+            report << "Could not find a match for flight "
+                   << FlightText(visitedAirports, visitedCountries, ")[") << " for aircraft "
+                   << oldTitle << " (MG# was " << modelCount << ")\r\n";
+            break;
+        }
+
+        const int percent =
+            static_cast<int>(static_cast<double>(processed) / static_cast<double>(flights) * 100);
+        const std::string progress = std::to_string(percent) + "% processed";
+        if (progress != lastProgress) {
+            lastProgress = progress;
+            window.SetStatusBox(progress);
+            report.flush();
+            window.PumpEvents();
+        }
+        if (!report) {
+            results = GenerationResults();
+            return false;
+        }
+    }
+    report.flush();
+    if (!report) {
+        results = GenerationResults();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,208 @@
+#include "generation/save_and_compile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "aircraft/category_rules.h"
+#include "generation/generate_traffic.h"
+#include "simulator/host_path.h"
+#include "tests/generation/generation_fixture.h"
+#include "tests/simulator/process_test_support.h"
+#include "tests/support/programs.h"
+#include "traffic/traffic_files.h"
+
+using namespace generation_testing;
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The sample's traffic as the real decompiler leaves it in the work folder,
+// read into a database with a hand-made catalogue: two variations of the
+// airline "Velmora Air" per category of the sample's air_class.cfg, flying
+// for every airport of the traffic.
+class SaveAndCompileTest : public ::testing::Test {
+  protected:
+    SaveAndCompileTest()
+        : sample({"--plans", "40"}),
+          usingSample(sample),
+          tmpdir("TMPDIR", temp.path().string()),
+          noDisplay("DISPLAY", std::nullopt),
+          noWaylandDisplay("WAYLAND_DISPLAY", std::nullopt) {}
+
+    void SetUp() override {
+        const ProgramRun decompiled =
+            RunProgram("tdecompiler", {"/np"}, sample.work(), sample.prefix());
+        ASSERT_EQ(decompiled.exitCode, 0) << decompiled.err;
+        std::ifstream aircraft(sample.work() / "Aircraft.txt", std::ios::binary);
+        ReadAircraftFile(aircraft, world.database.trafficAircraft());
+        std::ifstream plans(sample.work() / "FlightPlans.txt", std::ios::binary);
+        ReadFlightPlansFile(plans, world.database.flightPlans());
+        std::ifstream rules(sample.work() / "air_class.cfg", std::ios::binary);
+        ReadCategoryRules(rules, world.database.categories());
+        std::ifstream airports(sample.work() / "Airports.txt", std::ios::binary);
+        for (std::string line; std::getline(airports, line);) {
+            world.Airport(line.substr(0, line.find(',')), "Sampleland");
+        }
+        world.Airlines("Sampleland", {"Velmora Air"});
+        for (const auto& [name, category] : world.database.categories()) {
+            world.Model(name, {Variation(name + " Velmora 1", "Velmora Air"),
+                               Variation(name + " Velmora 2", "Velmora Air")});
+        }
+        ASSERT_FALSE(world.database.flightPlans().empty());
+        GenerateTraffic(world.database, window, results, 7);
+        ASSERT_EQ(results.newPlanLines.size(), world.database.flightPlans().size());
+        window = RecordingGenSink();
+    }
+
+    fs::path TrafficFile() const {
+        return ResolveHostPath(sample.prefix(), "C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL");
+    }
+
+    // What the decompiler makes of the traffic file now, in a folder of its own.
+    ProgramRun DecompileAgain(const TempDir& into) const {
+        return RunProgram("tdecompiler", {"/np"}, into.path(), sample.prefix());
+    }
+
+    bool TempFolderIsEmpty() const { return fs::is_empty(temp.path()); }
+
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> texts;
+        for (const RecordedMessage& message : window.messages) {
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+    SampleInstallation sample;
+    UsingSample usingSample;
+    TempDir temp;
+    // Made before TMPDIR points to `temp`, which must stay empty.
+    TempDir outputs;
+    ScopedEnv tmpdir;
+    ScopedEnv noDisplay;
+    ScopedEnv noWaylandDisplay;
+    RecordingPresenter presenter;
+    TrafficBuilder world;
+    RecordingGenSink window;
+    GenerationResults results;
+};
+
+}  // namespace
+
+TEST_F(SaveAndCompileTest, CompilesTheSavedFilesAsEditedIntoTheTrafficFile) {
+    SaveOnly(results, window);
+    EXPECT_EQ(window.events,
+              (std::vector<std::string>{"busy on", "saved file buttons", "busy off",
+                                        std::string("message: ") + kSavedOnlyMessage}));
+    std::string aircraftText;
+    for (const auto& [key, aircraft] : results.newAircraft) {
+        aircraftText += key + "," + aircraft.secondField + ",\"" + aircraft.title + "\"\r\n";
+    }
+    EXPECT_EQ(ReadFile(sample.work() / "Aircraft.txt"), aircraftText);
+    std::string plansText = ReadFile(sample.work() / "FlightPlans.txt");
+    ASSERT_EQ(plansText.substr(0, results.newPlanLines[0].size() + 2),
+              results.newPlanLines[0] + "\r\n");
+
+    // The user edits a tail number before compiling.
+    const size_t tail = plansText.find(',') + 1;
+    plansText.replace(tail, plansText.find(',', tail) - tail, "N-EDITED");
+    WriteFile(sample.work() / "FlightPlans.txt", plansText);
+    const std::string before = ReadFile(TrafficFile());
+    window = RecordingGenSink();
+    CompileOnly(window);
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFinished}));
+    EXPECT_EQ(window.busyDepth, 0);
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_NE(ReadFile(TrafficFile()), before);
+    EXPECT_TRUE(TempFolderIsEmpty());
+
+    TempDir again;
+    const ProgramRun decompiled = DecompileAgain(again);
+    ASSERT_EQ(decompiled.exitCode, 0) << decompiled.err;
+    EXPECT_EQ(ReadFile(again / "Aircraft.txt"), aircraftText);
+    EXPECT_EQ(ReadFile(again / "FlightPlans.txt"), plansText);
+}
+
+TEST_F(SaveAndCompileTest, AFailedCompileLeavesTheTrafficFileAsItWas) {
+    SaveOnly(results, window);
+    std::ofstream(sample.work() / "FlightPlans.txt", std::ios::app | std::ios::binary)
+        << "AC#999,N1,100%,24Hr,IFR,06:00,07:00,100,F,1,KSEA\r\n";
+    const std::string before = ReadFile(TrafficFile());
+    window = RecordingGenSink();
+    CompileOnly(window);
+    EXPECT_EQ(ReadFile(TrafficFile()), before);
+    ASSERT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFailed}));
+    EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(TempFolderIsEmpty());
+}
+
+TEST_F(SaveAndCompileTest, SaveAndCompileAsksThenCompilesShownUnlessHidden) {
+    const std::string original = ReadFile(TrafficFile());
+    const struct {
+        bool ok;
+        bool hideCompiler;
+        bool compiled;
+        bool outputShown;
+    } cases[] = {
+        {false, false, false, false},
+        {true, true, true, false},
+        {true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "OK " << c.ok << ", hidden " << c.hideCompiler);
+        fs::remove(sample.work() / "FlightPlans.txt");
+        WriteFile(TrafficFile(), original);
+        window = RecordingGenSink();
+        window.answerOk = c.ok;
+        window.hideCompiler = c.hideCompiler;
+        StandardOutputCapture output(outputs / "stdout");
+        SaveAndCompile(results, window);
+        output.Restore();
+        const std::string shown = ReadFile(outputs / "stdout");
+
+        EXPECT_TRUE(fs::exists(sample.work() / "FlightPlans.txt"));
+        EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "saved file buttons"), 1);
+        EXPECT_EQ(window.messages[0].text, kSavedCompileQuestion);
+        EXPECT_EQ(ReadFile(TrafficFile()) != original, c.compiled);
+        EXPECT_EQ(std::count(window.events.begin(), window.events.end(),
+                             std::string("message: ") + kCompilationFinished),
+                  c.compiled ? 1 : 0);
+        EXPECT_EQ(shown.find("tcompiler: ") != std::string::npos, c.outputShown) << shown;
+        EXPECT_TRUE(TempFolderIsEmpty());
+    }
+}
+
+TEST_F(SaveAndCompileTest, ResultsOfARunThatStoppedSaveNothing) {
+    // What a second run that stopped (its report could not be written)
+    // leaves behind, while the buttons of the first run stay enabled.
+    SaveOnly(results, window);
+    const std::string plans = ReadFile(sample.work() / "FlightPlans.txt");
+    const std::string traffic = ReadFile(TrafficFile());
+    const GenerationResults stopped;
+    for (auto save : {&SaveOnly, &SaveAndCompile}) {
+        window = RecordingGenSink();
+        save(stopped, window);
+        ASSERT_EQ(MessageTexts(), (std::vector<std::string>{kNothingToSave}));
+        EXPECT_EQ(window.messages[0].icon, MessageIcon::Warning);
+    }
+    EXPECT_EQ(ReadFile(sample.work() / "FlightPlans.txt"), plans);
+    EXPECT_EQ(ReadFile(TrafficFile()), traffic);
+}
+
+TEST(CompileTraffic, StopsAfterTheRunnerWhenTheCompilerCannotBeExtracted) {
+    TempDir work;
+    ScopedCurrentDir inWork(work.path());
+    ScopedEnv tmpdir("TMPDIR", (work / "no such folder").string());
+    RecordingPresenter presenter;
+    RecordingGenSink window;
+    EXPECT_FALSE(CompileTraffic(false, window));
+    ASSERT_EQ(presenter.messages.size(), 2u);
+    EXPECT_NE(presenter.messages[0].text.find("failed during extraction of (139)"),
+              std::string::npos);
+    EXPECT_EQ(presenter.messages[1].text, "CreateProcess ( /np) failed: 0x2");
+    EXPECT_EQ(window.events, (std::vector<std::string>{"busy on", "busy off"}));
+}

@@ -1,0 +1,149 @@
+// What the stages do on a real installation before any original tool runs,
+// with the carried tools only (no Wine needed): a tools.cfg line that names
+// no file stops them before they change anything, and the carried tools
+// refuse the simulator's own files without losing a byte of them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "airports/afd_import.h"
+#include "core/traffic_database.h"
+#include "generation/save_and_compile.h"
+#include "simulator/host_path.h"
+#include "tests/airports/recording_scenery_window.h"
+#include "tests/generation/generation_fixture.h"
+#include "tests/support/programs.h"
+#include "tests/support/test_support.h"
+#include "tests/traffic/recording_traffic_window.h"
+#include "traffic/traffic_import.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The first bytes of a file the carried tools were never meant to read.
+const std::string kForeignFile = std::string("\x01\x02\x92\x19\x03\x00\x00\x00", 8) +
+                                 std::string(200, '\x5a') + std::string("\x00\xff", 2);
+
+// A fresh sample worked on as the program works on it, the temporary folder
+// of its own so that an extraction shows.
+struct SampleRun {
+    SampleInstallation sample;
+    UsingSample inSample{sample};
+    TempDir temporary;
+    ScopedEnv tmpdir{"TMPDIR", temporary.path().string()};
+    RecordingPresenter presenter;
+
+    fs::path Host(const char* windowsPath) const {
+        return ResolveHostPath(sample.prefix(), windowsPath);
+    }
+    fs::path trafficFile() const { return Host("C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL"); }
+    fs::path backupFile() const { return Host("C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL"); }
+    fs::path afdFile(const char* name) const {
+        return Host("C:\\FS2002\\SCENEDB\\AFDFILES\\SCENERY") / name;
+    }
+};
+
+}  // namespace
+
+TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnything) {
+    SampleRun run;
+    WriteFile("tools.cfg",
+              "scdis=C:\\AI Tools\\scdis.exe\r\n"
+              "tdecompiler=/nowhere/TDecompiler.exe\r\n");
+    // What earlier runs left, which the imports would replace.
+    const std::string oldAircraft = "AC#1,440,\"Old\"\r\n";
+    const std::string oldCache = "00000000\r\n 0.60\r\n";
+    WriteFile("Aircraft.txt", oldAircraft);
+    WriteFile("sccache.txt", oldCache);
+    const std::string traffic = ReadFile(run.trafficFile());
+
+    RecordingTrafficWindow trafficWindow;
+    CTrafficDatabase database;
+    database.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
+    EXPECT_FALSE(ImportTraffic(trafficWindow, database));
+    EXPECT_EQ(Describe(trafficWindow.common.messages),
+              Lines{"error|Velmora|tools.cfg, line 2 (tdecompiler=/nowhere/TDecompiler.exe): "
+                    "there is no such file."});
+    // Not even cleared: the import did not start.
+    EXPECT_EQ(database.flightPlans().size(), 1u);
+    EXPECT_TRUE(trafficWindow.common.statusTexts.empty());
+    EXPECT_EQ(trafficWindow.statusText, "");
+
+    RecordingScenerySink sceneryWindow;
+    ASSERT_TRUE(database.airportDirectory().AddAirport("Europe", "France", "Default", "Paris",
+                                                       "Orly", "LFPO"));
+    ImportAfd(database.airportDirectory(), sceneryWindow);
+    EXPECT_EQ(Describe(sceneryWindow.window.messages),
+              Lines{"error|Velmora|tools.cfg, line 1 (scdis=C:\\AI Tools\\scdis.exe): there is no "
+                    "such file in the Wine prefix " +
+                    run.sample.prefix().string() + "."});
+    EXPECT_EQ(database.airportDirectory().CountDirectory().airports, 1u);
+    EXPECT_EQ(sceneryWindow.window.events.size(), 1u);  // the message, nothing else
+
+    generation_testing::RecordingGenSink generationWindow;
+    WriteFile("tools.cfg", "tcompiler = \"C:\\AI Tools\\TCompiler.exe\"\r\n");
+    EXPECT_FALSE(CompileTraffic(true, generationWindow));
+    EXPECT_EQ(
+        Describe(generationWindow.messages),
+        Lines{"error|Velmora|tools.cfg, line 1 (tcompiler = \"C:\\AI Tools\\TCompiler.exe\"): "
+              "there is no such file in the Wine prefix " +
+              run.sample.prefix().string() + "."});
+    EXPECT_EQ(generationWindow.busyDepth, 0);
+
+    EXPECT_EQ(ReadFile("Aircraft.txt"), oldAircraft);
+    EXPECT_EQ(ReadFile("sccache.txt"), oldCache);
+    EXPECT_EQ(ReadFile(run.trafficFile()), traffic);
+    EXPECT_FALSE(fs::exists(run.backupFile()));
+    EXPECT_TRUE(fs::is_empty(run.temporary.path()));
+    EXPECT_TRUE(run.presenter.messages.empty());
+}
+
+TEST(CarriedToolsOnForeignFiles, TheTrafficImportFailsAndTheTrafficFileStaysAsItWas) {
+    SampleRun run;
+    WriteFile(run.trafficFile(), kForeignFile);
+    RecordingTrafficWindow window;
+    CTrafficDatabase database;
+
+    EXPECT_FALSE(ImportTraffic(window, database));
+
+    EXPECT_EQ(Describe(window.common.messages),
+              Lines{"error|Velmora|Cannot find the files after decompilation. Import has failed."});
+    EXPECT_EQ(window.statusText, "Import Failed");
+    EXPECT_EQ(ReadFile(run.trafficFile()), kForeignFile);
+    // A backup of a file that was never read would keep nothing worth keeping,
+    // and it would never be replaced.
+    EXPECT_FALSE(fs::exists(run.backupFile()));
+    EXPECT_FALSE(fs::exists("Aircraft.txt"));
+    EXPECT_TRUE(fs::is_empty(run.temporary.path()));
+}
+
+TEST(CarriedToolsOnForeignFiles, AnAirportFileOfAnotherFormatAddsNothingAndStaysAsItWas) {
+    // The directory that the sample's other files give.
+    AirportDirectory withoutEurope;
+    {
+        SampleRun run;
+        fs::remove(run.afdFile("AFD_Europe.bgl"));
+        RecordingScenerySink window;
+        ImportAfd(withoutEurope, window);
+        ASSERT_TRUE(window.window.messages.empty());
+    }
+    SampleRun run;
+    WriteFile(run.afdFile("AFD_Europe.bgl"), kForeignFile);
+    RecordingScenerySink window;
+    AirportDirectory directory;
+
+    ImportAfd(directory, window);
+
+    EXPECT_TRUE(window.window.messages.empty());
+    EXPECT_EQ(directory.CountDirectory().airports, withoutEurope.CountDirectory().airports);
+    EXPECT_TRUE(directory.regions() == withoutEurope.regions());
+    EXPECT_EQ(ReadFile(run.afdFile("AFD_Europe.bgl")), kForeignFile);
+    EXPECT_FALSE(fs::exists("temp.sca"));
+}

@@ -1,0 +1,329 @@
+// The Windows builds of the carried tools under real Wine, standing in for
+// the original tools a user names in tools.cfg: they must agree with the
+// Linux tools file for file, the stages must run them through Wine exactly
+// as they run the carried ones, and a tool that crashes under Wine must
+// leave the simulator's files as they were.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "airports/afd_import.h"
+#include "core/traffic_database.h"
+#include "generation/save_and_compile.h"
+#include "tests/airports/recording_scenery_window.h"
+#include "tests/generation/generation_fixture.h"
+#include "tests/support/programs.h"
+#include "tests/support/test_support.h"
+#include "tests/traffic/recording_traffic_window.h"
+#include "tests/wine/wine_session.h"
+#include "traffic/traffic_import.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const kTextFiles[] = {"Aircraft.txt", "FlightPlans.txt", "Airports.txt"};
+
+// The three traffic text files of a folder, as one text per file.
+Lines ReadTextFiles(const fs::path& folder) {
+    Lines texts;
+    for (const char* name : kTextFiles) {
+        texts.push_back(fs::exists(folder / name) ? ReadFile(folder / name) : "(missing)");
+    }
+    return texts;
+}
+
+// Sizes only: a failed comparison of megabytes of text would bury the report.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    size_t first = 0;
+    while (first < actual.size() && first < expected.size() && actual[first] == expected[first]) {
+        ++first;
+    }
+    return ::testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size()
+                                         << ", first difference at byte " << first;
+}
+
+class WineTools : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const WineSession& session = WineSession::Get();
+        if (session.failed()) {
+            FAIL() << session.reason();
+        }
+        if (!session.ready()) {
+            GTEST_SKIP() << session.reason();
+        }
+        prefix_.emplace("WINEPREFIX", session.prefix().string());
+        tmp_.emplace("TMPDIR", temporary_.path().string());
+    }
+
+    const WineSession& session() const { return WineSession::Get(); }
+    // The temporary folder holds the tests' own folders too.
+    bool NothingExtracted() const {
+        for (const auto& entry : fs::directory_iterator(temporary_.path())) {
+            if (entry.path().filename().string().starts_with("qor")) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Installs a Windows tool where a user would keep the original, in the
+    // prefix's "C:\AI Tools", under the original's name.
+    std::string InstallInPrefix(const std::string& tool, const std::string& name) const {
+        const fs::path folder = session().prefix() / "drive_c" / "AI Tools";
+        fs::create_directories(folder);
+        fs::copy_file(session().windowsTool(tool), folder / name,
+                      fs::copy_options::overwrite_existing);
+        return "C:\\AI Tools\\" + name;
+    }
+
+    TempDir temporary_;
+    std::optional<ScopedEnv> prefix_;
+    std::optional<ScopedEnv> tmp_;
+    RecordingPresenter presenter_;
+};
+
+}  // namespace
+
+TEST_F(WineTools, WindowsCompilerAndLinuxDecompilerAgreeBothWays) {
+    SampleInPrefix sample;
+    const fs::path prefix = session().prefix();
+    const std::string original = ReadFile(sample.trafficFile());
+    TempDir sampleText;
+    const ProgramRun decompiled = RunProgram("tdecompiler", {"/np"}, sampleText.path(), prefix);
+    ASSERT_EQ(decompiled.exitCode, 0) << decompiled.err;
+    const Lines text = ReadTextFiles(sampleText.path());
+
+    // The Windows compiler builds the sample's traffic file from its text,
+    // clearing away what a killed run of it left, and only that...
+    fs::remove(sample.trafficFile());
+    const fs::path folder = sample.trafficFile().parent_path();
+    WriteFile(folder / ".traffic.bgl.0000A1B20000C3D4", "half a traffic file");
+    WriteFile(folder / ".TRAFFIC.BGL.notmine", "someone else's");
+    const ProgramRun compiled = session().RunWine(
+        {session().windowsTool("tcompiler.exe").string(), "/np"}, sampleText.path());
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
+    EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), original));
+    EXPECT_FALSE(fs::exists(folder / ".traffic.bgl.0000A1B20000C3D4"));
+    EXPECT_TRUE(fs::exists(folder / ".TRAFFIC.BGL.notmine"));
+    // ...which the Linux decompiler reads back to the same text.
+    TempDir readBack;
+    ASSERT_EQ(RunProgram("tdecompiler", {"/np"}, readBack.path(), prefix).exitCode, 0);
+    const Lines linuxText = ReadTextFiles(readBack.path());
+    for (size_t i = 0; i < text.size(); ++i) {
+        EXPECT_TRUE(SameBytes(linuxText[i], text[i])) << kTextFiles[i];
+    }
+
+    // The other way round: the Linux compiler's file, the Windows decompiler.
+    fs::remove(sample.trafficFile());
+    ASSERT_EQ(RunProgram("tcompiler", {"/np"}, sampleText.path(), prefix).exitCode, 0);
+    TempDir windowsRead;
+    const ProgramRun windowsDecompiled = session().RunWine(
+        {session().windowsTool("tdecompiler.exe").string(), "/np"}, windowsRead.path());
+    ASSERT_EQ(windowsDecompiled.exitCode, 0) << windowsDecompiled.out << windowsDecompiled.err;
+    const Lines windowsText = ReadTextFiles(windowsRead.path());
+    for (size_t i = 0; i < text.size(); ++i) {
+        EXPECT_TRUE(SameBytes(windowsText[i], text[i])) << kTextFiles[i];
+    }
+}
+
+TEST_F(WineTools, WindowsToolsFindTheSimulatorThroughTheRegistryCalls) {
+    SampleInPrefix sample;
+    const std::string key = "HKLM\\Software\\Microsoft\\Microsoft Games\\Flight Simulator\\8.0";
+    const auto reg = [&](std::vector<std::string> arguments, const char* view) {
+        arguments.insert(arguments.begin(), {"reg"});
+        arguments.insert(arguments.begin() + 2, key);
+        arguments.insert(arguments.end(), {"/f", view});
+        const ProgramRun run = session().RunWine(arguments, sample.work());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    };
+    const std::vector<std::string> plainRoot = {"add",    "/v", "EXE Path",  "/t",
+                                                "REG_SZ", "/d", "C:\\FS2002"};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"a 64-bit program's key",
+         [&] {
+             reg({"delete"}, "/reg:32");
+             reg(plainRoot, "/reg:64");
+         },
+         0, ""},
+        {"no key in either view", [&] { reg({"delete"}, "/reg:64"); }, 1,
+         "Velmora (error): Cannot find FS2002 root folder (2)\r\n"},
+        {"the expandable type",
+         [&] {
+             reg({"add", "/v", "EXE Path", "/t", "REG_EXPAND_SZ", "/d", "C:\\FS2002"}, "/reg:32");
+         },
+         1, "Velmora (error): Cannot find FS2002 root folder (1)\r\n"},
+        {"a root that does not fit 260 bytes with its terminating zero",
+         [&] {
+             reg({"add", "/v", "EXE Path", "/t", "REG_SZ", "/d", "C:\\" + std::string(257, 'x')},
+                 "/reg:32");
+         },
+         1, "Velmora (error): Cannot find FS2002 root folder (1)\r\n"},
+        {"a 32-bit program's key, as the simulator's setup writes it",
+         [&] { reg(plainRoot, "/reg:32"); }, 0, ""},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        TempDir work;
+        const ProgramRun run = session().RunWine(
+            {session().windowsTool("tdecompiler.exe").string(), "/np"}, work.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.out << run.err;
+        // Standard error is a text stream on Windows, hence the CR LF.
+        if (c.exitCode != 0) {
+            EXPECT_EQ(run.err, c.message) << c.what;
+        }
+        EXPECT_EQ(fs::exists(work / "FlightPlans.txt"), c.exitCode == 0) << c.what;
+    }
+    // The Linux tools of the later tests read the registry from its file.
+    session().WaitForWine();
+}
+
+TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet) {
+    // What the carried tools make of a fresh sample.
+    RecordingScenerySink carriedScenery;
+    RecordingTrafficWindow carriedTraffic;
+    CTrafficDatabase carried;
+    std::string carriedCache;
+    {
+        SampleInPrefix sample;
+        ScopedCurrentDir inWork(sample.work());
+        ImportAfd(carried.airportDirectory(), carriedScenery);
+        carriedCache = ReadFile(sample.work() / "sccache.txt");
+        ASSERT_TRUE(ImportTraffic(carriedTraffic, carried));
+    }
+    ASSERT_TRUE(NothingExtracted());
+
+    // The same through the Windows tools, named as a user names the originals.
+    SampleInPrefix sample;
+    ScopedCurrentDir inWork(sample.work());
+    const std::string original = ReadFile(sample.trafficFile());
+    WriteFile(sample.work() / "tools.cfg",
+              "; the original tools\r\n"
+              "scdis=" +
+                  InstallInPrefix("scdis.exe", "scdis.exe") +
+                  "\r\n"
+                  "tdecompiler=" +
+                  InstallInPrefix("tdecompiler.exe", "TDecompiler.exe") +
+                  "\r\n"
+                  "tcompiler=" +
+                  InstallInPrefix("tcompiler.exe", "TCompiler.exe") + "\r\n");
+    RecordingScenerySink scenery;
+    RecordingTrafficWindow traffic;
+    CTrafficDatabase database;
+
+    ImportAfd(database.airportDirectory(), scenery);
+    EXPECT_EQ(scenery.statusText, carriedScenery.statusText);
+    EXPECT_EQ(scenery.window.messages.size(), 0u);
+    EXPECT_TRUE(SameBytes(ReadFile(sample.work() / "sccache.txt"), carriedCache));
+    EXPECT_FALSE(fs::exists(sample.work() / "temp.sca"));
+
+    ASSERT_TRUE(ImportTraffic(traffic, database));
+    EXPECT_EQ(traffic.statusText, carriedTraffic.statusText);
+    EXPECT_EQ(Describe(traffic.common.messages), Describe(carriedTraffic.common.messages));
+    EXPECT_EQ(database.flightPlans().size(), carried.flightPlans().size());
+    EXPECT_EQ(database.trafficAircraft().size(), carried.trafficAircraft().size());
+    EXPECT_EQ(traffic.rows.size(), carriedTraffic.rows.size());
+    EXPECT_TRUE(SameBytes(ReadFile(sample.backupFile()), original));
+
+    // The decompiled text compiles back into the same traffic file.
+    fs::remove(sample.trafficFile());
+    generation_testing::RecordingGenSink generation;
+    EXPECT_TRUE(CompileTraffic(false, generation));
+    EXPECT_EQ(Describe(generation.messages),
+              Lines{"information|Velmora|" + std::string(kCompilationFinished)});
+    EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), original));
+
+    // Nothing was written out or deleted for a tool that tools.cfg names.
+    EXPECT_TRUE(NothingExtracted());
+    EXPECT_TRUE(fs::exists(session().prefix() / "drive_c" / "AI Tools" / "TDecompiler.exe"));
+    EXPECT_TRUE(presenter_.messages.empty());
+}
+
+// With Wine's debugger in the way, the exit code of a crashed tool is now and
+// again 0, hence several crashes.
+TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLosesNothing) {
+    SampleInPrefix sample;
+    ScopedCurrentDir inWork(sample.work());
+    const std::string original = ReadFile(sample.trafficFile());
+    // A host path this time.
+    WriteFile(sample.work() / "tools.cfg",
+              "tdecompiler=" + session().windowsTool("crashing_tool.exe").string() + "\r\n");
+    for (int run = 1; run <= 5; ++run) {
+        RecordingTrafficWindow window;
+        CTrafficDatabase database;
+        database.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
+
+        EXPECT_FALSE(ImportTraffic(window, database)) << "run " << run;
+
+        EXPECT_EQ(Describe(window.common.messages),
+                  Lines{"error|Velmora|Cannot find the files after decompilation. Import has "
+                        "failed."})
+            << "run " << run;
+        EXPECT_EQ(window.statusText, "Import Failed");
+        EXPECT_TRUE(database.flightPlans().empty());
+        EXPECT_TRUE(database.trafficAircraft().empty());
+        // It ran, and what it left half written was not taken for traffic.
+        EXPECT_TRUE(fs::exists(sample.work() / "Aircraft.txt"));
+        EXPECT_EQ(ReadFile(sample.trafficFile()), original);
+        EXPECT_FALSE(fs::exists(sample.backupFile()));
+    }
+    EXPECT_TRUE(NothingExtracted());
+}
+
+// The whole program as a user runs it on a real installation: the batch
+// program, all three tools named in tools.cfg, every stage through Wine.
+TEST_F(WineTools, TheBatchProgramGivesWithTheOriginalToolsWhatItGivesWithTheCarriedOnes) {
+    const std::vector<std::string> arguments = {"--seed=2002", "--compile", "--quiet"};
+    const char* const outputs[] = {"report.txt", "sccache.txt", "FlightPlans.txt"};
+    ProgramRun carried;
+    Lines carriedOutputs;
+    std::string carriedTraffic;
+    {
+        SampleInPrefix sample;
+        carried = RunProgram("velmora-cli", arguments, sample.work(), session().prefix());
+        ASSERT_EQ(carried.exitCode, 0) << carried.err;
+        for (const char* name : outputs) {
+            carriedOutputs.push_back(ReadFile(sample.work() / name));
+        }
+        carriedTraffic = ReadFile(sample.trafficFile());
+    }
+    ASSERT_TRUE(NothingExtracted());
+
+    SampleInPrefix sample;
+    const std::string original = ReadFile(sample.trafficFile());
+    WriteFile(sample.work() / "tools.cfg",
+              "scdis=" + InstallInPrefix("scdis.exe", "scdis.exe") +
+                  "\r\ntcompiler=" + InstallInPrefix("tcompiler.exe", "TCompiler.exe") +
+                  "\r\ntdecompiler=" + InstallInPrefix("tdecompiler.exe", "TDecompiler.exe") +
+                  "\r\n");
+    const ProgramRun run = RunProgram("velmora-cli", arguments, sample.work(), session().prefix());
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, carried.out);
+    EXPECT_EQ(run.err, carried.err);
+    for (size_t i = 0; i < carriedOutputs.size(); ++i) {
+        EXPECT_TRUE(SameBytes(ReadFile(sample.work() / outputs[i]), carriedOutputs[i]))
+            << outputs[i];
+    }
+    EXPECT_NE(carriedTraffic, original) << "the generation changed the traffic";
+    EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), carriedTraffic));
+    EXPECT_TRUE(SameBytes(ReadFile(sample.backupFile()), original));
+    EXPECT_TRUE(NothingExtracted());
+}
