@@ -358,7 +358,8 @@ TEST(ToolPrograms, ReportAFileSizeLimitAndLeaveNoPartialFile) {
             FileSizeLimitForPrograms limit(4096);
             run = sim.Run(c.tool, c.arguments);
         }
-        EXPECT_EQ(run.exitCode, 1) << c.tool;
+        // scdis tells an output it cannot write from an input without airports.
+        EXPECT_EQ(run.exitCode, std::string(c.tool) == "scdis" ? 3 : 1) << c.tool;
         EXPECT_EQ(run.err, c.message) << c.tool;
         EXPECT_EQ(Entries(c.folder), c.left) << c.tool;
     }
@@ -450,7 +451,8 @@ TEST(ToolPrograms, SayThatEarlierOutputsStayInAReadOnlyFolder) {
     }
     for (const auto& c : cases) {
         const ToolRun run = sim.Run(c.tool, c.arguments);
-        EXPECT_EQ(run.exitCode, 1) << c.tool;
+        // scdis tells an output it cannot write from an input without airports.
+        EXPECT_EQ(run.exitCode, std::string(c.tool) == "scdis" ? 3 : 1) << c.tool;
         const std::string failure = std::string(c.tool) + ": cannot create a temporary file in .: ";
         EXPECT_EQ(run.err.substr(0, failure.size()), failure) << run.err;
         ASSERT_GE(run.err.size(), c.note.size()) << run.err;
