@@ -279,6 +279,9 @@ StruckRun RunCliStrikingTool(const std::vector<std::string>& arguments, const fs
     const std::string out = (streams / "out").string();
     const std::string err = (streams / "err").string();
 
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizerOptions =
+        std::string(asanOptions ? asanOptions : "") + ":detect_leaks=0";
     const pid_t cli = fork();
     if (cli == 0) {
         const int inputFd = open("/dev/null", O_RDONLY);
@@ -289,6 +292,9 @@ StruckRun RunCliStrikingTool(const std::vector<std::string>& arguments, const fs
             dup2(outputFd, 1) < 0 || dup2(errorFd, 2) < 0 || chdir(work.c_str()) != 0 ||
             setenv("WINEPREFIX", prefix.c_str(), 1) != 0 ||
             setenv("TMPDIR", tmpdir.c_str(), 1) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0 ||
+            // The leak checker of a sanitized build stops the world through
+            // ptrace itself, which a traced process cannot.
+            setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1) != 0 ||
             ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
             _exit(126);
         }
