@@ -30,6 +30,8 @@ constexpr const char* kCacheFile = "sccache.txt";
 constexpr const char* kNotImported = "Not Inmported.";
 constexpr const char* kToolMissing = "BGL disassembler is missing. Import has failed.";
 constexpr const char* kImportFailed = "Import failed.";
+// scdis's exit status for an input that is not a readable airport directory file.
+constexpr int kNoAirportsInFile = 1;
 
 std::string CompletedText(const DirectoryCounts& counts) {
     return "Import completed. " + std::to_string(counts.airports) + " airports in " +
@@ -127,6 +129,13 @@ bool ImportFiles(AirportDirectory& directory, SceneryWindowSink& window, const s
             ReadAndDeleteSceneryText(directory);
         } else {
             DiscardStaleSceneryText();
+            // Only a file that gives no airports may be passed over. A
+            // disassembler that could not write its text (a full disk, a
+            // read-only folder) or did not end by itself says nothing of the
+            // file, and would pass for an import that lost airports.
+            if (exitCode != kNoAirportsInFile) {
+                throw std::runtime_error("the disassembler failed on " + entry.name);
+            }
         }
         window.PumpEvents();
     }

@@ -25,15 +25,14 @@ inline constexpr std::string_view kAfdFolder = "\\SCENEDB\\AFDFILES\\SCENERY";
 
 // Fills `directory` from the airport directory files of the simulator found
 // through WINEPREFIX: every "*.bgl" of the folder (any case, in byte order of
-// the names, folders skipped) is disassembled by the carried scdis (or the
-// original one that tools.cfg names, through Wine) into temp.sca of the
-// current folder, which is read and deleted. A file whose
-// disassembly exits with an error, or leaves no temp.sca, adds nothing. Then
-// air_nat.cfg is loaded, the tree refilled and the hierarchy saved to
-// sccache.txt. Every failure is told through `window` (or, for the tool's
-// extraction and start, without an owner) and leaves the status text at
-// "Not Inmported." unless the directory was complete; the old cache is
-// replaced only by a complete import.
+// the names, folders skipped) is disassembled by the carried scdis (or the original one that
+// tools.cfg names, through Wine) into temp.sca of the current folder, which is read and deleted. A
+// file that the disassembler finds no airports in, or whose disassembly leaves no temp.sca, adds
+// nothing; a disassembler that cannot write temp.sca, or that is killed or crashes, fails the
+// import. Then air_nat.cfg is loaded, the tree refilled and the hierarchy saved to sccache.txt.
+// Every failure is told through `window` (or, for the tool's extraction and start, without an
+// owner) and leaves the status text at "Not Inmported." unless the directory
+// was complete; the old cache is replaced only by a complete import.
 void ImportAfd(AirportDirectory& directory, SceneryWindowSink& window);
 
 // "Load Cached": rebuilds `directory` from sccache.txt instead of the

@@ -227,6 +227,31 @@ bool StagedFile::CommitWithoutReplacing(std::string& error) {
     return true;
 }
 
+bool CanReplaceFile(const fs::path& target) {
+    if (target.empty()) {
+        return false;
+    }
+    const fs::path real = ThroughLinks(target);
+    const fs::path folder = FolderOf(real);
+    std::error_code error;
+    if (!fs::is_directory(folder, error) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return false;
+    }
+    const fs::file_status status = fs::symlink_status(real, error);
+    if (!fs::exists(status)) {
+        return true;
+    }
+    if (!fs::is_regular_file(status)) {
+        return false;
+    }
+    const int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 #endif  // _WIN32
 
 bool WriteFileAtomically(const fs::path& target, const std::string& bytes, std::string& error) {

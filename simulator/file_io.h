@@ -60,6 +60,13 @@ class StagedFile {
 // Nothing else in the folder is touched.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 
+// Whether `target` may be replaced, as opening it for writing would tell: the
+// folder it is in (through links) may be written to, which a read-only mount
+// or the immutable attribute forbids even the superuser, and a file already
+// there is a regular file that opens for writing. Opening to append changes
+// nothing in it.
+bool CanReplaceFile(const std::filesystem::path& target);
+
 // Writes `bytes` to `target` through a StagedFile.
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes,
                          std::string& error);

@@ -1,9 +1,11 @@
 #include "traffic/traffic_files.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
+#include <utility>
 
 #include "core/text.h"
+#include "simulator/file_io.h"
 #include "simulator/process_exit.h"
 
 namespace {
@@ -127,24 +129,45 @@ void WritePlanLines(std::ostream& out, const std::vector<std::string>& planLines
     }
 }
 
+namespace {
+
+constexpr const char* kCannotWriteAircraft = "Cannot aircraft.txt";
+constexpr const char* kCannotWritePlans = "Cannot find flightplans.txt";
+
+// The plans name the aircraft of their own Aircraft.txt, so the two files are
+// replaced together or not at all: both are written in full under temporary
+// names beside them first, and only then renamed. The message of the file
+// that failed, or nullptr; no temporary file outlives the call, and those of
+// a save that was killed are removed first.
+const char* ReplaceTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
+                                const std::vector<std::string>& newPlanLines) {
+    RemoveStaleTemporaryFiles(kAircraftFileName);
+    RemoveStaleTemporaryFiles(kFlightPlansFileName);
+    std::ostringstream aircraftText;
+    WriteAircraftLines(aircraftText, newAircraft);
+    std::ostringstream plansText;
+    WritePlanLines(plansText, newPlanLines);
+    StagedFile aircraft(kAircraftFileName);
+    StagedFile plans(kFlightPlansFileName);
+    std::string error;
+    if (!CanReplaceFile(kAircraftFileName) ||
+        !aircraft.Write(std::move(aircraftText).str(), error)) {
+        return kCannotWriteAircraft;
+    }
+    if (!CanReplaceFile(kFlightPlansFileName) || !plans.Write(std::move(plansText).str(), error)) {
+        return kCannotWritePlans;
+    }
+    if (!aircraft.Commit(error)) {
+        return kCannotWriteAircraft;
+    }
+    return plans.Commit(error) ? nullptr : kCannotWritePlans;
+}
+
+}  // namespace
+
 void WriteTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
                        const std::vector<std::string>& newPlanLines, WindowSink& owner) {
-    {
-        std::ofstream out(kAircraftFileName, std::ios::binary | std::ios::trunc);
-        if (out) {
-            WriteAircraftLines(out, newAircraft);
-            out.close();
-        }
-        if (!out) {
-            FailToWrite(owner, "Cannot aircraft.txt");
-        }
-    }
-    std::ofstream out(kFlightPlansFileName, std::ios::binary | std::ios::trunc);
-    if (out) {
-        WritePlanLines(out, newPlanLines);
-        out.close();
-    }
-    if (!out) {
-        FailToWrite(owner, "Cannot find flightplans.txt");
+    if (const char* failure = ReplaceTrafficFiles(newAircraft, newPlanLines)) {
+        FailToWrite(owner, failure);
     }
 }

@@ -76,10 +76,11 @@ void WriteAircraftLines(std::ostream& out, const std::map<std::string, NewAircra
 // so that a long save does not sit in the buffer.
 void WritePlanLines(std::ostream& out, const std::vector<std::string>& planLines);
 
-// Writes Aircraft.txt and then FlightPlans.txt in the current folder,
-// replacing what was there. When a file cannot be created, or its lines do not
-// all reach the disk, shows "Cannot aircraft.txt" or "Cannot find
-// flightplans.txt" in a box owned by `owner` and ends the process with exit
-// code 1; Aircraft.txt may then already be written.
+// Writes Aircraft.txt and FlightPlans.txt in the current folder, replacing
+// what was there: both in full under temporary names, then renamed into
+// place, so that a failure leaves the earlier pair whole. When a file cannot
+// be created or replaced, or its lines do not all reach the disk (a full
+// disk), shows "Cannot aircraft.txt" or "Cannot find flightplans.txt" in a box
+// owned by `owner` and ends the process with exit code 1.
 void WriteTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
                        const std::vector<std::string>& newPlanLines, WindowSink& owner);

@@ -13,8 +13,9 @@
 #include "aircraft/aircraft_import.h"
 #include "simulator/host_path.h"
 #include "tests/aircraft/recording_aircraft_window.h"
-#include "tests/support/wine_prefix.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/programs.h"
+#include "tests/support/wine_prefix.h"
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
@@ -22,6 +23,8 @@ using testing_support::RecordingAircraftWindow;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+
+using testing_support::FileSizeLimit;
 
 namespace {
 
@@ -172,30 +175,6 @@ TEST_F(AirlineList, AReadOnlyListIsLeftAsItWas) {
     EXPECT_EQ(window.events, std::vector<std::string>{std::string("message: ") + kCannotOpen});
     EXPECT_EQ(ReadFile(aircraft_ / "airlines.cfg"), kOldList);
 }
-
-namespace {
-
-// Lets files grow to `bytes` for the life of the guard; a write past that
-// fails with EFBIG (SIGXFSZ ignored), even for root.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    void (*previousHandler_)(int);
-    rlimit previous_{};
-};
-
-}  // namespace
 
 TEST_F(AirlineList, AWriteThatBreaksOffKeepsTheEarlierList) {
     RecordingAircraftWindow window;

@@ -11,6 +11,7 @@
 
 #include "tests/core/directory_listing.h"
 #include "tests/core/in_place_of_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 
 using testing_support::ReadFile;
@@ -18,6 +19,8 @@ using testing_support::RecordingPresenter;
 using testing_support::RecordingSink;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+
+using testing_support::FileSizeLimit;
 
 namespace {
 
@@ -248,27 +251,6 @@ TEST(LoadCache, RefusesMissingAndOutdatedFilesUnderTheBusyCursor) {
         EXPECT_EQ(directory.airportIndex().empty(), c.file.has_value());
     }
 }
-
-// Stops every write past `bytes` of a file as a full disk would, for the life
-// of the guard: the write fails with EFBIG instead of killing the process.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-
-  private:
-    rlimit previous_{};
-    void (*previousSignal_)(int) = nullptr;
-};
 
 TEST(SaveCache, FailedSaveKeepsThePreviousCache) {
     TempDir dir;

@@ -233,8 +233,9 @@ TEST_F(WriteTrafficFilesDeathTest, EndsTheProcessWhenAFileCannotBeCreated) {
     fs::create_directory(temp / "FlightPlans.txt");
     EXPECT_EXIT(WriteTrafficFiles(aircraft, planLines, owner), ::testing::ExitedWithCode(1),
                 "Velmora: Cannot find flightplans.txt");
-    EXPECT_EQ(ReadFile(temp / "Aircraft.txt"),
-              "AC#1,440,\"Boeing 737-400\"\r\nAC#2,300,\"Airbus A321\"\r\n");
+    // The two go together: no Aircraft.txt for plans that were not written,
+    // and no temporary file left of it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
 
     fs::create_directory(temp / "Aircraft.txt.d");
     fs::remove(temp / "Aircraft.txt");

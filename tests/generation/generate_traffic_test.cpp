@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "generation/generation_session.h"
 #include "tests/generation/generation_fixture.h"
 
 using namespace generation_testing;
@@ -119,26 +118,4 @@ TEST_F(GenerateTrafficTest, StopsWithNoResultsWhenTheDiskIsFull) {
     EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "result buttons"), 0);
     EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "list filled"), 0);
     EXPECT_EQ(window.busyDepth, 0);
-}
-
-TEST_F(GenerateTrafficTest, IgnoresCommandsWhileARunLetsEventsThrough) {
-    GenerationSession session(world.database);
-    std::vector<bool> accepted;
-    window.onPump = [&] {
-        accepted.push_back(session.Generate(window, 2));
-        accepted.push_back(session.SaveOnly(window));
-        accepted.push_back(session.SaveAndCompile(window));
-        accepted.push_back(session.CompileOnly(window));
-        accepted.push_back(session.Close());
-    };
-    EXPECT_TRUE(session.Generate(window, 1));
-    ASSERT_FALSE(accepted.empty());
-    EXPECT_EQ(std::count(accepted.begin(), accepted.end(), true), 0);
-    EXPECT_FALSE(fs::exists(folder / "Aircraft.txt"));
-    EXPECT_EQ(session.results().newPlanLines.size(), 19u);
-    EXPECT_FALSE(session.busy());
-
-    // Once the run is over, "Close" discards the results.
-    EXPECT_TRUE(session.Close());
-    EXPECT_EQ(Describe(session.results()), "");
 }

@@ -13,6 +13,7 @@
 
 #include "simulator/run_command.h"
 #include "tests/simulator/process_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -170,20 +171,11 @@ TEST_F(CarriedToolsTest, FolderWithoutWriteRightFailsToReserveAName) {
 
 TEST_F(CarriedToolsTest, WriteFailureLeavesNothingBehind) {
     // A file size limit makes writing stop halfway (EFBIG) on a real file.
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    struct sigaction ignore {};
-    struct sigaction previousAction {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previousAction);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-
-    const std::string path = ExtractTool(139);
-
-    setrlimit(RLIMIT_FSIZE, &previous);
-    sigaction(SIGXFSZ, &previousAction, nullptr);
+    std::string path;
+    {
+        testing_support::FileSizeLimit limit(4096);
+        path = ExtractTool(139);
+    }
     EXPECT_EQ(path, "");
     ExpectOneMessage("CFile::Write/Flush/Close failed during extraction of (139) - 0x1B");
     EXPECT_TRUE(TempFolderEntries().empty());

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wine_prefix.h"
@@ -28,6 +29,8 @@ namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+
+using testing_support::FileSizeLimit;
 
 namespace {
 
@@ -112,28 +115,6 @@ AfdFile LargeDirectory() {
     }
     return file;
 }
-
-// Lowers the file-size limit (ulimit -f) for the programs started during the
-// guard. They also get the default action of the signal the limit sends, so
-// that one which does not ignore it dies as it would at a terminal.
-class FileSizeLimitForPrograms {
-  public:
-    explicit FileSizeLimitForPrograms(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousSignal_ = std::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimitForPrograms() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-
-  private:
-    rlimit previous_{};
-    void (*previousSignal_)(int) = nullptr;
-};
 
 // Makes a folder read-only for the life of the guard: for a normal user by
 // its permissions, for the superuser, who writes into any folder, by the
@@ -355,10 +336,11 @@ TEST(ToolPrograms, ReportAFileSizeLimitAndLeaveNoPartialFile) {
     for (const auto& c : cases) {
         ToolRun run;
         {
-            FileSizeLimitForPrograms limit(4096);
+            FileSizeLimit limit(4096, FileSizeLimit::Past::EndTheProcess);
             run = sim.Run(c.tool, c.arguments);
         }
-        EXPECT_EQ(run.exitCode, 1) << c.tool;
+        // scdis tells an output it cannot write from an input without airports.
+        EXPECT_EQ(run.exitCode, std::string(c.tool) == "scdis" ? 3 : 1) << c.tool;
         EXPECT_EQ(run.err, c.message) << c.tool;
         EXPECT_EQ(Entries(c.folder), c.left) << c.tool;
     }
@@ -450,7 +432,8 @@ TEST(ToolPrograms, SayThatEarlierOutputsStayInAReadOnlyFolder) {
     }
     for (const auto& c : cases) {
         const ToolRun run = sim.Run(c.tool, c.arguments);
-        EXPECT_EQ(run.exitCode, 1) << c.tool;
+        // scdis tells an output it cannot write from an input without airports.
+        EXPECT_EQ(run.exitCode, std::string(c.tool) == "scdis" ? 3 : 1) << c.tool;
         const std::string failure = std::string(c.tool) + ": cannot create a temporary file in .: ";
         EXPECT_EQ(run.err.substr(0, failure.size()), failure) << run.err;
         ASSERT_GE(run.err.size(), c.note.size()) << run.err;

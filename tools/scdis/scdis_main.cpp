@@ -5,6 +5,8 @@
 //
 // The caller judges success only by the output file, so on any failure no
 // output file is left behind, not even an older one under the same name.
+// Exit status 1 says that this input gives no airports; 3 that the output
+// could not be written, which no other input would change.
 
 #include <csignal>
 #include <cstdio>
@@ -20,7 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Fail(const fs::path& output, const std::string& message) {
+constexpr int kInputFailed = 1;
+constexpr int kOutputFailed = 3;
+
+int Fail(const fs::path& output, const std::string& message, int exitCode = kInputFailed) {
     std::fprintf(stderr, "scdis: %s\n", message.c_str());
     std::error_code error;
     if (fs::is_regular_file(fs::symlink_status(output, error))) {
@@ -34,7 +39,7 @@ int Fail(const fs::path& output, const std::string& message) {
                      "output\n",
                      output.string().c_str());
     }
-    return 1;
+    return exitCode;
 }
 
 }  // namespace
@@ -90,7 +95,7 @@ int main(int argc, char** argv) {
         return Fail(output, input + ": " + reason);
     }
     if (!WriteFileAtomically(output, WriteSceneryText(file), reason)) {
-        return Fail(output, reason);
+        return Fail(output, reason, kOutputFailed);
     }
     std::printf("scdis: %s: %zu airports, %zu names\n", input.c_str(), file.airports.size(),
                 file.names.size());
