@@ -18,17 +18,6 @@ namespace {
 
 constexpr const char* kConfigName = "\\aircraft.cfg";
 
-// The upper-cased copy of every line, kept in one buffer: a file is read a
-// line at a time and thousands of files make up a collection.
-void UpperInto(std::string_view text, std::string& upper) {
-    upper.assign(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-}
-
 bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
@@ -117,7 +106,7 @@ AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder) {
     std::string key;
     while (ReadTextLine(in, raw)) {
         const std::string_view line = TrimAsciiWhitespace(raw);
-        UpperInto(line, upper);
+        AssignUpperAscii(line, upper);
         if (upper.size() < 2 || StartsWith(upper, ";") || StartsWith(upper, "//")) {
             continue;
         }
@@ -126,7 +115,7 @@ AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder) {
             inWantedSection = false;
         } else if (inWantedSection) {
             if (std::optional<KeyValue> pair = SplitKeyValue(line)) {
-                UpperInto(pair->key, key);
+                AssignUpperAscii(pair->key, key);
                 AssignValue(key, std::move(pair->value), pending, model);
             }
             continue;

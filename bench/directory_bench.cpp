@@ -52,15 +52,6 @@ std::string MakeSceneryText() {
     return text.str();
 }
 
-class SilentWindow : public WindowSink {
-  public:
-    void SetStatusBox(const std::string&) override {}
-    void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
-    void PumpEvents() override {}
-    void BeginBusyCursor() override {}
-    void EndBusyCursor() override {}
-};
-
 std::string CacheFileName() {
     return (std::filesystem::temp_directory_path() /
             ("velmora-bench-" + std::to_string(getpid()) + ".txt"))
@@ -134,7 +125,7 @@ void BM_LoadCache(benchmark::State& state) {
     ReadSceneryText(in, source);
     const std::string file = CacheFileName();
     SaveCache(source, file);
-    SilentWindow window;
+    SilentWindowSink window;
     for (auto _ : state) {
         AirportDirectory directory;
         benchmark::DoNotOptimize(LoadCache(directory, file, window));

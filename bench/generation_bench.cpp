@@ -32,7 +32,6 @@
 #include "generation/replacement.h"
 #include "tests/generation/literal_generation.h"
 
-
 namespace {
 
 // Live heap bytes, counted only while `counting` is set.
@@ -213,15 +212,6 @@ class ReportFile {
     std::ofstream stream_;
 };
 
-class SilentWindow : public WindowSink {
-  public:
-    void SetStatusBox(const std::string&) override {}
-    void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
-    void PumpEvents() override {}
-    void BeginBusyCursor() override {}
-    void EndBusyCursor() override {}
-};
-
 struct Run {
     GenerationResults results;
     std::string report;
@@ -230,7 +220,7 @@ struct Run {
 Run RunOnce(decltype(&ReplaceTrafficAircraft) replace) {
     Run run;
     std::ostringstream report;
-    SilentWindow window;
+    SilentWindowSink window;
     replace(Input().database, DistributionMethod::Evenly, 1, report, window, run.results);
     run.report = report.str();
     return run;
@@ -244,7 +234,7 @@ const Run& ProgramRun() {
 void BM_Generate(benchmark::State& state) {
     const BenchInput& input = Input();
     ReportFile file;
-    SilentWindow window;
+    SilentWindowSink window;
     for (auto _ : state) {
         GenerationResults results;
         ReplaceTrafficAircraft(input.database, DistributionMethod::Evenly, 1, file.Open(), window,
@@ -271,7 +261,7 @@ BENCHMARK(BM_Generate)->Unit(benchmark::kMillisecond);
 void BM_GenerateLiteral(benchmark::State& state) {
     const BenchInput& input = Input();
     ReportFile file;
-    SilentWindow window;
+    SilentWindowSink window;
     for (auto _ : state) {
         GenerationResults results;
         ReplaceTrafficAircraftLiterally(input.database, DistributionMethod::Evenly, 1, file.Open(),

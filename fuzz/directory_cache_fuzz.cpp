@@ -9,7 +9,7 @@
 namespace {
 
 bool Read(const std::string& text, AirportDirectory& directory) {
-    fuzz_support::QuietSink sink;
+    SilentWindowSink sink;
     std::istringstream in(text);
     return ReadCache(in, directory, sink);
 }

@@ -63,16 +63,6 @@ inline std::vector<std::string> SplitParts(std::string_view input, size_t count)
     return parts;
 }
 
-// A window nobody looks at.
-class QuietSink : public WindowSink {
-  public:
-    void SetStatusBox(const std::string&) override {}
-    void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
-    void PumpEvents() override {}
-    void BeginBusyCursor() override {}
-    void EndBusyCursor() override {}
-};
-
 // Swallows the messages that belong to no window, so that a refused input
 // costs no terminal output.
 class QuietPresenter : public MessagePresenter {

@@ -26,11 +26,16 @@ std::string_view Trim(std::string_view text, IsBlank isBlank) {
 }  // namespace
 
 std::string ToUpperAscii(std::string_view text) {
-    std::string upper(text);
+    std::string upper;
+    AssignUpperAscii(text, upper);
+    return upper;
+}
+
+void AssignUpperAscii(std::string_view text, std::string& upper) {
+    upper.assign(text);
     for (char& c : upper) {
         c = UpperAscii(c);
     }
-    return upper;
 }
 
 std::string ToLowerAscii(std::string_view text) {

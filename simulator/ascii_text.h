@@ -8,6 +8,9 @@
 // Windows-1252 or UTF-8 name keeps its other bytes untouched.
 
 std::string ToUpperAscii(std::string_view text);
+// The same into `upper`, whose storage is reused: for a reader that
+// upper-cases every line of thousands of files.
+void AssignUpperAscii(std::string_view text, std::string& upper);
 std::string ToLowerAscii(std::string_view text);
 // Equal without regard to the case of A-Z, as Windows compares file names
 // and keywords.
