@@ -16,23 +16,10 @@ using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::SampleInstallation;
 using testing_support::TempDir;
+using testing_support::TextLines;
 using testing_support::WriteFile;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return lines;
-}
 
 size_t CountLines(const std::string& text) {
     size_t count = 0;
@@ -61,7 +48,7 @@ struct CliTest : ::testing::Test {
 TEST_F(CliTest, RunsTheFourStagesAndSavesTheNewTraffic) {
     const ProgramRun run = Cli({"--seed=7", "--quiet"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = TextLines(run.out);
     ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_EQ(lines[0], kAircraftLine);
     EXPECT_TRUE(lines[1].starts_with("Scenery: Import completed. 4838 airports in ")) << lines[1];
@@ -70,7 +57,7 @@ TEST_F(CliTest, RunsTheFourStagesAndSavesTheNewTraffic) {
     // The first import keeps a backup of the traffic file and says where.
     EXPECT_NE(run.err.find("Velmora: information: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("BACKUP_TRAFFIC.BGL"), std::string::npos) << run.err;
-    for (const std::string& line : Lines(run.err)) {
+    for (const std::string& line : TextLines(run.err)) {
         EXPECT_NE(line.find(": "), std::string::npos) << "one box per line: " << line;
     }
     EXPECT_EQ(CountLines(WorkFile("FlightPlans.txt")), 23000u);
@@ -98,7 +85,7 @@ TEST_F(CliTest, CompiledTrafficIsWhatTheNextRunReads) {
 
     const ProgramRun again = Cli({"--scenery=cache", "--no-save", "--seed=3"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    const std::vector<std::string> lines = Lines(again.out);
+    const std::vector<std::string> lines = TextLines(again.out);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_TRUE(lines[2].starts_with("Traffic: Loaded ")) << lines[2];
     EXPECT_NE(lines[2].find(" 23000 plans"), std::string::npos) << lines[2];
@@ -115,7 +102,7 @@ TEST_F(CliTest, TrafficFilesAreReadAsTheyAreWithoutTheDecompiler) {
     WriteFile(sample.work() / "FlightPlans.txt", plans);
     const ProgramRun run = Cli({"--traffic=files", "--no-save", "--seed=1"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = TextLines(run.out);
     ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_EQ(lines[2], "Traffic: Loaded 1 AI aircraft, 1 plans, 2 legs");
     EXPECT_EQ(WorkFile("Aircraft.txt"), aircraft) << "--no-save writes only the report";
@@ -127,7 +114,7 @@ TEST_F(CliTest, AStageThatFailsStopsTheRunWithItsStatus) {
     // No cache yet: the scenery stage is refused and nothing after it runs.
     const ProgramRun run = Cli({"--scenery=cache", "--write-airlines"});
     EXPECT_EQ(run.exitCode, 3);
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = TextLines(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out;
     EXPECT_EQ(lines[0], kAircraftLine);
     EXPECT_EQ(lines[1], "Scenery: Not imported");

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <stdexcept>
+
+#include "core/text.h"
 
 namespace fs = std::filesystem;
 
@@ -142,6 +145,15 @@ RecordingPresenter::~RecordingPresenter() {
 void RecordingPresenter::ShowMessage(const std::string& text, const std::string& caption,
                                      MessageIcon icon) {
     messages.push_back({text, caption, icon});
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; ReadTextLine(in, line);) {
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 }  // namespace testing_support

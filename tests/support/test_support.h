@@ -33,6 +33,9 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // be opened or read.
 std::string ReadFile(const std::filesystem::path& path);
 
+// The lines of a text, CR LF or LF alike, without their line ends.
+std::vector<std::string> TextLines(const std::string& text);
+
 // Makes `folder` the current folder for the life of the guard.
 class ScopedCurrentDir {
   public:

@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
+using testing_support::TextLines;
 
 namespace {
 
@@ -67,15 +68,6 @@ fs::path FindIgnoringCase(const fs::path& folder, const std::string& name) {
         }
     }
     return {};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; ReadTextLine(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -137,7 +129,7 @@ AircraftModel ReadConfig(const fs::path& path, const std::string& folderName) {
 std::vector<std::string> PaintSections(const std::string& text) {
     std::vector<std::string> sections;
     bool inSection = false;
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : TextLines(text)) {
         if (TrimAsciiWhitespace(line).substr(0, 1) == "[") {
             inSection = Lower(std::string(TrimAsciiWhitespace(line))).rfind("[fltsim.", 0) == 0;
             if (inSection) {
@@ -168,7 +160,7 @@ ReportedCounts ParseReport(const std::string& output) {
     const std::regex aircraft(R"(Aircraft: (\d+) models, (\d+) variations \((\d+) distinct)");
     const std::regex region(R"(^  (.+): (\d+) \((AFD_\S+\.bgl)\)$)");
     const std::regex traffic(R"(Traffic: (\d+) plans, (\d+) legs)");
-    for (const std::string& line : Lines(output)) {
+    for (const std::string& line : TextLines(output)) {
         if (std::regex_search(line, match, aircraft)) {
             counts.models = std::stoi(match[1]);
             counts.variations = std::stoi(match[2]);
@@ -337,7 +329,7 @@ TEST_F(SampleInstallation, ReportsTheAircraftThatAreOnDisk) {
 
     const std::string airlines = ReadFile(Resolve("\\AIRCRAFT\\airlines.cfg"));
     EXPECT_FALSE(airlines.empty());
-    for (const std::string& line : Lines(airlines)) {
+    for (const std::string& line : TextLines(airlines)) {
         EXPECT_FALSE(line.empty());
     }
 }
@@ -393,14 +385,14 @@ TEST_F(SampleInstallation, ReportsTheTrafficInTheTrafficFile) {
     const TrafficTextFiles text = DecompiledTraffic();
 
     std::map<std::string, std::string> titleOfKey;
-    for (const std::string& line : Lines(text.aircraft)) {
+    for (const std::string& line : TextLines(text.aircraft)) {
         const std::vector<std::string> fields = Split(line, ',');
         ASSERT_GE(fields.size(), 3u) << line;
         titleOfKey[fields[0]] =
             line.substr(line.find('"') + 1, line.rfind('"') - line.find('"') - 1);
     }
     std::set<std::string> knownAirports;
-    for (const std::string& line : Lines(text.airports)) {
+    for (const std::string& line : TextLines(text.airports)) {
         knownAirports.insert(Split(line, ',')[0]);
     }
     std::set<std::string> dataAirports;
@@ -413,7 +405,7 @@ TEST_F(SampleInstallation, ReportsTheTrafficInTheTrafficFile) {
     int legs = 0;
     std::set<std::string> tails;
     std::set<std::string> periods;
-    for (const std::string& line : Lines(text.flightPlans)) {
+    for (const std::string& line : TextLines(text.flightPlans)) {
         const std::vector<std::string> fields = Split(line, ',');
         ASSERT_EQ((fields.size() - 5) % 6, 0u) << line;
         const size_t legCount = (fields.size() - 5) / 6;
@@ -504,7 +496,7 @@ TEST_F(SampleInstallation, EveryAircraftAndTrafficTitleHasItsCategory) {
         {"Mooney Bravo", "General Aviation"},
     };
     std::set<std::string> stemsSeen;
-    for (const std::string& line : Lines(DecompiledTraffic().aircraft)) {
+    for (const std::string& line : TextLines(DecompiledTraffic().aircraft)) {
         const std::string title =
             line.substr(line.find('"') + 1, line.rfind('"') - line.find('"') - 1);
         const std::string stem = title.substr(0, title.find(" Paint"));
