@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/simulator_root.h"
 
 namespace fs = std::filesystem;
 
@@ -46,12 +47,17 @@ void AssignValue(const std::string& key, std::string value, PendingVariation& pe
 }
 
 // The names of the folders directly below `folder`, in byte order so that
-// two scans of one installation give the same catalogue. A folder that
-// cannot be listed has none, as an empty one. A name with a backslash has
-// no Windows path: joined to the aircraft folder it would name another one.
-std::vector<std::string> SubfolderNames(const fs::path& folder) {
+// two scans of one installation give the same catalogue. A folder that is
+// not there has none, as an empty one; one that cannot be listed is an error:
+// read as empty, it would rewrite airlines.cfg with nothing. A name with a
+// backslash has no Windows path: joined to the aircraft folder it would name
+// another one.
+std::vector<std::string> SubfolderNames(const fs::path& folder, std::error_code& error) {
     std::vector<std::string> names;
-    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        error.clear();
+        return names;
+    }
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code kindError;
         std::string name = it->path().filename().string();
@@ -180,8 +186,8 @@ CatalogueCounts CountCatalogue(const std::vector<AircraftModel>& models) {
     return {airlines.size(), types.size(), variations.size()};
 }
 
-void ImportAircraft(CTrafficDatabase& database, const std::string& root,
-                    AircraftWindowSink& window) {
+StageOutcome ImportAircraft(CTrafficDatabase& database, const std::string& root,
+                            AircraftWindowSink& window) {
     std::vector<AircraftModel>& models = database.aircraftModels();
     models.clear();
     database.categories().clear();
@@ -192,10 +198,22 @@ void ImportAircraft(CTrafficDatabase& database, const std::string& root,
         BusyCursor busy(window);
         LoadCategoryRules(database.categories(), window);
 
-        const std::string aircraftFolder = root + "\\AIRCRAFT";
-        const fs::path hostFolder = ResolveHostPath(aircraftFolder);
-        if (!hostFolder.empty()) {
-            for (const std::string& name : SubfolderNames(hostFolder)) {
+        fs::path hostRoot;
+        if (!LocateSimulatorFolder(root, hostRoot, failure)) {
+            failure += " Import has failed.";
+        } else {
+            const std::string aircraftFolder = root + "\\AIRCRAFT";
+            const fs::path hostFolder = ResolveHostPath(aircraftFolder);
+            std::error_code listError;
+            std::vector<std::string> names;
+            if (!hostFolder.empty()) {
+                names = SubfolderNames(hostFolder, listError);
+            }
+            if (listError) {
+                failure = "The aircraft folder " + aircraftFolder + " cannot be listed (" +
+                          listError.message() + "). Import has failed.";
+            }
+            for (const std::string& name : names) {
                 if (std::optional<AircraftModel> model =
                         ReadAircraftConfigIn(hostFolder / name, aircraftFolder + "\\" + name)) {
                     model->category =
@@ -205,17 +223,18 @@ void ImportAircraft(CTrafficDatabase& database, const std::string& root,
             }
         }
 
-        for (const AircraftModel& model : models) {
-            for (const auto& [title, entry] : model.variations) {
-                window.AddCategoryTreeNodes(model.category, entry.uiManufacturer, entry.uiType);
+        if (failure.empty()) {
+            for (const AircraftModel& model : models) {
+                for (const auto& [title, entry] : model.variations) {
+                    window.AddCategoryTreeNodes(model.category, entry.uiManufacturer, entry.uiType);
+                }
             }
+            const CatalogueCounts counts = CountCatalogue(models);
+            window.SetStatusText("Import succeeded. " + std::to_string(counts.airlines) +
+                                 " airlines, " + std::to_string(counts.models) + " models, " +
+                                 std::to_string(counts.variations) + " variations.");
+            window.EnableGenerateAirlines();
         }
-
-        const CatalogueCounts counts = CountCatalogue(models);
-        window.SetStatusText("Import succeeded. " + std::to_string(counts.airlines) +
-                             " airlines, " + std::to_string(counts.models) + " models, " +
-                             std::to_string(counts.variations) + " variations.");
-        window.EnableGenerateAirlines();
     } catch (const AircraftConfigError& error) {
         failure = error.what();
     } catch (const std::bad_alloc&) {
@@ -224,5 +243,7 @@ void ImportAircraft(CTrafficDatabase& database, const std::string& root,
     // Shown once the busy cursor is gone, as the box of a failed command.
     if (!failure.empty()) {
         window.ShowMessage(failure, kProductName, MessageIcon::Error);
+        return StageOutcome::Failed(failure);
     }
+    return StageOutcome::Complete();
 }

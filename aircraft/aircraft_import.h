@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aircraft/aircraft_model.h"
+#include "core/stage_outcome.h"
 #include "core/traffic_database.h"
 #include "core/window_sink.h"
 
@@ -33,11 +34,14 @@ class AircraftWindowSink : public WindowSink {
 // the current folder and fills `categories` and `aircraftModels` of the
 // database; the status text then counts airlines, models and variations and
 // the window's tree and "Generate airlines.cfg" button are set up. A file
-// that cannot be read ends the import with an error box, the status left at
-// "Import failed." and the models read before it kept. Without air_class.cfg
-// the process ends.
-void ImportAircraft(CTrafficDatabase& database, const std::string& root,
-                    AircraftWindowSink& window);
+// that cannot be read, a root folder that is not in the prefix and an
+// AIRCRAFT folder that cannot be listed end the import with an error box and
+// a failed outcome, the status left at "Import failed." (an empty catalogue
+// read from a folder that was not there would rewrite airlines.cfg with
+// nothing). A missing AIRCRAFT folder is one without aircraft. Without
+// air_class.cfg the process ends.
+StageOutcome ImportAircraft(CTrafficDatabase& database, const std::string& root,
+                            AircraftWindowSink& window);
 
 // A file that could be opened but not read to its end.
 class AircraftConfigError : public std::runtime_error {

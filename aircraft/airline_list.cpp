@@ -25,21 +25,22 @@ std::string FormatAirlinesFile(const std::vector<AircraftModel>& models) {
     return text;
 }
 
-void GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::string& root,
+bool GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::string& root,
                           WindowSink& window) {
     const std::string text = FormatAirlinesFile(models);
     const fs::path file = ResolveHostPath(root + "\\AIRCRAFT\\airlines.cfg");
     if (!CanReplaceFile(file)) {
         window.ShowMessage("Could not open airlines.cfg for writing. The file might be read-only.",
                            kProductName, MessageIcon::Error);
-        return;
+        return false;
     }
     std::string error;
     if (!WriteFileAtomically(file, text, error)) {
         window.ShowMessage("airlines.cfg was not changed: " + error, kProductName,
                            MessageIcon::Error);
-        return;
+        return false;
     }
     window.ShowMessage("airlines.cfg updated successfully.", kProductName,
                        MessageIcon::Information);
+    return true;
 }

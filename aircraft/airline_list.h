@@ -20,6 +20,7 @@ std::string FormatAirlinesFile(const std::vector<AircraftModel>& models);
 // Replaces airlines.cfg below the simulator root `root` (a Windows path) with
 // the callsigns of `models` and tells the user how it went. The new list is
 // written beside the old one and takes its place only when complete, so a
-// failed write leaves the simulator's earlier list whole.
-void GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::string& root,
+// failed write leaves the simulator's earlier list whole. True when the list
+// was replaced.
+bool GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::string& root,
                           WindowSink& window);

@@ -1,6 +1,12 @@
 #include "airports/afd_import.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +23,7 @@
 #include "simulator/ascii_text.h"
 #include "simulator/carried_tools.h"
 #include "simulator/host_path.h"
+#include "simulator/interrupts.h"
 #include "simulator/message_presenter.h"
 #include "simulator/run_command.h"
 #include "simulator/simulator_root.h"
@@ -30,12 +37,20 @@ constexpr const char* kCacheFile = "sccache.txt";
 constexpr const char* kNotImported = "Not Inmported.";
 constexpr const char* kToolMissing = "BGL disassembler is missing. Import has failed.";
 constexpr const char* kImportFailed = "Import failed.";
-// scdis's exit status for an input that is not a readable airport directory file.
+constexpr const char* kNothingChanged = " Import has failed, and sccache.txt was not changed.";
+// The carried scdis's exit statuses (docs/formats.md). An original scdis
+// has its own, which nobody knows; only its output counts for it.
 constexpr int kNoAirportsInFile = 1;
+constexpr int kInputNotReadable = 4;
 
 std::string CompletedText(const DirectoryCounts& counts) {
     return "Import completed. " + std::to_string(counts.airports) + " airports in " +
            std::to_string(counts.countries) + " countries";
+}
+
+StageOutcome Fail(SceneryWindowSink& window, const std::string& text) {
+    window.ShowMessage(text, kProductName, MessageIcon::Error);
+    return StageOutcome::Failed(text);
 }
 
 struct AfdEntry {
@@ -49,23 +64,52 @@ bool HasBglExtension(std::string_view name) {
 
 // The entries that "*.bgl" matches, in byte order of their names, so that two
 // imports of one installation add the airports in the same order. A folder
-// that is not there holds no files; one that cannot be listed is a failure of
-// the import (it throws).
-std::vector<AfdEntry> ListAfdFolder(const fs::path& folder) {
-    std::vector<AfdEntry> entries;
-    std::error_code error;
-    if (folder.empty() || !fs::is_directory(folder, error)) {
-        return entries;
+// that is not there holds no files; one that cannot be listed is a failure,
+// told in `error`: read as empty, it would replace the cache with nothing.
+bool ListAfdFolder(const fs::path& folder, std::vector<AfdEntry>& entries, std::string& error) {
+    entries.clear();
+    std::error_code code;
+    if (folder.empty() || !fs::is_directory(folder, code)) {
+        return true;
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        std::string name = entry.path().filename().string();
+    for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+        std::string name = it->path().filename().string();
         if (HasBglExtension(name)) {
-            entries.push_back({std::move(name), entry.is_directory(error)});
+            std::error_code kindError;
+            entries.push_back({std::move(name), it->is_directory(kindError)});
         }
+    }
+    if (code) {
+        entries.clear();
+        error = code.message();
+        return false;
     }
     std::sort(entries.begin(), entries.end(),
               [](const AfdEntry& a, const AfdEntry& b) { return a.name < b.name; });
-    return entries;
+    return true;
+}
+
+// A character that a Windows file name cannot hold: the tool, given the
+// file's Windows path, would look for another file or none.
+char ForbiddenNameCharacter(std::string_view name) {
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 32 || std::strchr("\\/:*?\"<>|", c)) {
+            return c;
+        }
+    }
+    return 0;
+}
+
+// Empty when the file opens for reading as a regular file, else why not.
+std::string WhyUnreadable(const fs::path& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    struct stat info;
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    return regular ? std::string() : "it is not a regular file";
 }
 
 // `tool` is the prepared start of the line, quoted where it needs it. The
@@ -80,8 +124,14 @@ std::string DisassemblerCommand(const std::string& tool, const std::string& bglP
     return tool + " " + file + " " + kSceneryText;
 }
 
-// A failed run may still find an older temp.sca in place (one the tool could
-// not remove, such as a link); it must not be read as this file's airports.
+bool SceneryTextPresent() {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(kSceneryText, error));
+}
+
+// Before each run, and after a failed one: an older temp.sca (one a tool
+// could not remove, or one of a killed run) must not be read as this file's
+// airports.
 void DiscardStaleSceneryText() {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(kSceneryText, error);
@@ -94,7 +144,7 @@ void DiscardStaleSceneryText() {
 void ReadAndDeleteSceneryText(AirportDirectory& directory) {
     std::ifstream in;
     if (!OpenForReading(kSceneryText, in)) {
-        return;
+        throw std::runtime_error("temp.sca cannot be read");
     }
     ReadSceneryText(in, directory);
     if (in.bad()) {
@@ -104,11 +154,41 @@ void ReadAndDeleteSceneryText(AirportDirectory& directory) {
     fs::remove(kSceneryText);
 }
 
-// False when the disassembler could not be started; the user has been told.
-bool ImportFiles(AirportDirectory& directory, SceneryWindowSink& window, const std::string& tool,
-                 const std::string& afdFolder) {
-    const std::vector<AfdEntry> entries = ListAfdFolder(ResolveHostPath(afdFolder));
-    const size_t files = static_cast<size_t>(
+// What one run of the carried disassembler on `file` (its Windows path)
+// means; an empty text is a good run, whose output (if any) has been read.
+std::string JudgeCarriedRun(AirportDirectory& directory, int exitCode, const std::string& file) {
+    if (exitCode == 0) {
+        if (!SceneryTextPresent()) {
+            return "The disassembler ended without writing its text for " + file + ".";
+        }
+        ReadAndDeleteSceneryText(directory);
+        return std::string();
+    }
+    DiscardStaleSceneryText();
+    if (exitCode == kNoAirportsInFile) {
+        return std::string();
+    }
+    if (exitCode == kInputNotReadable) {
+        return "Velmora's own disassembler could not read " + file +
+               ": the file is damaged or cannot be read, or it is in the simulator's own "
+               "format, which only the original scdis reads (name it in tools.cfg).";
+    }
+    // A disassembler that could not write its text (a full disk, a read-only
+    // folder) or did not end by itself says nothing of the file.
+    return "The disassembler failed on " + file + " (exit status " + std::to_string(exitCode) +
+           "): it could not write temp.sca in the working folder, or it was stopped.";
+}
+
+struct FileRuns {
+    size_t files = 0;
+    size_t withOutput = 0;
+};
+
+StageOutcome ImportFiles(AirportDirectory& directory, SceneryWindowSink& window,
+                         const PreparedTool& tool, const std::string& afdFolder,
+                         const std::vector<AfdEntry>& entries, FileRuns& runs) {
+    const fs::path hostFolder = ResolveHostPath(afdFolder);
+    runs.files = static_cast<size_t>(
         std::count_if(entries.begin(), entries.end(), [](const AfdEntry& e) { return !e.folder; }));
     size_t position = 0;
     for (const AfdEntry& entry : entries) {
@@ -118,34 +198,79 @@ bool ImportFiles(AirportDirectory& directory, SceneryWindowSink& window, const s
             continue;
         }
         window.SetStatusBox("Importing AFD: Processing " + entry.name + " (" +
-                            std::to_string(position) + " of " + std::to_string(files) + ")");
-        int exitCode = 0;
-        if (!RunCommand(DisassemblerCommand(tool, afdFolder + "\\" + entry.name), true, false,
-                        exitCode)) {
-            window.ShowMessage(kToolMissing, kProductName, MessageIcon::Error);
-            return false;
+                            std::to_string(position) + " of " + std::to_string(runs.files) + ")");
+        const std::string file = afdFolder + "\\" + entry.name;
+        if (const char c = ForbiddenNameCharacter(entry.name)) {
+            const std::string shown = c < 32 ? "a control character" : std::string("'") + c + "'";
+            return Fail(window, "The airport file \"" + entry.name + "\" in " + afdFolder +
+                                    " cannot be passed to the disassembler: its name holds " +
+                                    shown + ", which Windows names cannot hold. Rename it." +
+                                    kNothingChanged);
         }
-        if (exitCode == 0) {
-            ReadAndDeleteSceneryText(directory);
-        } else {
+        if (const std::string why = WhyUnreadable(hostFolder / entry.name); !why.empty()) {
+            return Fail(window, file + " cannot be read (" + why +
+                                    "). Make it readable, or remove it." + kNothingChanged);
+        }
+        DiscardStaleSceneryText();
+        int exitCode = 0;
+        if (!RunCommand(DisassemblerCommand(tool.command(), file), true, false, exitCode)) {
+            window.ShowMessage(kToolMissing, kProductName, MessageIcon::Error);
+            return StageOutcome::Failed(kToolMissing);
+        }
+        if (PendingInterrupt()) {
             DiscardStaleSceneryText();
-            // Only a file that gives no airports may be passed over. A
-            // disassembler that could not write its text (a full disk, a
-            // read-only folder) or did not end by itself says nothing of the
-            // file, and would pass for an import that lost airports.
-            if (exitCode != kNoAirportsInFile) {
-                throw std::runtime_error("the disassembler failed on " + entry.name);
+            return StageOutcome::Failed("interrupted");
+        }
+        if (tool.original()) {
+            // Its exit status means nothing known; its output is the answer.
+            if (SceneryTextPresent()) {
+                ReadAndDeleteSceneryText(directory);
+                ++runs.withOutput;
             }
+        } else if (std::string failure = JudgeCarriedRun(directory, exitCode, file);
+                   !failure.empty()) {
+            return Fail(window, failure + kNothingChanged);
         }
         window.PumpEvents();
     }
-    return true;
+    return StageOutcome::Complete();
 }
 
-void ImportAndCache(AirportDirectory& directory, SceneryWindowSink& window, const std::string& tool,
-                    const std::string& afdFolder) {
-    if (!ImportFiles(directory, window, tool, afdFolder) || !LoadNationalities(directory, window)) {
-        return;
+StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& window,
+                            const ToolConfig& tools, const std::string& afdFolder) {
+    std::vector<AfdEntry> entries;
+    std::string listError;
+    if (!ListAfdFolder(ResolveHostPath(afdFolder), entries, listError)) {
+        return Fail(window, "The airport directory folder " + afdFolder + " cannot be listed (" +
+                                listError + ")." + kNothingChanged);
+    }
+    // The temporary copy of a carried disassembler lives exactly as long as
+    // one import.
+    PreparedTool tool;
+    std::string error;
+    if (!PrepareTool(kToolSceneryDisassembler, tools, tool, error)) {
+        return Fail(window, error);
+    }
+    FileRuns runs;
+    if (StageOutcome files = ImportFiles(directory, window, tool, afdFolder, entries, runs);
+        !files.complete()) {
+        return files;
+    }
+    // A tool that gave nothing for every file did not read them: Wine may not
+    // have started it, or it may not know these files.
+    if (tool.original() && runs.files > 0 && runs.withOutput == 0) {
+        const auto line = tools.tools.find(kToolSceneryDisassembler);
+        return Fail(window, "The disassembler that tools.cfg names (line " +
+                                std::to_string(line->second.lineNumber) + ": " + line->second.text +
+                                ") gave no output for any of the " + std::to_string(runs.files) +
+                                " airport files in " + afdFolder +
+                                ": Wine may not have started it, or it is not a BGL "
+                                "disassembler. Check the line and run the tool by hand through "
+                                "Wine to see why." +
+                                kNothingChanged);
+    }
+    if (!LoadNationalities(directory, window)) {
+        return StageOutcome::Failed("air_nat.cfg");
     }
     const DirectoryCounts counts = directory.CountDirectory();
     window.SetStatusText(CompletedText(counts));
@@ -154,42 +279,48 @@ void ImportAndCache(AirportDirectory& directory, SceneryWindowSink& window, cons
     window.PumpEvents();
     if (!SaveCache(directory, kCacheFile)) {
         window.ShowMessage(kImportFailed, kProductName, MessageIcon::Error);
-        return;
+        return StageOutcome::Failed(kImportFailed);
     }
     window.SetStatusBox("Import succeeded.");
+    return StageOutcome::Complete();
 }
 
-}  // namespace
-
-void ImportAfd(AirportDirectory& directory, SceneryWindowSink& window) {
+StageOutcome RunImportAfd(AirportDirectory& directory, SceneryWindowSink& window) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolSceneryDisassembler, window, tools)) {
-        return;
+        return StageOutcome::Failed("tools.cfg");
     }
     window.SetStatusText(kNotImported);
     directory.ClearDirectory();
     window.DeleteAllTreeItems();
 
     try {
-        const std::string afdFolder = GetSimulatorRoot() + std::string(kAfdFolder);
-        // The temporary copy of a carried disassembler lives exactly as long
-        // as one import.
-        PreparedTool tool;
-        std::string error;
-        if (!PrepareTool(kToolSceneryDisassembler, tools, tool, error)) {
-            window.ShowMessage(error, kProductName, MessageIcon::Error);
-            return;
+        const std::string root = GetSimulatorRoot();
+        fs::path hostRoot;
+        std::string reason;
+        if (!LocateSimulatorFolder(root, hostRoot, reason)) {
+            return Fail(window, reason + kNothingChanged);
         }
-        ImportAndCache(directory, window, tool.command(), afdFolder);
+        return ImportAndCache(directory, window, tools, root + std::string(kAfdFolder));
     } catch (const std::exception&) {
         // A file that cannot be read or deleted, or memory that runs out: the
         // directory and the tree keep what they hold at this moment, and the
-        // tool's copy is already gone with `tool`.
+        // tool's copy is already gone with its PreparedTool.
+        DiscardStaleSceneryText();
         window.ShowMessage(kImportFailed, kProductName, MessageIcon::Error);
+        return StageOutcome::Failed(kImportFailed);
     }
 }
 
-void LoadCached(AirportDirectory& directory, SceneryWindowSink& window) {
+}  // namespace
+
+StageOutcome ImportAfd(AirportDirectory& directory, SceneryWindowSink& window) {
+    StageOutcome outcome = RunImportAfd(directory, window);
+    EndIfInterrupted();
+    return outcome;
+}
+
+StageOutcome LoadCached(AirportDirectory& directory, SceneryWindowSink& window) {
     {
         BusyCursor busy(window);
         window.DeleteAllTreeItems();
@@ -199,10 +330,10 @@ void LoadCached(AirportDirectory& directory, SceneryWindowSink& window) {
     BusyCursor busy(window);
     if (!loaded) {
         window.SetStatusText("Not imported");
-        return;
+        return StageOutcome::Failed("sccache.txt");
     }
     if (!LoadNationalities(directory, window)) {
-        return;
+        return StageOutcome::Failed("air_nat.cfg");
     }
     window.SetStatusBox("Filling tree....");
     window.PumpEvents();
@@ -210,4 +341,5 @@ void LoadCached(AirportDirectory& directory, SceneryWindowSink& window) {
     const DirectoryCounts counts = directory.CountDirectory();
     window.SetStatusText(CompletedText(counts));
     window.SetStatusBox("Completed.");
+    return StageOutcome::Complete();
 }

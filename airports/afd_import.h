@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "airports/airport_directory.h"
+#include "core/stage_outcome.h"
 #include "core/window_sink.h"
 
 // What the airport import does to the scenery window besides the status box,
@@ -25,18 +26,27 @@ inline constexpr std::string_view kAfdFolder = "\\SCENEDB\\AFDFILES\\SCENERY";
 
 // Fills `directory` from the airport directory files of the simulator found
 // through WINEPREFIX: every "*.bgl" of the folder (any case, in byte order of
-// the names, folders skipped) is disassembled by the carried scdis (or the original one that
-// tools.cfg names, through Wine) into temp.sca of the current folder, which is read and deleted. A
-// file that the disassembler finds no airports in, or whose disassembly leaves no temp.sca, adds
-// nothing; a disassembler that cannot write temp.sca, or that is killed or crashes, fails the
-// import. Then air_nat.cfg is loaded, the tree refilled and the hierarchy saved to sccache.txt.
-// Every failure is told through `window` (or, for the tool's extraction and start, without an
-// owner) and leaves the status text at "Not Inmported." unless the directory
-// was complete; the old cache is replaced only by a complete import.
-void ImportAfd(AirportDirectory& directory, SceneryWindowSink& window);
+// the names, folders skipped) is disassembled by the carried scdis (or the
+// original one that tools.cfg names, through Wine) into temp.sca of the
+// current folder, which is read and deleted. Then air_nat.cfg is loaded, the
+// tree refilled and the hierarchy saved to sccache.txt.
+//
+// The old cache is replaced only by a complete import, and the outcome is
+// complete only then. The import fails, with a box that names the file or
+// folder and what to do, when the simulator's folder is not in the prefix,
+// the AFD folder cannot be listed, a BGL file cannot be read or its name
+// cannot be passed to a Windows tool, or the carried scdis could not read a
+// file (the simulator's own format among them), could not write temp.sca, or
+// was stopped. A file the carried scdis finds no airports in adds nothing.
+// For an original scdis, whose exit statuses are unknown, a file without
+// temp.sca adds nothing, but when no file at all gave any output the import
+// failed. The status text stays "Not Inmported." unless the directory was
+// complete.
+StageOutcome ImportAfd(AirportDirectory& directory, SceneryWindowSink& window);
 
 // "Load Cached": rebuilds `directory` from sccache.txt instead of the
 // scenery, then loads air_nat.cfg and refills the tree. A refused cache
 // leaves the directory and tree empty and the status text "Not imported"; a
 // missing air_nat.cfg keeps the airports and the status text as they were.
-void LoadCached(AirportDirectory& directory, SceneryWindowSink& window);
+// Either is a failed outcome.
+StageOutcome LoadCached(AirportDirectory& directory, SceneryWindowSink& window);

@@ -13,6 +13,7 @@
 #include "generation/save_and_compile.h"
 #include "simulator/message_presenter.h"
 #include "simulator/simulator_root.h"
+#include "simulator/working_folder_lock.h"
 #include "traffic/traffic_import.h"
 
 namespace {
@@ -62,16 +63,10 @@ class BatchWindow : public Sink {
                      MessageIcon icon) override {
         EndProgressLine();
         WriteMessageLine(text, caption, icon);
-        if (icon == MessageIcon::Error) {
-            errorShown_ = true;
-        }
     }
     void PumpEvents() override {}
     void BeginBusyCursor() override {}
     void EndBusyCursor() override {}
-
-    // Whether the stage showed an error box.
-    bool errorShown() const { return errorShown_; }
 
     void EndProgressLine() {
         if (progressShown_) {
@@ -84,7 +79,6 @@ class BatchWindow : public Sink {
   private:
     bool progress_;
     bool progressShown_ = false;
-    bool errorShown_ = false;
 };
 
 class BatchAircraftWindow : public BatchWindow<AircraftWindowSink> {
@@ -93,10 +87,9 @@ class BatchAircraftWindow : public BatchWindow<AircraftWindowSink> {
     void SetStatusText(const std::string& text) override { statusText = text; }
     void AddCategoryTreeNodes(const std::string&, const std::string&, const std::string&) override {
     }
-    void EnableGenerateAirlines() override { airlinesEnabled = true; }
+    void EnableGenerateAirlines() override {}
 
     std::string statusText;
-    bool airlinesEnabled = false;
 };
 
 class BatchSceneryWindow : public BatchWindow<SceneryWindowSink> {
@@ -133,14 +126,12 @@ class BatchGenerationWindow : public BatchWindow<GenWindowSink> {
     bool HideCompilerTicked() override { return !options_.showConsole; }
     void ClearAircraftList() override {}
     void FillAircraftList(const std::vector<AircraftListRow>&) override {}
-    void EnableResultButtons() override { resultsReady = true; }
+    void EnableResultButtons() override {}
     void EnableSavedFileButtons() override {}
     bool AskOkCancel(const std::string& text, const std::string& caption) override {
         ShowMessage(text, caption, MessageIcon::Question);
         return true;
     }
-
-    bool resultsReady = false;
 
   private:
     const CliOptions& options_;
@@ -151,45 +142,42 @@ void PrintStage(const char* stage, const std::string& status) {
     std::fflush(stdout);
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 }  // namespace
 
 int RunBatch(const CliOptions& options) {
     StandardErrorMessages presenter;
     InstallMessagePresenter(&presenter);
+    WorkingFolderLock lock;
+    if (std::string refusal; !lock.Acquire(refusal)) {
+        WriteMessageLine(refusal, kProductName, MessageIcon::Error);
+        return kExitFolderBusy;
+    }
     const bool progress = !options.quiet && isatty(STDERR_FILENO);
     CTrafficDatabase database;
 
     {
         BatchAircraftWindow window(progress);
         const std::string root = GetSimulatorRoot();
-        ImportAircraft(database, root, window);
+        const StageOutcome imported = ImportAircraft(database, root, window);
         window.EndProgressLine();
         PrintStage("Aircraft", window.statusText);
-        if (!window.airlinesEnabled) {
+        if (!imported.complete()) {
             return kExitStageFailed;
         }
-        if (options.writeAirlines) {
-            GenerateAirlinesFile(database.aircraftModels(), GetSimulatorRoot(), window);
-            if (window.errorShown()) {
-                return kExitStageFailed;
-            }
+        if (options.writeAirlines &&
+            !GenerateAirlinesFile(database.aircraftModels(), GetSimulatorRoot(), window)) {
+            return kExitStageFailed;
         }
     }
 
     {
         BatchSceneryWindow window(progress);
-        if (options.scenery == CliOptions::Scenery::Cache) {
-            LoadCached(database.airportDirectory(), window);
-        } else {
-            ImportAfd(database.airportDirectory(), window);
-        }
+        const StageOutcome imported = options.scenery == CliOptions::Scenery::Cache
+                                          ? LoadCached(database.airportDirectory(), window)
+                                          : ImportAfd(database.airportDirectory(), window);
         window.EndProgressLine();
         PrintStage("Scenery", window.statusText);
-        if (!StartsWith(window.statusText, "Import completed.") || window.errorShown()) {
+        if (!imported.complete()) {
             return kExitStageFailed;
         }
     }
@@ -200,12 +188,12 @@ int RunBatch(const CliOptions& options) {
             window.ShowMessage(kImportTrafficRefusal, kProductName, MessageIcon::Warning);
             return kExitStageFailed;
         }
-        const bool imported = options.traffic == CliOptions::Traffic::Files
-                                  ? ImportTrafficFiles(window, database)
-                                  : ImportTraffic(window, database);
+        const StageOutcome imported = options.traffic == CliOptions::Traffic::Files
+                                          ? ImportTrafficFiles(window, database)
+                                          : ImportTraffic(window, database);
         window.EndProgressLine();
         PrintStage("Traffic", window.statusText);
-        if (!imported) {
+        if (!imported.complete()) {
             return kExitStageFailed;
         }
     }
@@ -216,26 +204,24 @@ int RunBatch(const CliOptions& options) {
         return kExitStageFailed;
     }
     GenerationResults results;
-    GenerateTraffic(database, window, results,
-                    options.seed ? *options.seed : MillisecondTickCount());
+    const StageOutcome generated = GenerateTraffic(
+        database, window, results, options.seed ? *options.seed : MillisecondTickCount());
     window.EndProgressLine();
-    if (!window.resultsReady) {
+    if (!generated.complete()) {
         return kExitStageFailed;
     }
     PrintStage("Generation", "Generation complete. " + std::to_string(results.newPlanLines.size()) +
                                  " plans generated.");
-    switch (options.output) {
-        case CliOptions::Output::NoSave:
-            break;
-        case CliOptions::Output::Save:
-            SaveTrafficFiles(results, window);
-            break;
-        case CliOptions::Output::Compile:
-            SaveTrafficFiles(results, window);
-            if (!CompileTraffic(options.showConsole, window)) {
-                return kExitStageFailed;
-            }
-            break;
+    if (options.output == CliOptions::Output::NoSave) {
+        return kExitComplete;
     }
-    return window.errorShown() ? kExitStageFailed : kExitComplete;
+    if (!HasPlansToSave(results, window)) {
+        return kExitStageFailed;
+    }
+    SaveTrafficFiles(results, window);
+    if (options.output == CliOptions::Output::Compile &&
+        !CompileTraffic(options.showConsole, window)) {
+        return kExitStageFailed;
+    }
+    return kExitComplete;
 }

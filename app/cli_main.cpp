@@ -4,6 +4,7 @@
 
 #include "app/batch_run.h"
 #include "app/cli_options.h"
+#include "simulator/interrupts.h"
 
 // The batch program: the four stages of the desktop program, run in order in
 // the current folder, for scripts and for regenerating after every livery.
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
         std::printf("velmora-cli %s\n", VELMORA_VERSION);
         return kExitComplete;
     }
+    InstallInterruptHandling();
     return RunBatch(options);
 }

@@ -54,7 +54,9 @@ const char* const kCliHelp =
     "\n"
     "Exit status: 0 after a complete run; 1 when the simulator, air_class.cfg or a\n"
     "traffic text file cannot be found or created; 2 for a usage error; 3 when a\n"
-    "stage ends with a failure.\n";
+    "stage ends with a failure (nothing of yours is replaced then); 4 when another\n"
+    "Velmora is working in the same folder. Interrupted (Ctrl+C), it ends the tool\n"
+    "that runs, puts your files back and ends as the signal says.\n";
 
 namespace {
 

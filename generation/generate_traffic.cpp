@@ -25,15 +25,15 @@ std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& 
     return rows;
 }
 
-void GenerateTraffic(const CTrafficDatabase& database, GenWindowSink& window,
-                     GenerationResults& results, uint32_t seed) {
+StageOutcome GenerateTraffic(const CTrafficDatabase& database, GenWindowSink& window,
+                             GenerationResults& results, uint32_t seed) {
     std::ofstream report(kReportFileName, std::ios::binary | std::ios::trunc);
     results = GenerationResults();
     window.ClearAircraftList();
     if (!report) {
         window.ShowMessage(std::string("Cannot create ") + kReportFileName + ".", kProductName,
                            MessageIcon::Error);
-        return;
+        return StageOutcome::Failed("report.txt");
     }
     BusyCursor busy(window);
     const DistributionMethod method = MethodFromText(window.DistributionMethodText());
@@ -44,11 +44,12 @@ void GenerateTraffic(const CTrafficDatabase& database, GenWindowSink& window,
         window.ShowMessage(std::string("Cannot write ") + kReportFileName +
                                ", so the generation was stopped and nothing was generated.",
                            kProductName, MessageIcon::Error);
-        return;
+        return StageOutcome::Failed("report.txt");
     }
     window.FillAircraftList(AircraftListRows(results.flightCounts));
     window.EnableResultButtons();
     window.ShowMessage(
         "Generation complete. " + std::to_string(results.newPlanLines.size()) + " plans generated.",
         kProductName, MessageIcon::Information);
+    return StageOutcome::Complete();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/stage_outcome.h"
 #include "core/traffic_database.h"
 #include "generation/gen_window_sink.h"
 #include "generation/replacement.h"
@@ -29,5 +30,5 @@ std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& 
 //
 // When report.txt cannot be created, or cannot be written to the end, an
 // error box says so and `results` stay empty.
-void GenerateTraffic(const CTrafficDatabase& database, GenWindowSink& window,
-                     GenerationResults& results, uint32_t seed);
+StageOutcome GenerateTraffic(const CTrafficDatabase& database, GenWindowSink& window,
+                             GenerationResults& results, uint32_t seed);

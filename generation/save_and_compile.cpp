@@ -1,8 +1,16 @@
 #include "generation/save_and_compile.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "core/tool_config.h"
 #include "simulator/carried_tools.h"
+#include "simulator/host_path.h"
+#include "simulator/interrupts.h"
 #include "simulator/run_command.h"
+#include "simulator/simulator_root.h"
+#include "traffic/traffic_backup.h"
 #include "traffic/traffic_files.h"
 
 void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
@@ -11,50 +19,105 @@ void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
     window.EnableSavedFileButtons();
 }
 
-bool CompileTraffic(bool showConsole, GenWindowSink& window) {
+namespace {
+
+bool Refuse(GenWindowSink& window, const std::string& text) {
+    window.ShowMessage(text, kProductName, MessageIcon::Error);
+    return false;
+}
+
+// Enough of a file's identity to tell that it was written: a compiler that
+// wrote nothing (Wine started it in another folder, where it found no text
+// files) may still end with 0.
+struct FileStamp {
+    bool present = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp& other) const {
+        return present == other.present && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const std::filesystem::path& file) {
+    FileStamp stamp;
+    struct stat info;
+    if (!file.empty() && stat(file.c_str(), &info) == 0) {
+        stamp = {true, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    }
+    return stamp;
+}
+
+bool RunCompiler(bool showConsole, GenWindowSink& window) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
         return false;
     }
     BusyCursor busy(window);
+    const std::string root = GetSimulatorRoot();
+    std::filesystem::path hostRoot;
+    std::string reason;
+    if (!LocateSimulatorFolder(root, hostRoot, reason)) {
+        return Refuse(window, reason + " " + kCompilationFailed);
+    }
+    // Never over the original traffic while no copy of it exists: after an
+    // import of the text files alone no backup was ever made.
+    if (BackUpTrafficFile(root, reason) == TrafficBackup::Failed) {
+        return Refuse(window, BackupFailureText(root, reason) + " " + kCompilationFailed);
+    }
+    const std::filesystem::path traffic = ResolveHostPath(root + kTrafficFile);
+    const FileStamp before = StampOf(traffic);
     int exitCode = 0;
     bool started = false;
     {
         PreparedTool compiler;
         std::string error;
         if (!PrepareTool(kToolTrafficCompiler, tools, compiler, error)) {
-            window.ShowMessage(error, kProductName, MessageIcon::Error);
-            return false;
+            return Refuse(window, error);
         }
         // A failed extraction leaves " /np", whose start fails with the
         // runner's message, as the user expects after the extraction's own.
         started = RunCommand(compiler.command() + " /np", true, showConsole, exitCode);
     }
-    if (!started) {
+    if (!started || PendingInterrupt()) {
         return false;
     }
     if (exitCode != 0) {
-        window.ShowMessage(kCompilationFailed, kProductName, MessageIcon::Error);
-        return false;
+        return Refuse(window, kCompilationFailed);
+    }
+    const FileStamp after = StampOf(traffic);
+    if (!after.present || after == before) {
+        return Refuse(window, "The compiler ended without writing the simulator's traffic file " +
+                                  root + kTrafficFile + ". " + kCompilationFailed +
+                                  " If tools.cfg names the compiler, check that Wine reaches the "
+                                  "working folder through a drive of the prefix (winecfg).");
     }
     window.ShowMessage(kCompilationFinished, kProductName, MessageIcon::Information);
     return true;
 }
 
-namespace {
+}  // namespace
 
-// The save buttons stay enabled once a run has enabled them, also after a
-// later run that stopped without results; saving those would empty the
-// traffic text files, and a compile would then empty the simulator's traffic.
-bool HasPlansToSave(const GenerationResults& results, GenWindowSink& window) {
+bool CompileTraffic(bool showConsole, GenWindowSink& window) {
+    const bool compiled = RunCompiler(showConsole, window);
+    EndIfInterrupted();
+    return compiled;
+}
+
+namespace {}  // namespace
+
+bool HasPlansToSave(const GenerationResults& results, WindowSink& window) {
     if (!results.newPlanLines.empty()) {
         return true;
     }
     window.ShowMessage(kNothingToSave, kProductName, MessageIcon::Warning);
     return false;
 }
-
-}  // namespace
 
 void SaveOnly(const GenerationResults& results, GenWindowSink& window) {
     if (!HasPlansToSave(results, window)) {

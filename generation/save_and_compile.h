@@ -24,12 +24,22 @@ void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window);
 
 // Runs the carried traffic compiler (or the original one that tools.cfg
 // names, through Wine; a tools.cfg line naming no file stops it with an error
-// box before anything runs) on the traffic text files of the working
-// folder, with its output shown or not, and removes it afterwards. True after
-// "The compilation finished."; false when the compiler could not be extracted
-// or started (the user has seen why) or when it failed, which an error box
-// reports, since the hidden compiler's own messages reach nobody.
+// box before anything runs) on the traffic text files of the working folder,
+// with its output shown or not, and removes it afterwards. Before it runs,
+// the traffic file is backed up unless a backup exists, and a backup that
+// cannot be made stops it. True after "The compilation finished."; false when
+// the simulator's folder is not in the prefix, the backup failed, the
+// compiler could not be extracted or started, it failed, or it ended without
+// writing the traffic file: each said in a box, since the hidden compiler's
+// own messages reach nobody.
 bool CompileTraffic(bool showConsole, GenWindowSink& window);
+
+// Whether `results` hold plans; otherwise says so in a warning box. The save
+// buttons stay enabled once a run has enabled them, also after a later run
+// that stopped without results, and the batch program saves after any run:
+// saving no plans would empty the traffic text files, and a compile would
+// then empty the simulator's traffic.
+bool HasPlansToSave(const GenerationResults& results, WindowSink& window);
 
 // "Save Only": saves, then says how to go on.
 void SaveOnly(const GenerationResults& results, GenWindowSink& window);

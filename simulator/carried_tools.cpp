@@ -1,6 +1,8 @@
 #include "simulator/carried_tools.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -11,8 +13,10 @@
 #include <cstdlib>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "simulator/message_presenter.h"
+#include "simulator/process_exit.h"
 
 // The tool executables, assembled into the program by tools/carried/CMakeLists.txt.
 extern "C" {
@@ -134,6 +138,121 @@ int GetTempFolder(std::string& folder) {
     return 0;
 }
 
+// The tools of one run live in a folder of its own below the temporary
+// folder, "velmora-run-XXXXXX" (mode 0700), which holds "run.lock" locked for
+// as long as the run lives. The folder goes when the run ends; a run that was
+// killed leaves it, and the next run removes it, knowing it for one whose
+// owner has ended by the lock it can take.
+constexpr const char* kRunFolderStart = "velmora-run-";
+constexpr const char* kRunLockName = "run.lock";
+
+struct RunFolder {
+    std::string parent;  // the temporary folder it is in
+    std::string path;
+    int lockFd = -1;
+};
+std::vector<RunFolder> runFolders;
+
+// Removes the regular files of `folder` and then the folder; a folder that
+// holds anything else is left (it is not one this program made).
+void RemoveFolderOfFiles(const std::string& folder) {
+    if (DIR* entries = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(entries)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const std::string path = folder + "/" + name;
+            struct stat info;
+            if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+                unlink(path.c_str());
+            }
+        }
+        closedir(entries);
+    }
+    rmdir(folder.c_str());
+}
+
+void RemoveRunFolders() {
+    for (RunFolder& folder : runFolders) {
+        RemoveFolderOfFiles(folder.path);
+        if (folder.lockFd >= 0) {
+            close(folder.lockFd);
+        }
+    }
+    runFolders.clear();
+}
+
+// The folders of runs that have ended without removing them: ours, real
+// folders (not links), whose lock nobody holds. One without its lock file may
+// be a run that is just making it, and is left alone.
+void RemoveFoldersOfEndedRuns(const std::string& parent) {
+    DIR* entries = opendir(parent.empty() ? "/" : parent.c_str());
+    if (!entries) {
+        return;
+    }
+    std::vector<std::string> ended;
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(kRunFolderStart, 0) != 0) {
+            continue;
+        }
+        const std::string path = parent + "/" + name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+            continue;
+        }
+        const std::string lock = path + "/" + kRunLockName;
+        const int fd = open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ended.push_back(path);
+        }
+        close(fd);
+    }
+    closedir(entries);
+    for (const std::string& path : ended) {
+        RemoveFolderOfFiles(path);
+    }
+}
+
+// This run's folder in the temporary folder `parent`, made on first use.
+// Returns 0 or the errno that stopped it.
+int GetRunFolder(const std::string& parent, std::string& folder) {
+    for (const RunFolder& run : runFolders) {
+        if (run.parent == parent) {
+            folder = run.path;
+            return 0;
+        }
+    }
+    RemoveFoldersOfEndedRuns(parent);
+    std::string pattern = parent + "/" + kRunFolderStart + "XXXXXX";
+    // mkdtemp's 0700 is cut by the umask; the owner needs all three.
+    if (!mkdtemp(pattern.data()) || chmod(pattern.c_str(), 0700) != 0) {
+        const int error = errno;
+        rmdir(pattern.c_str());
+        return error;
+    }
+    const std::string lock = pattern + "/" + kRunLockName;
+    const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+        const int error = errno;
+        if (fd >= 0) {
+            close(fd);
+        }
+        RemoveFolderOfFiles(pattern);
+        return error;
+    }
+    if (runFolders.empty()) {
+        AddExitCleanup(RemoveRunFolders);
+    }
+    runFolders.push_back({parent, pattern, fd});
+    folder = pattern;
+    return 0;
+}
+
 // Names must not be guessable by another user of the shared folder, or they
 // could be taken in advance; a clock-based number is the fallback only.
 unsigned int RandomNameNumber() {
@@ -176,9 +295,13 @@ Outcome Extract(int number) {
         return Failure("LoadResource", ENODATA);
     }
 
-    std::string folder;
-    if (int error = GetTempFolder(folder)) {
+    std::string temporaryFolder;
+    if (int error = GetTempFolder(temporaryFolder)) {
         return Failure("GetTempPath", error);
+    }
+    std::string folder;
+    if (int error = GetRunFolder(temporaryFolder, folder)) {
+        return Failure("GetTempFileName", error);
     }
 
     // Both names are created exclusively: an existing file or link of either

@@ -10,11 +10,13 @@ inline constexpr int kToolTrafficDecompiler = 140;
 // Writes carried tool `number` to a new temporary executable and returns its
 // full path, or an empty text after a message when anything failed.
 //
-// The temporary folder is TMPDIR (made absolute), else /tmp. A name is first
-// reserved by creating the empty file `qor<HEX>.tmp` exclusively (mode 0600),
-// then the executable `qor<HEX>.exe` beside it is created exclusively, never
-// through a symbolic link, with mode 0700 whatever the umask; a name already
-// taken by anyone is skipped. Failure messages read
+// The temporary folder is TMPDIR (made absolute), else /tmp; the tools of one
+// run go into a private folder of the run below it, "velmora-run-XXXXXX"
+// (mode 0700), removed when the run ends; the folders of runs that were killed
+// are removed by the next run. A name is first reserved by creating the empty file `qor<HEX>.tmp`
+// exclusively (mode 0600), then the executable `qor<HEX>.exe` beside it is created exclusively,
+// never through a symbolic link, with mode 0700 whatever the umask; a name already taken by anyone
+// is skipped. Failure messages read
 // "<step> failed during extraction of (<number>) - 0x<errno>" with the steps
 // "FindResource" (the number is not carried; ENOENT), "LoadResource" (the
 // carried bytes are empty; ENODATA), "GetTempPath", "GetTempFileName",

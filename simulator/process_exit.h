@@ -4,3 +4,10 @@
 // air_class.cfg and a traffic text file that cannot be created end the whole
 // process here, after their message; death tests watch for exit code 1.
 [[noreturn]] void EndProcess(int exitCode);
+
+// Registers `cleanup` to run when the process ends through EndProcess, an
+// interrupt (simulator/interrupts.h) or a normal exit; each runs once.
+void AddExitCleanup(void (*cleanup)());
+
+// Runs the registered cleanups now, once; later calls do nothing.
+void RunExitCleanups();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "simulator/host_path.h"
+#include "simulator/interrupts.h"
 #include "simulator/message_presenter.h"
 
 #ifndef CLOSE_RANGE_CLOEXEC
@@ -158,7 +159,12 @@ struct Streams {
 };
 
 [[noreturn]] void ExecuteInChild(const char* program, char* const argv[], Streams streams,
-                                 int errorPipe, long descriptorLimit) {
+                                 int errorPipe, long descriptorLimit, bool ownGroup) {
+    // A group of its own, so that an interrupt ends the tool with whatever it
+    // starts (Wine's loader and the program it runs).
+    if (ownGroup) {
+        setpgid(0, 0);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -280,9 +286,23 @@ int Spawn(const std::string& commandLine, const std::string& program,
         streams = {nullDevice, outputWrite, outputWrite};
     }
 
+    // The interrupt handler must learn the tool's group before it can run,
+    // or an interrupt in between would end this program and leave the tool.
+    const bool ownGroup = wait && InterruptHandlingInstalled();
+    sigset_t interrupts, previousMask;
+    sigemptyset(&interrupts);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&interrupts, signalNumber);
+    }
+    if (ownGroup) {
+        sigprocmask(SIG_BLOCK, &interrupts, &previousMask);
+    }
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
+        if (ownGroup) {
+            sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+        }
         closePipes();
         CloseIfOpen(nullDevice);
         return error;
@@ -301,7 +321,12 @@ int Spawn(const std::string& commandLine, const std::string& program,
                 _exit(0);
             }
         }
-        ExecuteInChild(program.c_str(), argv.data(), streams, writeEnd, descriptorLimit);
+        ExecuteInChild(program.c_str(), argv.data(), streams, writeEnd, descriptorLimit, ownGroup);
+    }
+    if (ownGroup) {
+        setpgid(child, child);
+        SetRunningToolGroup(child);
+        sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     }
 
     CloseIfOpen(writeEnd);
@@ -324,6 +349,9 @@ int Spawn(const std::string& commandLine, const std::string& program,
         console->End(exitCode);
     } else {
         exitCode = WaitForExit(child);
+    }
+    if (ownGroup) {
+        SetRunningToolGroup(0);
     }
     closePipes();
     return started ? 0 : childError;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "simulator/ascii_text.h"
+#include "simulator/host_path.h"
 #include "simulator/message_presenter.h"
 #include "simulator/process_exit.h"
 #include "simulator/wine_registry.h"
@@ -81,4 +83,34 @@ std::string GetSimulatorRoot() {
                                     : "Cannot find FS2002 root folder (2)");
     }
     return *root;
+}
+
+bool LocateSimulatorFolder(const std::string& root, std::filesystem::path& hostFolder,
+                           std::string& reason) {
+    namespace fs = std::filesystem;
+    const fs::path prefix = WinePrefix();
+    const std::string names = "The registry of the Wine prefix " + prefix.string() +
+                              " gives the simulator's folder as \"" + root + "\", ";
+    const std::string remedy =
+        " Correct its \"EXE Path\" with Wine's registry tool (the README says how) and try "
+        "again.";
+    if (!HasDriveLetter(root) || root.size() < 3 || (root[2] != '\\' && root[2] != '/')) {
+        reason = names + "which is not a full Windows path with a drive letter." + remedy;
+        return false;
+    }
+    std::error_code error;
+    const std::string drive = ToLowerAscii(root.substr(0, 2));
+    if (ResolveHostPath(root.substr(0, 3)).empty()) {
+        reason = names + "but the prefix has no drive " + ToUpperAscii(drive) + " (" +
+                 (prefix / "dosdevices" / drive).string() +
+                 "). Add the drive in winecfg, or correct the path." + remedy;
+        return false;
+    }
+    hostFolder = ResolveHostPath(root);
+    if (hostFolder.empty() || !fs::is_directory(hostFolder, error)) {
+        reason = names + "but there is no such folder in the prefix." + remedy;
+        hostFolder.clear();
+        return false;
+    }
+    return true;
 }

@@ -29,3 +29,12 @@ std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix
 // The same lookup as GetSimulatorRoot (in WinePrefix(), or through the
 // registry calls in the Windows build), without the message and the exit.
 std::optional<std::string> FindSimulatorRoot(int& failure);
+
+// The simulator's folder `root` (a Windows path as the registry gives it) on
+// the host, as an existing folder of the prefix. An import that read an empty
+// folder where the simulator should be would replace the user's cache or
+// airline list with nothing, so a root that is relative, a UNC path, on a
+// drive the prefix does not have, or not there at all, is refused: false with
+// a sentence for the user that says which and what to do.
+bool LocateSimulatorFolder(const std::string& root, std::filesystem::path& hostFolder,
+                           std::string& reason);

@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <system_error>
 
 #include "core/text.h"
 #include "core/tool_config.h"
 #include "simulator/carried_tools.h"
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/interrupts.h"
 #include "simulator/run_command.h"
 #include "simulator/simulator_root.h"
+#include "traffic/traffic_backup.h"
 #include "traffic/traffic_files.h"
 
 namespace {
@@ -21,10 +24,6 @@ constexpr const char* kToolMissing = "TTools is missing. Import has failed.";
 constexpr const char* kFilesMissing =
     "Cannot find the files after decompilation. Import has failed.";
 constexpr std::size_t kProgressEvery = 1000;
-
-// Below the simulator's root folder.
-constexpr const char* kTrafficFile = "\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL";
-constexpr const char* kBackupFile = "\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL";
 
 void ShowError(TrafficWindowSink& window, const char* text) {
     window.ShowMessage(text, kProductName, MessageIcon::Error);
@@ -40,6 +39,88 @@ void BeginImport(TrafficWindowSink& window, CTrafficDatabase& database) {
     window.SetAirportRows({});
     window.SetStatusText(kImportFailed);
 }
+
+// The user's Aircraft.txt, FlightPlans.txt and Airports.txt, renamed in their
+// folder while the decompiler runs. An original decompiler that could not
+// write there (Wine started it in another folder) still exits with 0, and the
+// files of an earlier run would then pass for its output; set aside, they
+// cannot, and a failed import puts them back as they were.
+class TextFilesSetAside {
+  public:
+    TextFilesSetAside() = default;
+    TextFilesSetAside(const TextFilesSetAside&) = delete;
+    TextFilesSetAside& operator=(const TextFilesSetAside&) = delete;
+    ~TextFilesSetAside() { Restore(); }
+
+    // False with a reason when a file cannot be moved; those already moved
+    // are back then.
+    bool SetAside(std::string& error) {
+        for (const char* name : kNames) {
+            const std::filesystem::path file = name;
+            const std::filesystem::path aside = AsideName(name);
+            std::error_code code;
+            // Left by a run that was killed while the decompiler ran, and
+            // not put back: it is the user's file.
+            if (std::filesystem::exists(std::filesystem::symlink_status(aside, code)) &&
+                !std::filesystem::exists(std::filesystem::symlink_status(file, code))) {
+                std::filesystem::rename(aside, file, code);
+            }
+            if (!std::filesystem::exists(std::filesystem::symlink_status(file, code))) {
+                continue;
+            }
+            std::filesystem::rename(file, aside, code);
+            if (code) {
+                error = std::string(name) + " cannot be set aside as " + aside.string() + " (" +
+                        code.message() + ")";
+                Restore();
+                return false;
+            }
+            moved_.push_back(name);
+        }
+        armed_ = true;
+        return true;
+    }
+
+    // The import failed: the user's files take their names again, and what
+    // the decompiler left in their place goes.
+    void Restore() {
+        if (!armed_) {
+            return;
+        }
+        armed_ = false;
+        for (const char* name : kNames) {
+            std::error_code code;
+            if (std::find(moved_.begin(), moved_.end(), name) != moved_.end()) {
+                std::filesystem::rename(AsideName(name), name, code);
+            } else if (std::filesystem::is_regular_file(
+                           std::filesystem::symlink_status(name, code))) {
+                std::filesystem::remove(name, code);
+            }
+        }
+    }
+
+    // The import succeeded: the new files stay, the old ones go.
+    void Discard() {
+        if (!armed_) {
+            return;
+        }
+        armed_ = false;
+        for (const char* name : moved_) {
+            std::error_code code;
+            std::filesystem::remove(AsideName(name), code);
+        }
+    }
+
+  private:
+    static constexpr const char* kNames[] = {kAircraftFileName, kFlightPlansFileName,
+                                             kAirportsFileName};
+    static std::filesystem::path AsideName(const char* name) {
+        return std::string(name) + ".before-import";
+    }
+
+    std::vector<const char*> moved_;
+    bool armed_ = false;
+};
 
 bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     window.SetStatusBox("Decompliling AI traffic...");
@@ -57,6 +138,9 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     }
     if (!started) {
         ShowError(window, kToolMissing);
+        return false;
+    }
+    if (PendingInterrupt()) {
         return false;
     }
     // The decompiler removes its old output before it fails, but not what it
@@ -134,14 +218,20 @@ bool ReadTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database) {
 
 // The first import on an installation keeps the traffic file as it was
 // before this program changed it; every later import finds the backup there
-// and leaves it alone.
-void BackUpTrafficFileOnce(TrafficWindowSink& window) {
-    const std::string root = GetSimulatorRoot();
-    const std::filesystem::path traffic = ResolveHostPath(root + kTrafficFile);
-    const std::filesystem::path backup = ResolveHostPath(root + kBackupFile);
+// and leaves it alone. A backup that cannot be made fails the import: the
+// first compile would otherwise replace the only copy of the original.
+bool BackUpTrafficFileOnce(TrafficWindowSink& window, const std::string& root) {
     std::string error;
-    if (traffic.empty() || backup.empty() || !CopyFileWithoutOverwriting(traffic, backup, error)) {
-        return;
+    switch (BackUpTrafficFile(root, error)) {
+        case TrafficBackup::AlreadyThere:
+        case TrafficBackup::NothingToBackUp:
+            return true;
+        case TrafficBackup::Failed:
+            window.ShowMessage(BackupFailureText(root, error) + " Import has failed.", kProductName,
+                               MessageIcon::Error);
+            return false;
+        case TrafficBackup::Made:
+            break;
     }
     window.ShowMessage(
         std::string(kProductName) +
@@ -152,26 +242,62 @@ void BackUpTrafficFileOnce(TrafficWindowSink& window) {
             "them again etc., no matter what the original traffic.bgl that was copied now will "
             "remain intact.",
         kProductName, MessageIcon::Information);
+    return true;
+}
+
+StageOutcome Failed(const char* reason) {
+    return StageOutcome::Failed(reason);
+}
+
+StageOutcome RunImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database) {
+    ToolConfig tools;
+    if (!LoadToolConfigForStage(kToolTrafficDecompiler, window, tools)) {
+        return Failed("tools.cfg");
+    }
+    BusyCursor busy(window);
+    BeginImport(window, database);
+    const std::string root = GetSimulatorRoot();
+    std::filesystem::path hostRoot;
+    std::string reason;
+    if (!LocateSimulatorFolder(root, hostRoot, reason)) {
+        const std::string text = reason + " Import has failed, and nothing was changed.";
+        window.ShowMessage(text, kProductName, MessageIcon::Error);
+        return StageOutcome::Failed(text);
+    }
+    TextFilesSetAside earlierFiles;
+    if (!earlierFiles.SetAside(reason)) {
+        const std::string text =
+            "The traffic text files of the working folder could not be kept safe while the "
+            "decompiler runs: " +
+            reason + ". Import has failed, and nothing was changed.";
+        window.ShowMessage(text, kProductName, MessageIcon::Error);
+        return StageOutcome::Failed(text);
+    }
+    if (!RunDecompiler(window, tools) || !ReadTrafficFiles(window, database)) {
+        return Failed(kImportFailed);
+    }
+    if (!BackUpTrafficFileOnce(window, root)) {
+        database.trafficAircraft().clear();
+        database.flightPlans().clear();
+        window.SetAirportRows({});
+        window.SetStatusText(kImportFailed);
+        return Failed("backup");
+    }
+    earlierFiles.Discard();
+    return StageOutcome::Complete();
 }
 
 }  // namespace
 
-bool ImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database) {
-    ToolConfig tools;
-    if (!LoadToolConfigForStage(kToolTrafficDecompiler, window, tools)) {
-        return false;
-    }
-    BusyCursor busy(window);
-    BeginImport(window, database);
-    if (!RunDecompiler(window, tools) || !ReadTrafficFiles(window, database)) {
-        return false;
-    }
-    BackUpTrafficFileOnce(window);
-    return true;
+StageOutcome ImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database) {
+    StageOutcome outcome = RunImportTraffic(window, database);
+    EndIfInterrupted();
+    return outcome;
 }
 
-bool ImportTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database) {
+StageOutcome ImportTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database) {
     BusyCursor busy(window);
     BeginImport(window, database);
-    return ReadTrafficFiles(window, database);
+    return ReadTrafficFiles(window, database) ? StageOutcome::Complete()
+                                              : StageOutcome::Failed(kFilesMissing);
 }

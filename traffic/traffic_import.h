@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/stage_outcome.h"
 #include "core/traffic_database.h"
 #include "core/window_sink.h"
 
@@ -41,16 +42,21 @@ class TrafficWindowSink : public WindowSink {
 
 // Runs the carried decompiler (or the original one that tools.cfg names,
 // through Wine; a tools.cfg line naming no file stops the import before it
-// changes anything) on the simulator's traffic file and reads what
-// it leaves in the working folder into `database` (its traffic aircraft and
-// flight plans, which are emptied first), fills the airport list and the
-// status text, and makes the first-run backup of the traffic file. Every
-// failure is shown in a message box of `window` and leaves the status at
-// "Import Failed"; a decompiler that exits with an error counts as one even
-// when text files of an earlier run are still there. True when the traffic
-// was imported.
-bool ImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database);
+// changes anything) on the simulator's traffic file and reads what it leaves
+// in the working folder into `database` (its traffic aircraft and flight
+// plans, which are emptied first), fills the airport list and the status
+// text, and makes the first-run backup of the traffic file.
+//
+// The earlier Aircraft.txt, FlightPlans.txt and Airports.txt are set aside
+// (renamed in the folder) while the decompiler runs, so that they never pass
+// for its output; a failed import puts them back, a complete one removes
+// them. Every failure is shown in a message box of `window` and leaves the
+// status at "Import Failed": a simulator folder that is not in the prefix, a
+// decompiler that exits with an error, text files it did not leave, and a
+// first-run backup that cannot be written (the first compile would replace
+// the only copy of the original).
+StageOutcome ImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database);
 
 // The same with the Aircraft.txt and FlightPlans.txt that are already in the
 // working folder: no decompiler and no backup, so the simulator is not needed.
-bool ImportTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database);
+StageOutcome ImportTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database);

@@ -1,5 +1,7 @@
 #include "airports/afd_import.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "tests/airports/recording_scenery_window.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
+#include "tools/formats/afd_file.h"
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
@@ -203,7 +206,7 @@ TEST(ImportAfd, PutsEverySampleAirportUnderItsPlaceAndCachesIt) {
 
     // Neither the disassembler's output nor its temporary copy stays behind.
     EXPECT_FALSE(fs::exists("temp.sca"));
-    EXPECT_TRUE(fs::is_empty(run.toolFolder));
+    EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
 
     AirportDirectory loaded;
     RecordingSink loadWindow;
@@ -239,11 +242,41 @@ TEST(ImportAfd, TakesBglFilesOfAnyCaseInNameOrderAndSkipsFolders) {
     EXPECT_EQ(run.window.window.busyDepth, 0);
 }
 
-TEST(ImportAfd, FileThatFailsToDisassembleAddsNothingEvenWithAnOldOutputInPlace) {
-    SampleImport run;
-    WriteFile(run.afdFolder() / "AFD_0.bgl", "not an airport directory file");
-    // An output left from before that the failing tool cannot remove (it only
-    // removes regular files), and that would add an airport if it were read.
+// A file the import cannot read, or cannot hand to the tool, would leave its
+// airports out of a cache that replaces a complete one: each fails the import,
+// names the file, and leaves the old cache. An output left from before, which
+// a failing tool cannot remove (it only removes regular files) and which would
+// add an airport if it were read, is never read.
+TEST(ImportAfd, AFileThatCannotBeReadFailsTheImportAndKeepsTheOldCache) {
+    const std::string first = std::string(kAfdWindowsFolder) + "\\";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& folder)> make;
+        std::string message;
+    } cases[] = {
+        {"not an airport directory file",
+         [](const fs::path& folder) {
+             WriteFile(folder / "AFD_0.bgl", "not an airport directory file");
+         },
+         "Velmora's own disassembler could not read " + first +
+             "AFD_0.bgl: the file is damaged or cannot be read, or it is in the simulator's own "
+             "format, which only the original scdis reads (name it in tools.cfg). Import has "
+             "failed, and sccache.txt was not changed."},
+        {"a link to nothing",
+         [](const fs::path& folder) { fs::create_symlink("nowhere.bgl", folder / "AFD_0.bgl"); },
+         first +
+             "AFD_0.bgl cannot be read (No such file or directory). Make it readable, or remove "
+             "it. Import has failed, and sccache.txt was not changed."},
+        {"a named pipe",
+         [](const fs::path& folder) { ASSERT_EQ(mkfifo((folder / "AFD_0.bgl").c_str(), 0600), 0); },
+         first + "AFD_0.bgl cannot be read (it is not a regular file). Make it readable, or remove "
+                 "it. Import has failed, and sccache.txt was not changed."},
+        {"a name Windows cannot hold",
+         [](const fs::path& folder) { WriteFile(folder / "AFD\\0.bgl", "x"); },
+         "The airport file \"AFD\\0.bgl\" in " + std::string(kAfdWindowsFolder) +
+             " cannot be passed to the disassembler: its name holds '\\', which Windows names "
+             "cannot hold. Rename it. Import has failed, and sccache.txt was not changed."},
+    };
     const std::string stale =
         "Container( APT 1 )\r\n    Position( 0 0 )\r\n    ICAO_ID( \"ZZZZ\" )\r\nEndC\r\n"
         "NameList( 1 )\r\n    NameEntry( AIRPORT 1 \"Stale Field\" )\r\nEndNL\r\n";
@@ -253,17 +286,36 @@ TEST(ImportAfd, FileThatFailsToDisassembleAddsNothingEvenWithAnOldOutputInPlace)
         ReadSceneryText(in, control);
         ASSERT_EQ(control.airportIndex().count("ZZZZ"), 1u);
     }
-    WriteFile("stale.sca", stale);
-    fs::create_symlink("stale.sca", "temp.sca");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleImport run;
+        c.make(run.afdFolder());
+        WriteFile("sccache.txt", kOldCache);
+        WriteFile("stale.sca", stale);
+        fs::create_symlink("stale.sca", "temp.sca");
 
-    ImportAfd(run.directory, run.window);
+        EXPECT_FALSE(ImportAfd(run.directory, run.window).complete());
 
-    ASSERT_FALSE(run.Progress().empty());
+        EXPECT_EQ(run.directory.airportIndex().count("ZZZZ"), 0u);
+        EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{c.message});
+        EXPECT_EQ(run.window.statusText, "Not Inmported.");
+        EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
+        EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
+    }
+}
+
+// The one file that may add nothing: a good one without airports.
+TEST(ImportAfd, AFileWithoutAirportsAddsNothing) {
+    SampleImport run;
+    AfdFile withoutAirports;
+    withoutAirports.names = {{AfdLevel::Region, 1, "Nowhere"}};
+    WriteFile(run.afdFolder() / "AFD_0.bgl", WriteAfdFile(withoutAirports));
+
+    EXPECT_TRUE(ImportAfd(run.directory, run.window).complete());
+
     EXPECT_EQ(run.Progress().front(), "Importing AFD: Processing AFD_0.bgl (1 of 8)");
-    EXPECT_EQ(run.directory.airportIndex().count("ZZZZ"), 0u);
     EXPECT_EQ(run.directory.airportIndex().size(), 4838u);
     EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{});
-    EXPECT_FALSE(fs::exists(fs::symlink_status("temp.sca")));
 }
 
 TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
@@ -298,7 +350,8 @@ TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
          [&](const Lines& shown, const SampleImport& run) {
              ASSERT_EQ(shown.size(), 1u);
              // The tool's name is made unique; its folder holds a blank.
-             const std::string start = "CreateProcess (\"" + run.toolFolder.string() + "/qor";
+             const std::string start =
+                 "CreateProcess (\"" + run.toolFolder.string() + "/velmora-run-";
              const std::string end = ".exe\" \"" + firstFile + "\" temp.sca) failed: 0x7";
              EXPECT_TRUE(shown[0].starts_with(start) && shown[0].ends_with(end)) << shown[0];
          }},
@@ -322,7 +375,7 @@ TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
         EXPECT_EQ(run.directory.CountDirectory().airports, 0u);
         EXPECT_FALSE(run.window.tree.has_value());
         EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
-        EXPECT_TRUE(fs::is_empty(run.toolFolder));
+        EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
         EXPECT_EQ(run.window.window.busyDepth, 0);
     }
 }
@@ -339,7 +392,7 @@ TEST(ImportAfd, MissingNationalitiesKeepTheAirportsButNotTheResult) {
     EXPECT_EQ(run.directory.CountDirectory().airports, 4838u);
     EXPECT_FALSE(run.window.tree.has_value());
     EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
-    EXPECT_TRUE(fs::is_empty(run.toolFolder));
+    EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
 }
 
 TEST(ImportAfd, CacheThatCannotBeWrittenFailsTheImportAfterTheTreeIsShown) {
@@ -354,5 +407,5 @@ TEST(ImportAfd, CacheThatCannotBeWrittenFailsTheImportAfterTheTreeIsShown) {
     ASSERT_TRUE(run.window.tree.has_value());
     EXPECT_EQ(run.window.window.statusTexts.back(), "Saving AFD to cache file...");
     EXPECT_TRUE(fs::is_directory("sccache.txt"));
-    EXPECT_TRUE(fs::is_empty(run.toolFolder));
+    EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
 }

@@ -40,7 +40,7 @@ class ToolSetup {
     }
 
     const testing_support::SimulatorPrefix& sim() const { return sim_; }
-    bool NothingExtracted() const { return fs::is_empty(temp_.path()); }
+    bool NothingExtracted() const { return ToolCopiesBelow(temp_.path()).empty(); }
 
   private:
     testing_support::SimulatorPrefix sim_;

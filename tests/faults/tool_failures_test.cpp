@@ -94,7 +94,9 @@ TEST(CarriedTools, AToolThatDiesOrHangsFailsItsStageAndLeavesTheSimulatorAlone) 
                                                         temporary.path(), c.nth, blow);
 
             const std::string tool = struck.struckExecutable;
-            EXPECT_TRUE(tool.starts_with((temporary / "qor").string()) && tool.ends_with(".exe"))
+            EXPECT_TRUE(tool.starts_with((temporary / "velmora-run-").string()) &&
+                        fs::path(tool).filename().string().starts_with("qor") &&
+                        tool.ends_with(".exe"))
                 << "struck: " << tool;
             if (blow == Blow::Hang) {
                 EXPECT_TRUE(struck.waitedForStoppedTool);
@@ -107,7 +109,8 @@ TEST(CarriedTools, AToolThatDiesOrHangsFailsItsStageAndLeavesTheSimulatorAlone) 
             if (c.workUnchanged) {
                 EXPECT_EQ(Differences(work, Snapshot(sample.work())), std::vector<std::string>{});
             }
-            EXPECT_TRUE(fs::is_empty(temporary.path())) << "the extracted tool is removed";
+            EXPECT_TRUE(ToolCopiesBelow(temporary.path()).empty())
+                << "the extracted tool is removed";
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "simulator/host_path.h"
 #include "tests/generation/generation_fixture.h"
 #include "tests/simulator/process_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/programs.h"
 #include "traffic/traffic_files.h"
 
@@ -67,7 +68,7 @@ class SaveAndCompileTest : public ::testing::Test {
         return RunProgram("tdecompiler", {"/np"}, into.path(), sample.prefix());
     }
 
-    bool TempFolderIsEmpty() const { return fs::is_empty(temp.path()); }
+    bool TempFolderIsEmpty() const { return ToolCopiesBelow(temp.path()).empty(); }
 
     std::vector<std::string> MessageTexts() const {
         std::vector<std::string> texts;
@@ -140,6 +141,45 @@ TEST_F(SaveAndCompileTest, AFailedCompileLeavesTheTrafficFileAsItWas) {
     EXPECT_TRUE(TempFolderIsEmpty());
 }
 
+// After an import of the text files alone no backup was ever made: the first
+// compile makes it before it replaces the original, and one that cannot be
+// made stops the compile.
+TEST_F(SaveAndCompileTest, NoCompileReplacesTheOriginalTrafficBeforeItIsBackedUp) {
+    const fs::path backup =
+        ResolveHostPath(sample.prefix(), "C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL");
+    ASSERT_FALSE(fs::exists(backup));
+    const std::string original = ReadFile(TrafficFile());
+    SaveOnly(results, window);
+
+    ASSERT_GT(original.size(), 1024u);
+    window = RecordingGenSink();
+    {
+        // The copy breaks off halfway, as on a full disk, even for root.
+        FileSizeLimit limit(1024);
+        CompileOnly(window);
+    }
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].text.rfind("The simulator's traffic file could not be backed up "
+                                            "as C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL",
+                                            0),
+              0u)
+        << window.messages[0].text;
+    EXPECT_NE(window.messages[0].text.find(kCompilationFailed), std::string::npos);
+    EXPECT_EQ(ReadFile(TrafficFile()), original);
+    EXPECT_FALSE(fs::exists(backup));
+
+    window = RecordingGenSink();
+    CompileOnly(window);
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFinished}));
+    EXPECT_EQ(ReadFile(backup), original);
+    EXPECT_NE(ReadFile(TrafficFile()), original);
+
+    // A later compile keeps that first backup.
+    window = RecordingGenSink();
+    CompileOnly(window);
+    EXPECT_EQ(ReadFile(backup), original);
+}
+
 TEST_F(SaveAndCompileTest, SaveAndCompileAsksThenCompilesShownUnlessHidden) {
     const std::string original = ReadFile(TrafficFile());
     const struct {
@@ -194,9 +234,9 @@ TEST_F(SaveAndCompileTest, ResultsOfARunThatStoppedSaveNothing) {
 }
 
 TEST(CompileTraffic, StopsAfterTheRunnerWhenTheCompilerCannotBeExtracted) {
-    TempDir work;
-    ScopedCurrentDir inWork(work.path());
-    ScopedEnv tmpdir("TMPDIR", (work / "no such folder").string());
+    SampleInstallation sample({"--plans", "5"});
+    UsingSample usingSample(sample);
+    ScopedEnv tmpdir("TMPDIR", (sample.work() / "no such folder").string());
     RecordingPresenter presenter;
     RecordingGenSink window;
     EXPECT_FALSE(CompileTraffic(false, window));

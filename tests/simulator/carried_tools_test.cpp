@@ -1,6 +1,8 @@
 #include "simulator/carried_tools.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,10 +47,11 @@ class CarriedToolsTest : public testing::Test {
           noDisplay("DISPLAY", std::nullopt),
           noWaylandDisplay("WAYLAND_DISPLAY", std::nullopt) {}
 
+    // The tools' copies and reservations, in the run's own folder below TMPDIR.
     std::vector<std::string> TempFolderEntries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(temp)) {
-            names.push_back(entry.path().filename().string());
+        for (const fs::path& copy : ToolCopiesBelow(temp)) {
+            names.push_back(copy.filename().string());
         }
         return names;
     }
@@ -81,7 +84,15 @@ TEST_F(CarriedToolsTest, EachToolIsWrittenOutAsARunnableOwnerOnlyExecutable) {
         const std::string path = ExtractTool(tool.number);
         ASSERT_FALSE(path.empty());
         const fs::path executable(path);
-        EXPECT_EQ(executable.parent_path(), temp);
+        // One private folder per run, below the temporary folder.
+        const fs::path runFolder = executable.parent_path();
+        EXPECT_EQ(runFolder.parent_path(), temp);
+        EXPECT_TRUE(std::regex_match(runFolder.filename().string(),
+                                     std::regex("velmora-run-[A-Za-z0-9]{6}")))
+            << runFolder;
+        struct stat folderInfo;
+        ASSERT_EQ(lstat(runFolder.c_str(), &folderInfo), 0);
+        EXPECT_EQ(folderInfo.st_mode & 07777, 0700u);
         const std::string base = executable.stem().string();
         EXPECT_TRUE(
             std::regex_match(executable.filename().string(), std::regex("qor[0-9A-F]+\\.exe")))
@@ -92,7 +103,7 @@ TEST_F(CarriedToolsTest, EachToolIsWrittenOutAsARunnableOwnerOnlyExecutable) {
         EXPECT_TRUE(S_ISREG(info.st_mode));
         EXPECT_EQ(info.st_mode & 07777, 0700u);
         EXPECT_EQ(info.st_uid, geteuid());
-        const fs::path reservation = temp / (base + ".tmp");
+        const fs::path reservation = runFolder / (base + ".tmp");
         ASSERT_EQ(lstat(reservation.c_str(), &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode));
         EXPECT_EQ(info.st_size, 0);
@@ -155,7 +166,7 @@ TEST_F(CarriedToolsTest, RelativeTemporaryFolderGivesAFullPath) {
     ScopedCurrentDir inRoot(root.path());
     ScopedEnv relative("TMPDIR", "temp folder/");
     const std::string path = ExtractTool(139);
-    EXPECT_EQ(fs::path(path).parent_path(), temp);
+    EXPECT_EQ(fs::path(path).parent_path().parent_path(), temp);
     DeleteExtractedTool(path);
     EXPECT_TRUE(TempFolderEntries().empty());
 }
@@ -179,6 +190,34 @@ TEST_F(CarriedToolsTest, WriteFailureLeavesNothingBehind) {
     EXPECT_EQ(path, "");
     ExpectOneMessage("CFile::Write/Flush/Close failed during extraction of (139) - 0x1B");
     EXPECT_TRUE(TempFolderEntries().empty());
+}
+
+TEST_F(CarriedToolsTest, TheFirstExtractionRemovesTheFoldersOfRunsThatEndedOnly) {
+    // A run that was killed leaves its folder, with a lock nobody holds; a
+    // run that lives holds its lock.
+    const auto runFolder = [&](const std::string& name) {
+        const fs::path folder = temp / name;
+        fs::create_directory(folder);
+        WriteFile(folder / "run.lock", "");
+        WriteFile(folder / "qorDEAD.exe", "tool");
+        WriteFile(folder / "qorDEAD.tmp", "");
+        return folder;
+    };
+    const fs::path ended = runFolder("velmora-run-Ended1");
+    const fs::path living = runFolder("velmora-run-Alive1");
+    const fs::path foreign = temp / "velmora-run-NoLock";
+    fs::create_directory(foreign);
+    const int held = open((living / "run.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const std::string path = ExtractTool(138);
+    ASSERT_FALSE(path.empty());
+    EXPECT_FALSE(fs::exists(ended));
+    EXPECT_TRUE(fs::exists(living / "qorDEAD.exe"));
+    EXPECT_TRUE(fs::exists(foreign)) << "a folder without a lock may be a run that is starting";
+    close(held);
+    DeleteExtractedTool(path);
 }
 
 }  // namespace

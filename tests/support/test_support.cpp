@@ -157,3 +157,15 @@ std::vector<std::string> TextLines(const std::string& text) {
 }
 
 }  // namespace testing_support
+
+std::vector<std::filesystem::path> ToolCopiesBelow(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> copies;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().string().starts_with("qor")) {
+            copies.push_back(it->path());
+        }
+    }
+    return copies;
+}

@@ -228,11 +228,27 @@ TEST(Scdis, LeavesNoOutputForABadFile) {
         // An output of an earlier run must not pass for this one's.
         WriteFile(work / "temp.sca", "Container( APT 1 )\r\n");
         ToolRun run = RunProgram("scdis", {"AFD.bgl", "temp.sca"}, work.path(), work / "none");
-        EXPECT_EQ(run.exitCode, 1) << c.what;
+        // Not 1, which says that the file holds no airports: the import
+        // passes over those, and must not over these.
+        EXPECT_EQ(run.exitCode, 4) << c.what;
         EXPECT_EQ(run.err, c.reason) << c.what;
         EXPECT_FALSE(fs::exists(work / "temp.sca")) << c.what;
         EXPECT_EQ(Entries(work.path()).size(), c.bytes ? 1u : 0u) << c.what;
     }
+}
+
+// The one failure the import may pass over: a good file that names places
+// but holds no airports.
+TEST(Scdis, SaysApartAFileWithoutAirports) {
+    TempDir work;
+    AfdFile withoutAirports;
+    withoutAirports.names = SampleDirectory().names;
+    WriteFile(work / "AFD.bgl", WriteAfdFile(withoutAirports));
+    WriteFile(work / "temp.sca", "Container( APT 1 )\r\n");
+    ToolRun run = RunProgram("scdis", {"AFD.bgl", "temp.sca"}, work.path(), work / "none");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "scdis: AFD.bgl: no airports\n");
+    EXPECT_FALSE(fs::exists(work / "temp.sca"));
 }
 
 // The import hands scdis every entry of the AFD folder that is not a folder,
@@ -244,7 +260,7 @@ TEST(Scdis, RefusesAnInputThatIsNotAFile) {
     for (const char* input : {"PIPE.bgl", "FOLDER.bgl"}) {
         WriteFile(work / "temp.sca", "Container( APT 1 )\r\n");
         ToolRun run = RunProgram("scdis", {input, "temp.sca"}, work.path(), work / "none");
-        EXPECT_EQ(run.exitCode, 1) << input;
+        EXPECT_EQ(run.exitCode, 4) << input;
         EXPECT_EQ(run.err.rfind(std::string("scdis: cannot read ") + input + ": ", 0), 0u)
             << run.err;
         EXPECT_FALSE(fs::exists(work / "temp.sca")) << input;
@@ -486,7 +502,7 @@ TEST(ToolPrograms, SayThatAnEarlierOutputBehindALinkStays) {
         WriteFile(sim.work() / "shared" / c.output, "from an earlier run\r\n");
         fs::create_symlink(fs::path("shared") / c.output, sim.work() / c.output);
         const ToolRun run = sim.Run(c.tool, c.arguments);
-        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_EQ(run.exitCode, std::string(c.tool) == "scdis" ? 4 : 1) << c.what;
         EXPECT_EQ(run.err, c.err) << c.what;
         EXPECT_EQ(ReadFile(sim.work() / c.output), "from an earlier run\r\n") << c.what;
     }

@@ -59,7 +59,7 @@ class TrafficFilesImport : public ::testing::Test {
         window_.rows = {{"OLD", "Old", "Nowhere", 5}};
     }
 
-    bool Import() { return ImportTrafficFiles(window_, database_); }
+    bool Import() { return ImportTrafficFiles(window_, database_).complete(); }
 
     TempDir work_;
     ScopedCurrentDir inWork_;

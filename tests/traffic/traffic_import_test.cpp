@@ -134,10 +134,8 @@ class TrafficImportOnSample : public ::testing::Test {
     // temporary folder holds the tests' own folders too.
     std::vector<std::string> LeftInTemporaryFolder() const {
         std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(temp_ / "temp folder")) {
-            if (entry.path().filename().string().starts_with("qor")) {
-                left.push_back(entry.path().filename().string());
-            }
+        for (const fs::path& copy : ToolCopiesBelow(temp_ / "temp folder")) {
+            left.push_back(copy.filename().string());
         }
         return left;
     }
@@ -165,7 +163,7 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
     const ReportedTraffic reported = ParseReport(sample_->report());
     LeaveEarlierResults();
 
-    ASSERT_TRUE(ImportTraffic(window_, database_));
+    ASSERT_TRUE(ImportTraffic(window_, database_).complete());
 
     const std::string status = LoadedStatus(reported);
     EXPECT_EQ(window_.statusText, status);
@@ -220,7 +218,7 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
 }
 
 TEST_F(TrafficImportOnSample, LaterImportReplacesTheTrafficButNotTheBackup) {
-    ASSERT_TRUE(ImportTraffic(window_, database_));
+    ASSERT_TRUE(ImportTraffic(window_, database_).complete());
     const fs::path backup = Host(kBackupFile);
     const std::string original = ReadFile(backup);
     struct stat before {};
@@ -233,7 +231,7 @@ TEST_F(TrafficImportOnSample, LaterImportReplacesTheTrafficButNotTheBackup) {
     WriteFile(traffic, ReadFile(ResolveHostPath(smaller.prefix(), kTrafficFile)));
     window_ = RecordingTrafficWindow();
 
-    ASSERT_TRUE(ImportTraffic(window_, database_));
+    ASSERT_TRUE(ImportTraffic(window_, database_).complete());
 
     EXPECT_EQ(window_.statusText, LoadedStatus(reported));
     EXPECT_EQ(database_.flightPlans().size(), 1500u);
@@ -254,7 +252,7 @@ TEST_F(TrafficImportOnSample, BackupInAnotherSpellingIsLeftAsItIs) {
     const fs::path atc = sample_->root() / "Scenedb" / "Atc";
     WriteFile(atc / "backup_traffic.bgl", "an older backup");
 
-    ASSERT_TRUE(ImportTraffic(window_, database_));
+    ASSERT_TRUE(ImportTraffic(window_, database_).complete());
 
     EXPECT_EQ(window_.statusText, LoadedStatus(ParseReport(sample_->report())));
     EXPECT_TRUE(window_.common.messages.empty());
@@ -310,7 +308,7 @@ TEST_F(TrafficImportOnSample, FailedDecompilationLeavesNoTraffic) {
         window_ = RecordingTrafficWindow();
         LeaveEarlierResults();
 
-        EXPECT_FALSE(ImportTraffic(window_, database_));
+        EXPECT_FALSE(ImportTraffic(window_, database_).complete());
 
         EXPECT_EQ(Describe(window_.common.messages),
                   std::vector<std::string>{std::string("error|Velmora|") + kFilesMissing});
@@ -330,7 +328,7 @@ TEST_F(TrafficImportOnSample, DecompilerThatCannotBeWrittenOutIsReportedMissing)
     ScopedEnv missingTemp("TMPDIR", (temp_ / "no such folder").string());
     LeaveEarlierResults();
 
-    EXPECT_FALSE(ImportTraffic(window_, database_));
+    EXPECT_FALSE(ImportTraffic(window_, database_).complete());
 
     ASSERT_EQ(presenter_.messages.size(), 2u);
     EXPECT_NE(presenter_.messages[0].text.find("failed during extraction of (140)"),
@@ -357,7 +355,7 @@ TEST_F(TrafficImportOnSample, HideCompilerKeepsTheDecompilersOutputUnseen) {
         TempDir output;
         {
             StandardOutputCapture capture(output / "stdout");
-            ASSERT_TRUE(ImportTraffic(window_, database_));
+            ASSERT_TRUE(ImportTraffic(window_, database_).complete());
         }
         const bool seen =
             ReadFile(output / "stdout").find(std::string("tdecompiler: ") + kTrafficFile) !=

@@ -67,7 +67,7 @@ TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnythi
     RecordingTrafficWindow trafficWindow;
     CTrafficDatabase database;
     database.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
-    EXPECT_FALSE(ImportTraffic(trafficWindow, database));
+    EXPECT_FALSE(ImportTraffic(trafficWindow, database).complete());
     EXPECT_EQ(Describe(trafficWindow.common.messages),
               Lines{"error|Velmora|tools.cfg, line 2 (tdecompiler=/nowhere/TDecompiler.exe): "
                     "there is no such file."});
@@ -101,7 +101,7 @@ TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnythi
     EXPECT_EQ(ReadFile("sccache.txt"), oldCache);
     EXPECT_EQ(ReadFile(run.trafficFile()), traffic);
     EXPECT_FALSE(fs::exists(run.backupFile()));
-    EXPECT_TRUE(fs::is_empty(run.temporary.path()));
+    EXPECT_TRUE(ToolCopiesBelow(run.temporary.path()).empty());
     EXPECT_TRUE(run.presenter.messages.empty());
 }
 
@@ -111,7 +111,7 @@ TEST(CarriedToolsOnForeignFiles, TheTrafficImportFailsAndTheTrafficFileStaysAsIt
     RecordingTrafficWindow window;
     CTrafficDatabase database;
 
-    EXPECT_FALSE(ImportTraffic(window, database));
+    EXPECT_FALSE(ImportTraffic(window, database).complete());
 
     EXPECT_EQ(Describe(window.common.messages),
               Lines{"error|Velmora|Cannot find the files after decompilation. Import has failed."});
@@ -121,7 +121,7 @@ TEST(CarriedToolsOnForeignFiles, TheTrafficImportFailsAndTheTrafficFileStaysAsIt
     // and it would never be replaced.
     EXPECT_FALSE(fs::exists(run.backupFile()));
     EXPECT_FALSE(fs::exists("Aircraft.txt"));
-    EXPECT_TRUE(fs::is_empty(run.temporary.path()));
+    EXPECT_TRUE(ToolCopiesBelow(run.temporary.path()).empty());
 }
 
 TEST(CarriedToolsOnForeignFiles, AnAirportFileOfAnotherFormatAddsNothingAndStaysAsItWas) {

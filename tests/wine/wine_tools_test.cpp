@@ -70,14 +70,7 @@ class WineTools : public ::testing::Test {
 
     const WineSession& session() const { return WineSession::Get(); }
     // The temporary folder holds the tests' own folders too.
-    bool NothingExtracted() const {
-        for (const auto& entry : fs::directory_iterator(temporary_.path())) {
-            if (entry.path().filename().string().starts_with("qor")) {
-                return false;
-            }
-        }
-        return true;
-    }
+    bool NothingExtracted() const { return ToolCopiesBelow(temporary_.path()).empty(); }
 
     // Installs a Windows tool where a user would keep the original, in the
     // prefix's "C:\AI Tools", under the original's name.
@@ -206,7 +199,7 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
         ScopedCurrentDir inWork(sample.work());
         ImportAfd(carried.airportDirectory(), carriedScenery);
         carriedCache = ReadFile(sample.work() / "sccache.txt");
-        ASSERT_TRUE(ImportTraffic(carriedTraffic, carried));
+        ASSERT_TRUE(ImportTraffic(carriedTraffic, carried).complete());
     }
     ASSERT_TRUE(NothingExtracted());
 
@@ -234,7 +227,7 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     EXPECT_TRUE(SameBytes(ReadFile(sample.work() / "sccache.txt"), carriedCache));
     EXPECT_FALSE(fs::exists(sample.work() / "temp.sca"));
 
-    ASSERT_TRUE(ImportTraffic(traffic, database));
+    ASSERT_TRUE(ImportTraffic(traffic, database).complete());
     EXPECT_EQ(traffic.statusText, carriedTraffic.statusText);
     EXPECT_EQ(Describe(traffic.common.messages), Describe(carriedTraffic.common.messages));
     EXPECT_EQ(database.flightPlans().size(), carried.flightPlans().size());
@@ -270,7 +263,7 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
         CTrafficDatabase database;
         database.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
 
-        EXPECT_FALSE(ImportTraffic(window, database)) << "run " << run;
+        EXPECT_FALSE(ImportTraffic(window, database).complete()) << "run " << run;
 
         EXPECT_EQ(Describe(window.common.messages),
                   Lines{"error|Velmora|Cannot find the files after decompilation. Import has "

@@ -5,8 +5,11 @@
 //
 // The caller judges success only by the output file, so on any failure no
 // output file is left behind, not even an older one under the same name.
-// Exit status 1 says that this input gives no airports; 3 that the output
-// could not be written, which no other input would change.
+// Exit status 1 says that this input is an airport directory file without
+// airports; 4 that it could not be read or is not such a file (the
+// simulator's own among them); 3 that the output could not be written, which
+// no other input would change. The import tells these apart: only the first
+// may pass for a file that adds nothing.
 
 #include <csignal>
 #include <cstdio>
@@ -22,8 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kInputFailed = 1;
+constexpr int kNoAirports = 1;
 constexpr int kOutputFailed = 3;
+constexpr int kInputFailed = 4;
 
 int Fail(const fs::path& output, const std::string& message, int exitCode = kInputFailed) {
     std::fprintf(stderr, "scdis: %s\n", message.c_str());
@@ -93,6 +97,9 @@ int main(int argc, char** argv) {
                 "name the original scdis to read those";
         }
         return Fail(output, input + ": " + reason);
+    }
+    if (file.airports.empty()) {
+        return Fail(output, input + ": no airports", kNoAirports);
     }
     if (!WriteFileAtomically(output, WriteSceneryText(file), reason)) {
         return Fail(output, reason, kOutputFailed);

@@ -1,0 +1,79 @@
+#include "simulator/interrupts.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "simulator/process_exit.h"
+
+namespace {
+
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::atomic<pid_t> runningGroup{0};
+std::atomic<int> pendingSignal{0};
+std::atomic<bool> installed{false};
+
+[[noreturn]] void EndBySignal(int signalNumber) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signalNumber);
+    _exit(128 + signalNumber);
+}
+
+void OnInterrupt(int signalNumber) {
+    const pid_t group = runningGroup.load();
+    if (group > 0) {
+        // SIGKILL: a tool that caught a polite signal could go on writing
+        // after the stage has put the user's files back.
+        kill(-group, SIGKILL);
+        int expected = 0;
+        pendingSignal.compare_exchange_strong(expected, signalNumber);
+        return;
+    }
+    EndBySignal(signalNumber);
+}
+
+}  // namespace
+
+void InstallInterruptHandling() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : kInterruptSignals) {
+        sigaddset(&action.sa_mask, signalNumber);
+    }
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : kInterruptSignals) {
+        sigaction(signalNumber, &action, nullptr);
+    }
+    installed.store(true);
+}
+
+bool InterruptHandlingInstalled() {
+    return installed.load();
+}
+
+int PendingInterrupt() {
+    return pendingSignal.load();
+}
+
+void EndIfInterrupted() {
+    const int signalNumber = pendingSignal.load();
+    if (signalNumber == 0) {
+        return;
+    }
+    RunExitCleanups();
+    EndBySignal(signalNumber);
+}
+
+void SetRunningToolGroup(pid_t group) {
+    runningGroup.store(group);
+}

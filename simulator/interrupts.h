@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+// What SIGINT, SIGTERM and SIGHUP do to a front end that installs this.
+//
+// While a tool runs, the tool is ended together with everything it started
+// (its process group), and the program ends only once the stage that ran it
+// has put the user's files back: the stage sees a tool that failed, undoes
+// what it began, and calls EndIfInterrupted on its way out. With no tool
+// running the program ends at once, as without a handler: every file of the
+// user's is replaced by a rename, so it is the old one or the whole new one,
+// and what a killed run leaves in the temporary folder the next run removes.
+void InstallInterruptHandling();
+
+// Whether InstallInterruptHandling ran; only then do tools get a process
+// group of their own, which would otherwise keep a terminal's Ctrl+C from
+// reaching them.
+bool InterruptHandlingInstalled();
+
+// The signal that arrived while a tool ran; 0 when none did.
+int PendingInterrupt();
+
+// Ends the program (the exit cleanups, then the signal's own default action)
+// when an interrupt is pending; returns otherwise.
+void EndIfInterrupted();
+
+// For the process runner: the process group of the tool that runs now, 0
+// once it has ended.
+void SetRunningToolGroup(pid_t group);

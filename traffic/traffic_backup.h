@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// The simulator's traffic file and the backup of it that the first import on
+// an installation keeps, both below the simulator's root folder.
+inline constexpr const char* kTrafficFile = "\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL";
+inline constexpr const char* kBackupFile = "\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL";
+
+enum class TrafficBackup {
+    AlreadyThere,     // a backup exists (in any letter case) and is left alone
+    Made,             // the traffic file was copied now
+    NothingToBackUp,  // there is no traffic file
+    Failed,           // the copy could not be made; `error` says why
+};
+
+// Makes the backup of the traffic file below `root` (a Windows path) unless
+// one exists; never replaces one.
+TrafficBackup BackUpTrafficFile(const std::string& root, std::string& error);
+
+// "The simulator's traffic file could not be backed up as <root>\...: <why>."
+std::string BackupFailureText(const std::string& root, const std::string& error);
