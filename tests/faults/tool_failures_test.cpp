@@ -57,7 +57,7 @@ TEST(CarriedTools, AToolThatDiesOrHangsFailsItsStageAndLeavesTheSimulatorAlone) 
         std::vector<std::string> arguments;
         int nth;  // which started program is the tool
         std::string lastStageLine;
-        std::string errorBox;
+        std::string errorBox;  // the start of the one error box
         bool workUnchanged;
     } cases[] = {
         // The two files before it must not make a complete directory.
@@ -65,7 +65,8 @@ TEST(CarriedTools, AToolThatDiesOrHangsFailsItsStageAndLeavesTheSimulatorAlone) 
          {"--no-save"},
          3,
          "Scenery: Not Inmported.",
-         "Import failed.",
+         "The disassembler failed on C:\\FS2002\\SCENEDB\\AFDFILES\\SCENERY\\AFD_Asia.bgl "
+         "(exit status ",
          true},
         {"the traffic decompiler",
          {"--scenery=cache", "--no-save"},
@@ -103,8 +104,8 @@ TEST(CarriedTools, AToolThatDiesOrHangsFailsItsStageAndLeavesTheSimulatorAlone) 
             }
             EXPECT_EQ(struck.run.exitCode, 3) << struck.run.err;
             EXPECT_EQ(LastLine(struck.run.out), c.lastStageLine) << struck.run.out;
-            EXPECT_EQ(ErrorBoxes(struck.run.err), std::vector<std::string>{c.errorBox})
-                << struck.run.err;
+            const std::vector<std::string> boxes = ErrorBoxes(struck.run.err);
+            EXPECT_TRUE(boxes.size() == 1 && boxes[0].starts_with(c.errorBox)) << struck.run.err;
             EXPECT_EQ(Differences(simulator, Snapshot(sample.root())), std::vector<std::string>{});
             if (c.workUnchanged) {
                 EXPECT_EQ(Differences(work, Snapshot(sample.work())), std::vector<std::string>{});

@@ -124,26 +124,29 @@ TEST(CarriedToolsOnForeignFiles, TheTrafficImportFailsAndTheTrafficFileStaysAsIt
     EXPECT_TRUE(ToolCopiesBelow(run.temporary.path()).empty());
 }
 
-TEST(CarriedToolsOnForeignFiles, AnAirportFileOfAnotherFormatAddsNothingAndStaysAsItWas) {
-    // The directory that the sample's other files give.
-    AirportDirectory withoutEurope;
-    {
-        SampleRun run;
-        fs::remove(run.afdFile("AFD_Europe.bgl"));
-        RecordingScenerySink window;
-        ImportAfd(withoutEurope, window);
-        ASSERT_TRUE(window.window.messages.empty());
-    }
+// The simulator's own airport files: the carried scdis cannot read them, so
+// an import would lose their airports. It fails, names the file and the
+// remedy, and the cache of an earlier import stays.
+TEST(CarriedToolsOnForeignFiles, AnAirportFileOfAnotherFormatFailsTheImportAndKeepsTheCache) {
     SampleRun run;
     WriteFile(run.afdFile("AFD_Europe.bgl"), kForeignFile);
+    WriteFile("sccache.txt", "an earlier cache");
     RecordingScenerySink window;
     AirportDirectory directory;
 
-    ImportAfd(directory, window);
+    EXPECT_FALSE(ImportAfd(directory, window).complete());
 
-    EXPECT_TRUE(window.window.messages.empty());
-    EXPECT_EQ(directory.CountDirectory().airports, withoutEurope.CountDirectory().airports);
-    EXPECT_TRUE(directory.regions() == withoutEurope.regions());
+    ASSERT_EQ(window.window.messages.size(), 1u);
+    const std::string& text = window.window.messages[0].text;
+    EXPECT_EQ(text.rfind("Velmora's own disassembler could not read C:\\FS2002\\SCENEDB\\"
+                         "AFDFILES\\SCENERY\\AFD_Europe.bgl",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("only the original scdis reads (name it in tools.cfg)"), std::string::npos)
+        << text;
+    EXPECT_EQ(window.statusText, "Not Inmported.");
+    EXPECT_EQ(ReadFile("sccache.txt"), "an earlier cache");
     EXPECT_EQ(ReadFile(run.afdFile("AFD_Europe.bgl")), kForeignFile);
     EXPECT_FALSE(fs::exists("temp.sca"));
 }

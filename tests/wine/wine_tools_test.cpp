@@ -258,6 +258,9 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
     // A host path this time.
     WriteFile(sample.work() / "tools.cfg",
               "tdecompiler=" + session().windowsTool("crashing_tool.exe").string() + "\r\n");
+    // The user's files of an earlier run, which a failed import gives back.
+    WriteFile(sample.work() / "Aircraft.txt", "AC#1,A,\"Earlier\"\r\n");
+    WriteFile(sample.work() / "FlightPlans.txt", "AC#1,N1,100%,24Hr,IFR\r\n");
     for (int run = 1; run <= 5; ++run) {
         RecordingTrafficWindow window;
         CTrafficDatabase database;
@@ -272,8 +275,10 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
         EXPECT_EQ(window.statusText, "Import Failed");
         EXPECT_TRUE(database.flightPlans().empty());
         EXPECT_TRUE(database.trafficAircraft().empty());
-        // It ran, and what it left half written was not taken for traffic.
-        EXPECT_TRUE(fs::exists(sample.work() / "Aircraft.txt"));
+        // What it left half written was not taken for traffic, and is gone.
+        EXPECT_EQ(ReadFile(sample.work() / "Aircraft.txt"), "AC#1,A,\"Earlier\"\r\n");
+        EXPECT_EQ(ReadFile(sample.work() / "FlightPlans.txt"), "AC#1,N1,100%,24Hr,IFR\r\n");
+        EXPECT_FALSE(fs::exists(sample.work() / "Aircraft.txt.before-import"));
         EXPECT_EQ(ReadFile(sample.trafficFile()), original);
         EXPECT_FALSE(fs::exists(sample.backupFile()));
     }
