@@ -55,7 +55,9 @@ void AssignValue(const std::string& key, std::string value, PendingVariation& pe
 std::vector<std::string> SubfolderNames(const fs::path& folder, std::error_code& error) {
     std::vector<std::string> names;
     if (!fs::is_directory(folder, error)) {
-        error.clear();
+        if (error == std::errc::no_such_file_or_directory) {
+            error.clear();
+        }
         return names;
     }
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {

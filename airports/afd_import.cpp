@@ -70,7 +70,10 @@ bool ListAfdFolder(const fs::path& folder, std::vector<AfdEntry>& entries, std::
     entries.clear();
     std::error_code code;
     if (folder.empty() || !fs::is_directory(folder, code)) {
-        return true;
+        // Not there is empty; there but not to be looked into (a loop of
+        // links, say) is a failure.
+        error = code.message();
+        return !code || code == std::errc::no_such_file_or_directory;
     }
     for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
         std::string name = it->path().filename().string();

@@ -14,6 +14,7 @@ constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<pid_t> runningGroup{0};
 std::atomic<int> pendingSignal{0};
 std::atomic<bool> installed{false};
+std::atomic<int> deferring{0};
 
 [[noreturn]] void EndBySignal(int signalNumber) {
     struct sigaction action {};
@@ -34,6 +35,11 @@ void OnInterrupt(int signalNumber) {
         // SIGKILL: a tool that caught a polite signal could go on writing
         // after the stage has put the user's files back.
         kill(-group, SIGKILL);
+        int expected = 0;
+        pendingSignal.compare_exchange_strong(expected, signalNumber);
+        return;
+    }
+    if (deferring.load() > 0) {
         int expected = 0;
         pendingSignal.compare_exchange_strong(expected, signalNumber);
         return;
@@ -76,4 +82,12 @@ void EndIfInterrupted() {
 
 void SetRunningToolGroup(pid_t group) {
     runningGroup.store(group);
+}
+
+DeferInterrupts::DeferInterrupts() {
+    deferring.fetch_add(1);
+}
+
+DeferInterrupts::~DeferInterrupts() {
+    deferring.fetch_sub(1);
 }

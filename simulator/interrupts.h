@@ -28,3 +28,16 @@ void EndIfInterrupted();
 // For the process runner: the process group of the tool that runs now, 0
 // once it has ended.
 void SetRunningToolGroup(pid_t group);
+
+// While one lives, an interrupt that arrives with no tool running waits too,
+// as one during a tool's run does: for work that moves the user's files in
+// steps (two files renamed as a pair, files set aside and put back), where
+// ending between the steps would leave a mix. The stage calls
+// EndIfInterrupted once the steps are done or undone.
+class DeferInterrupts {
+  public:
+    DeferInterrupts();
+    ~DeferInterrupts();
+    DeferInterrupts(const DeferInterrupts&) = delete;
+    DeferInterrupts& operator=(const DeferInterrupts&) = delete;
+};

@@ -416,6 +416,12 @@ bool RunCommand(const std::string& commandLine, bool wait, bool showConsole) {
 
 bool RunCommand(const std::string& commandLine, bool wait, bool showConsole, int& exitCode) {
     exitCode = 0;
+    // The program is on its way out: a tool started now would be one more
+    // to end, so it counts as ended by the signal.
+    if (const int signalNumber = PendingInterrupt(); signalNumber != 0 && wait) {
+        exitCode = 128 + signalNumber;
+        return true;
+    }
     int processExit = 0;
     const int error = Start(commandLine, wait, showConsole, processExit);
     if (error == 0) {

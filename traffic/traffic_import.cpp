@@ -290,7 +290,13 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, CTrafficDatabase& datab
 }  // namespace
 
 StageOutcome ImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database) {
-    StageOutcome outcome = RunImportTraffic(window, database);
+    StageOutcome outcome = StageOutcome::Complete();
+    {
+        // From setting the user's text files aside to putting them back or
+        // letting them go.
+        DeferInterrupts steps;
+        outcome = RunImportTraffic(window, database);
+    }
     EndIfInterrupted();
     return outcome;
 }

@@ -32,6 +32,7 @@ using testing_support::RecordingSink;
 using testing_support::SampleInstallation;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
+using testing_support::ToolCopiesBelow;
 using testing_support::UsingSample;
 using testing_support::WriteFile;
 

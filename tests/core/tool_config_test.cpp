@@ -15,6 +15,7 @@ using testing_support::RecordingSink;
 using testing_support::ScopedCurrentDir;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
+using testing_support::ToolCopiesBelow;
 using testing_support::WriteFile;
 
 namespace {
@@ -40,7 +41,7 @@ class ToolSetup {
     }
 
     const testing_support::SimulatorPrefix& sim() const { return sim_; }
-    bool NothingExtracted() const { return ToolCopiesBelow(temp_.path()).empty(); }
+    bool NothingExtracted() const { return testing_support::ToolCopiesBelow(temp_.path()).empty(); }
 
   private:
     testing_support::SimulatorPrefix sim_;

@@ -23,6 +23,7 @@
 #include "tests/faults/fault_support.h"
 
 namespace fs = std::filesystem;
+using testing_support::ToolCopiesBelow;
 using namespace fault_testing;
 using testing_support::ReadFile;
 using testing_support::RunProgram;

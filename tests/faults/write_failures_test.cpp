@@ -24,7 +24,7 @@ using testing_support::TempDir;
 
 namespace {
 
-enum class Place { Work, Aircraft, Elsewhere };
+enum class Place { Work, Aircraft, Atc, Elsewhere };
 
 struct WriteFailure {
     const char* file;
@@ -72,6 +72,8 @@ class WriteFailures : public ::testing::Test {
                 return sample_.work();
             case Place::Aircraft:
                 return sample_.aircraftFolder();
+            case Place::Atc:
+                return sample_.trafficFolder().parent_path();
             case Place::Elsewhere:
                 break;
         }
@@ -152,6 +154,16 @@ TEST_F(WriteFailures, AReadOnlyFolderEndsEachWriteWithItsMessage) {
          .errorBox = "The traffic text files of the working folder could not be kept safe while "
                      "the decompiler runs: Aircraft.txt cannot be set aside",
          .errorDetail = "Import has failed, and nothing was changed."},
+        // Without it the first compile would replace the only copy of the
+        // original traffic.
+        {.file = "BACKUP_TRAFFIC.BGL, by the first import",
+         .place = Place::Atc,
+         .removed = {"BACKUP_TRAFFIC.BGL"},
+         .arguments = {"--scenery=cache"},
+         .lastStageLine = "Traffic: Import Failed",
+         .errorBox = "The simulator's traffic file could not be backed up as "
+                     "C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL: ",
+         .errorDetail = "Import has failed."},
         {.file = "report.txt",
          .arguments = kCacheAndTextFiles,
          .lastStageLine = "Traffic: Loaded ",

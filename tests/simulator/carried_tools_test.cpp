@@ -28,6 +28,7 @@ using testing_support::StandardOutputCapture;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 namespace fs = std::filesystem;
+using testing_support::ToolCopiesBelow;
 
 class ScopedUmask {
   public:
@@ -50,7 +51,7 @@ class CarriedToolsTest : public testing::Test {
     // The tools' copies and reservations, in the run's own folder below TMPDIR.
     std::vector<std::string> TempFolderEntries() const {
         std::vector<std::string> names;
-        for (const fs::path& copy : ToolCopiesBelow(temp)) {
+        for (const fs::path& copy : testing_support::ToolCopiesBelow(temp)) {
             names.push_back(copy.filename().string());
         }
         return names;

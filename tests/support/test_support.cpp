@@ -13,6 +13,7 @@
 #include "core/text.h"
 
 namespace fs = std::filesystem;
+using testing_support::ToolCopiesBelow;
 
 namespace testing_support {
 
@@ -156,8 +157,6 @@ std::vector<std::string> TextLines(const std::string& text) {
     return lines;
 }
 
-}  // namespace testing_support
-
 std::vector<std::filesystem::path> ToolCopiesBelow(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> copies;
     std::error_code error;
@@ -169,3 +168,5 @@ std::vector<std::filesystem::path> ToolCopiesBelow(const std::filesystem::path& 
     }
     return copies;
 }
+
+}  // namespace testing_support

@@ -119,9 +119,9 @@ class RecordingWindow : public Sink {
 
 using RecordingSink = RecordingWindow<WindowSink>;
 
-}  // namespace testing_support
-
 // The carried tools' temporary copies ("qor*") anywhere below `folder`, the
 // temporary folder of a test: each run keeps its copies in a private folder
 // there, which stays until the test program ends.
 std::vector<std::filesystem::path> ToolCopiesBelow(const std::filesystem::path& folder);
+
+}  // namespace testing_support
