@@ -74,8 +74,12 @@ class PreparedTool {
 // Prepares tool `number`: the executable tools.cfg names, through Wine (the
 // program WINE names, else `wine` from PATH, with the environment and so the
 // WINEPREFIX of this program), or else the carried tool, extracted. False
-// with a message naming the line when the line names no file or a file that
-// is not there; nothing is extracted then.
+// with a message naming the line, and what to do, when the line names no
+// file or a file that is not there, or when Wine cannot be expected to run
+// it in the working folder: the file is not a Windows program, there is no
+// wine program, a 64-bit program meets a 32-bit prefix, a 32-bit program a
+// Wine without 32-bit support, or no drive of the prefix reaches the working
+// folder (or the tool, named by a host path). Nothing is extracted then.
 bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::string& error);
 
 // What a stage that runs tool `number` does before anything else: reads
