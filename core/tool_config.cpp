@@ -269,7 +269,24 @@ void PreparedTool::Release() {
     DeleteExtractedTool(extracted_);
     extracted_.clear();
     command_.clear();
+    file_.clear();
     original_ = false;
+}
+
+bool PreparedTool::StartFailed(int exitCode) const {
+    return original_ && (IsWineLoaderFailure(exitCode) || exitCode == 126 || exitCode == 127);
+}
+
+std::string PreparedTool::StartFailureText(int exitCode) const {
+    if (!StartFailed(exitCode)) {
+        return std::string();
+    }
+    std::string reason = WineLoaderFailureReason(exitCode);
+    if (reason.empty()) {
+        reason = exitCode == 126 ? "the wine program cannot be run" : "there is no wine program";
+    }
+    return "Wine could not start " + file_ + ": " + reason + " (status " +
+           std::to_string(exitCode) + ").";
 }
 
 bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::string& error) {
@@ -283,6 +300,7 @@ bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::s
                        QuoteArgument(FindWineProgram().name) + " " +
                        QuoteArgument(WineArgument(it->second.file));
         out.original_ = true;
+        out.file_ = it->second.file;
         return true;
     }
     out.extracted_ = ExtractTool(number);

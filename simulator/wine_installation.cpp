@@ -382,3 +382,18 @@ char FreeDriveLetter(const fs::path& prefix) {
     }
     return 0;
 }
+
+bool IsWineLoaderFailure(int exitCode) {
+    return !WineLoaderFailureReason(exitCode).empty();
+}
+
+std::string WineLoaderFailureReason(int exitCode) {
+    switch (exitCode) {
+        case 0x35:
+            return "the program, or a DLL it needs, is missing or cannot be loaded";
+        case 0x42:
+            return "a DLL the program needs failed to initialize";
+        default:
+            return std::string();
+    }
+}

@@ -8,7 +8,7 @@
 // Windows program where the stages need it: in the working folder, in the
 // prefix named by WINEPREFIX. The stages check this before they change a file
 // (core/tool_config.cpp), because what Wine does when it cannot start a
-// program is easily taken for a result.
+// program is easily taken for a result (see IsWineLoaderFailure below).
 
 // The program a Windows executable holds, from its headers:
 //
@@ -97,3 +97,36 @@ WineReach FindWineReach(const std::filesystem::path& prefix, const std::filesyst
 // "/", when the prefix has no z:, else the last letter not in use; 0 when
 // every letter is taken.
 char FreeDriveLetter(const std::filesystem::path& prefix);
+
+// Whether a Windows program run by `wine` ended with a status by which Wine
+// says that its loader could not start the program at all: nothing of the
+// program ran, whatever files are found. Wine's exit status is the low byte
+// of the Windows exit code, and these are the low bytes of the NTSTATUS the
+// loader ends with (found by running Debian 12's Wine 8.0):
+//
+//   53  STATUS_DLL_NOT_FOUND (0xC0000135): the program's file is not there
+//       ("wine: failed to open ..."), or a DLL it imports is missing, damaged
+//       or of the other width ("err:module:import_dll Library X.dll ... not
+//       found");
+//   66  STATUS_DLL_INIT_FAILED (0xC0000142): a DLL it imports refused to
+//       start.
+//
+// What it does not tell: a program's own exit code with one of these low
+// bytes looks the same; both mean failure, so nothing is ever taken for
+// success, only the reason told may be wrong. Wine's other ways of not
+// starting a program end with statuses that programs use themselves: status
+// 1 when the file is not a PE program, or is 64-bit in a 32-bit prefix (Wine
+// hands it to start.exe, which prints "Application could not be started"),
+// when a 64-bit-only Wine meets a 32-bit prefix ("... is a 32-bit
+// installation, it cannot support 64-bit applications") and when Wine itself
+// cannot start (ntdll.so missing, a prefix that is not the user's), and
+// status 0 when a 64-bit-only Wine runs a 32-bit program in a 64-bit prefix
+// (the WoW64 crash above). Those are checked before a run instead. Wine
+// prints each on standard error or output, so a caller that keeps the tool's
+// output could tell them apart by Wine's own lines ("wine: ", ":err:module:",
+// "Application could not be started").
+bool IsWineLoaderFailure(int exitCode);
+
+// A short reason for a status of IsWineLoaderFailure, for a message; empty
+// for any other status.
+std::string WineLoaderFailureReason(int exitCode);
