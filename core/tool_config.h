@@ -61,6 +61,29 @@ class PreparedTool {
     const std::string& command() const { return command_; }
     bool original() const { return original_; }
 
+    // Whether `exitCode`, the status a run of command() ended with, says
+    // that the tool never ran: for an original tool, that Wine's loader could
+    // not start it (53: the program or a DLL it imports is missing or cannot
+    // be loaded; 66: such a DLL failed to initialize; see IsWineLoaderFailure
+    // in simulator/wine_installation.h), or that `env` could not start the
+    // wine program (126: not executable, 127: not found). Never for a
+    // carried tool, whose statuses are its own. A tool's own exit code with
+    // these values reads the same; both are failures. Wine's other ways of
+    // not starting a program end with 1 or even 0 and cannot be told from
+    // the tool's own statuses; PrepareTool refuses what leads to them.
+    //
+    //   int exitCode = 0;
+    //   if (RunCommand(tool.command() + " /np", true, showConsole, exitCode) &&
+    //       tool.StartFailed(exitCode)) {
+    //       // Nothing of the tool ran: tell StartFailureText(exitCode).
+    //   }
+    bool StartFailed(int exitCode) const;
+
+    // What StartFailed found, for a message: "Wine could not start
+    // C:\AI Tools\scdis.exe: <reason> (status 53)."; empty when it found
+    // nothing.
+    std::string StartFailureText(int exitCode) const;
+
   private:
     friend bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out,
                             std::string& error);
@@ -68,14 +91,19 @@ class PreparedTool {
 
     std::string command_;
     std::string extracted_;
+    std::string file_;  // an original tool's file, as tools.cfg names it
     bool original_ = false;
 };
 
 // Prepares tool `number`: the executable tools.cfg names, through Wine (the
 // program WINE names, else `wine` from PATH, with the environment and so the
 // WINEPREFIX of this program), or else the carried tool, extracted. False
-// with a message naming the line when the line names no file or a file that
-// is not there; nothing is extracted then.
+// with a message naming the line, and what to do, when the line names no
+// file or a file that is not there, or when Wine cannot be expected to run
+// it in the working folder: the file is not a Windows program, there is no
+// wine program, a 64-bit program meets a 32-bit prefix, a 32-bit program a
+// Wine without 32-bit support, or no drive of the prefix reaches the working
+// folder (or the tool, named by a host path). Nothing is extracted then.
 bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::string& error);
 
 // What a stage that runs tool `number` does before anything else: reads

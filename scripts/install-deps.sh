@@ -8,9 +8,11 @@ packages=(
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils
-    # The Windows builds of the carried tools, and Wine to run them in the
-    # tests as the original tools are run on a real installation.
-    g++-mingw-w64-x86-64 wine wine64
+    # The Windows builds of the carried tools, for 64- and 32-bit Windows, and
+    # Wine to run them in the tests as the original tools are run on a real
+    # installation. The originals are 32-bit programs: they need the 32-bit
+    # Wine, which Debian has only for its i386 architecture.
+    g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386
     # The sanitizer and fuzzing builds: clang, its runtimes and llvm-symbolizer.
     clang-14 libclang-rt-14-dev llvm-14
 )
@@ -29,6 +31,19 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     as_root=(sudo)
 fi
+# A package of another architecture (name:arch) comes only once dpkg knows
+# that architecture; the update below then fetches its package lists.
+for package in "${missing[@]}"; do
+    case "$package" in
+    *:*)
+        arch=${package##*:}
+        if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+            ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+            "${as_root[@]}" dpkg --add-architecture "$arch"
+        fi
+        ;;
+    esac
+done
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update
 "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

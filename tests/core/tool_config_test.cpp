@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "simulator/carried_tools.h"
 #include "simulator/run_command.h"
+#include "tests/support/executables.h"
 #include "tests/support/test_support.h"
 #include "tests/support/wine_prefix.h"
 
 namespace fs = std::filesystem;
+using testing_support::LinkDrive;
 using testing_support::RecordingSink;
 using testing_support::ScopedCurrentDir;
 using testing_support::ScopedEnv;
@@ -27,28 +32,41 @@ ToolConfig ReadConfig(const std::string& text) {
     return config;
 }
 
-// A prefix with the simulator and the original tools where a user keeps
-// them, a working folder, and a temporary folder that shows what was
-// extracted; all three in use for the life of the object.
+// A 32-bit prefix with the simulator and a 32-bit original tool where a
+// user keeps it, its z: reaching everything as wineboot makes it; Debian's
+// Wine with 32-bit support first on PATH; a working folder; and a temporary
+// folder that shows what was extracted; all in use for the life of the
+// object.
 class ToolSetup {
   public:
     ToolSetup()
         : prefixEnv_("WINEPREFIX", sim_.prefix().string()),
           tmpEnv_("TMPDIR", temp_.path().string()),
           wineEnv_("WINE", std::nullopt),
+          pathEnv_("PATH", wine_.bin().string() + ":" + PathNow()),
           inWork_(sim_.work()) {
-        WriteFile(sim_.prefix() / "drive_c" / "AI Tools" / "TDecompiler.exe", "MZ");
+        testing_support::LinkDrive(sim_.prefix(), 'z', "/");
+        WriteFile(sim_.prefix() / "drive_c" / "AI Tools" / "TDecompiler.exe",
+                  testing_support::WindowsProgramBytes(testing_support::kPeX86));
     }
 
     const testing_support::SimulatorPrefix& sim() const { return sim_; }
     bool NothingExtracted() const { return testing_support::ToolCopiesBelow(temp_.path()).empty(); }
+    const testing_support::WineLayout& wine() const { return wine_; }
 
   private:
+    static std::string PathNow() {
+        const char* path = std::getenv("PATH");
+        return path ? path : "/bin:/usr/bin";
+    }
+
     testing_support::SimulatorPrefix sim_;
+    testing_support::WineLayout wine_{true};
     TempDir temp_;
     ScopedEnv prefixEnv_;
     ScopedEnv tmpEnv_;
     ScopedEnv wineEnv_;
+    ScopedEnv pathEnv_;
     ScopedCurrentDir inWork_;
 };
 
@@ -86,7 +104,9 @@ TEST(ReadToolConfig, TakesEachToolsFirstLineAndNamesEveryOtherLine) {
 
 TEST(PrepareTool, RunsANamedToolThroughWineAndExtractsNothing) {
     ToolSetup setup;
-    WriteFile(setup.sim().work() / "tools" / "TCompiler.exe", "MZ");
+    WriteFile(setup.sim().work() / "tools" / "TCompiler.exe",
+              testing_support::WindowsProgramBytes(testing_support::kPeX86));
+    const std::string wineWithBlank = setup.wine().wine().string();
     const struct {
         const char* line;
         int number;
@@ -101,9 +121,9 @@ TEST(PrepareTool, RunsANamedToolThroughWineAndExtractsNothing) {
          {"env", "WINEDLLOVERRIDES=winedbg.exe=d", "wine", "c:\\ai tools\\TDECOMPILER.EXE"}},
         {"tcompiler=tools/TCompiler.exe",
          kToolTrafficCompiler,
-         "/opt/wine stable/bin/wine",
+         wineWithBlank.c_str(),
          "mscoree,mshtml=",
-         {"env", "WINEDLLOVERRIDES=mscoree,mshtml=;winedbg.exe=d", "/opt/wine stable/bin/wine",
+         {"env", "WINEDLLOVERRIDES=mscoree,mshtml=;winedbg.exe=d", wineWithBlank,
           (setup.sim().work() / "tools" / "TCompiler.exe").string()}},
     };
     for (const auto& c : cases) {
@@ -174,6 +194,160 @@ TEST(PrepareTool, RefusesALineThatNamesNoFileNamingTheLine) {
         EXPECT_EQ(tool.command(), "");
         EXPECT_TRUE(setup.NothingExtracted()) << c.config;
     }
+}
+
+// What Wine would do with each of these is not to run the tool in the
+// working folder; each is told, with what to do, before anything is changed.
+TEST(PrepareTool, RefusesWhatWineCannotRunInTheWorkingFolderAndSaysWhatToDo) {
+    using testing_support::LinkDrive;
+    using testing_support::WindowsProgramBytes;
+    const auto tool = [](const ToolSetup& setup, const std::string& bytes) {
+        WriteFile(setup.sim().prefix() / "drive_c" / "AI Tools" / "scdis.exe", bytes);
+        return (setup.sim().prefix() / "drive_c" / "AI Tools" / "scdis.exe").string();
+    };
+    const auto x86 = WindowsProgramBytes(testing_support::kPeX86);
+    const auto x64 = WindowsProgramBytes(testing_support::kPeX64);
+    const std::string line = "tools.cfg, line 1 (scdis=C:\\AI Tools\\scdis.exe): ";
+    // Each case arranges its installation and gives the expected error, or
+    // an empty text where the tool is fine to run.
+    const struct {
+        const char* what;
+        std::function<std::string(ToolSetup&)> arrange;
+    } cases[] = {
+        {"a text file",
+         [&](ToolSetup& s) {
+             return line + "the file " + tool(s, "scdis.exe \"%1\" temp.sca\r\n") +
+                    " is not a Windows program; name the tool's .exe file itself.";
+         }},
+        {"a DLL",
+         [&](ToolSetup& s) {
+             return line + "the file " +
+                    tool(s, WindowsProgramBytes(testing_support::kPeX86, testing_support::kPeDll)) +
+                    " is not a Windows program; name the tool's .exe file itself.";
+         }},
+        {"an ARM64 program",
+         [&](ToolSetup& s) {
+             return line + "the file " + tool(s, WindowsProgramBytes(testing_support::kPeArm64)) +
+                    " is a Windows program for another processor than x86, which Wine does not "
+                    "run here; name the tool's 32-bit x86 build.";
+         }},
+        {"a 64-bit program in the 32-bit prefix",
+         [&](ToolSetup& s) {
+             tool(s, x64);
+             return line + "it is a 64-bit Windows program, and the Wine prefix " +
+                    s.sim().prefix().string() +
+                    " is a 32-bit one (#arch=win32 in its system.reg), which runs only 32-bit "
+                    "programs; name a 32-bit build of the tool (the original tools are 32-bit "
+                    "programs).";
+         }},
+        {"a 64-bit program in a 64-bit prefix",
+         [&](ToolSetup& s) {
+             tool(s, x64);
+             testing_support::SetPrefixArch(s.sim().prefix(), "win64");
+             return std::string();
+         }},
+        {"a 32-bit program, and Wine without 32-bit support",
+         [&](ToolSetup& s) {
+             tool(s, x86);
+             fs::remove(s.wine().loaders() / "wine");
+             return line + "it is a 32-bit Windows program, and this Wine (" +
+                    s.wine().wine().string() +
+                    ") runs only 64-bit programs; install 32-bit Wine (Debian: dpkg "
+                    "--add-architecture i386, apt-get update, apt-get install wine32:i386).";
+         }},
+        {"no wine on PATH",
+         [&](ToolSetup& s) {
+             tool(s, x86);
+             fs::remove(s.wine().wine());
+             setenv("PATH", s.wine().bin().c_str(), 1);
+             return line +
+                    "the tool runs through Wine, and there is no wine program on PATH; install "
+                    "Wine (Debian: apt-get install wine), or name the wine program in the WINE "
+                    "environment variable.";
+         }},
+        {"WINE naming nothing that runs",
+         [&](ToolSetup& s) {
+             tool(s, x86);
+             setenv("WINE", "/opt/wine/bin/wine", 1);
+             return line +
+                    "the tool runs through Wine, and the WINE environment variable names "
+                    "\"/opt/wine/bin/wine\", which is not a program that can be run; set WINE to "
+                    "the wine program, or unset it to use wine from PATH.";
+         }},
+        {"a working folder no drive reaches, as in a prefix without z:",
+         [&](ToolSetup& s) {
+             tool(s, x86);
+             fs::remove(s.sim().prefix() / "dosdevices" / "z:");
+             const std::string work = s.sim().work().string();
+             return line + "Wine would start the tool elsewhere than in the working folder " +
+                    work + ", which no drive of the Wine prefix " + s.sim().prefix().string() +
+                    " reaches; add a drive for " + work +
+                    " (or a folder above it) in winecfg, or link one: ln -s " + work + " " +
+                    (s.sim().prefix() / "dosdevices" / "z:").string() + ".";
+         }},
+        {"a working folder reached by a drive of its own",
+         [&](ToolSetup& s) {
+             tool(s, x86);
+             fs::remove(s.sim().prefix() / "dosdevices" / "z:");
+             LinkDrive(s.sim().prefix(), 'w', s.sim().work());
+             return std::string();
+         }},
+        {"a working folder whose name no Windows path can hold",
+         [&](ToolSetup& s) {
+             tool(s, x86);
+             const fs::path odd = s.sim().work() / "what?";
+             fs::create_directory(odd);
+             fs::current_path(odd);
+             return line + "Wine would start the tool elsewhere than in the working folder " +
+                    odd.string() +
+                    ", as its path holds one of the characters \" * ? < > | \\ or a control "
+                    "character, or a name that ends in a blank or a dot, which no Windows path "
+                    "can hold; work in a folder without these.";
+         }},
+    };
+    for (const auto& c : cases) {
+        ToolSetup setup;
+        const std::string expected = c.arrange(setup);
+        PreparedTool prepared;
+        std::string error;
+        EXPECT_EQ(PrepareTool(kToolSceneryDisassembler,
+                              ReadConfig("scdis=C:\\AI Tools\\scdis.exe\r\n"), prepared, error),
+                  expected.empty())
+            << c.what;
+        EXPECT_EQ(error, expected) << c.what;
+        EXPECT_EQ(prepared.command().empty(), !expected.empty()) << c.what;
+        EXPECT_TRUE(setup.NothingExtracted()) << c.what;
+    }
+}
+
+// A tool named by a host path is started by that path, which Wine must
+// turn into one of a drive as well.
+TEST(PrepareTool, RefusesAToolByAHostPathThatNoDriveReaches) {
+    ToolSetup setup;
+    LinkDrive(setup.sim().prefix(), 'w', setup.sim().work());
+    fs::remove(setup.sim().prefix() / "dosdevices" / "z:");
+    TempDir elsewhere;
+    WriteFile(elsewhere / "scdis.exe",
+              testing_support::WindowsProgramBytes(testing_support::kPeX86));
+    WriteFile(setup.sim().work() / "tools" / "scdis.exe",
+              testing_support::WindowsProgramBytes(testing_support::kPeX86));
+    PreparedTool prepared;
+    std::string error;
+
+    const std::string line = "scdis=" + (elsewhere / "scdis.exe").string();
+    EXPECT_FALSE(PrepareTool(kToolSceneryDisassembler, ReadConfig(line), prepared, error));
+    const std::string prefix = setup.sim().prefix().string();
+    EXPECT_EQ(error, "tools.cfg, line 1 (" + line + "): no drive of the Wine prefix " + prefix +
+                         " reaches " + elsewhere.path().string() +
+                         ", so Wine may not start the tool; put it in the prefix (below " + prefix +
+                         "/drive_c, named C:\\...), or add a drive for " +
+                         elsewhere.path().string() +
+                         " (or a folder above it) in winecfg, or link one: ln -s " +
+                         elsewhere.path().string() + " " + prefix + "/dosdevices/z:.");
+
+    EXPECT_TRUE(
+        PrepareTool(kToolSceneryDisassembler, ReadConfig("scdis=tools/scdis.exe"), prepared, error))
+        << error;
 }
 
 TEST(LoadToolConfigForStage, WarnsOnceAboutEveryStrayLineAndStopsOnlyForItsOwnTool) {

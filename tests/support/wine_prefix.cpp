@@ -13,6 +13,21 @@ fs::path MakeWinePrefix(const fs::path& prefix) {
     return prefix;
 }
 
+void LinkDrive(const fs::path& prefix, char letter, const fs::path& target) {
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink(target, prefix / "dosdevices" / (std::string(1, letter) + ":"));
+}
+
+void SetPrefixArch(const fs::path& prefix, std::string_view arch) {
+    std::string text = ReadFile(prefix / "system.reg");
+    const size_t line = text.find("#arch=");
+    if (line == std::string::npos) {
+        throw std::invalid_argument("system.reg has no #arch= line");
+    }
+    text.replace(line, text.find('\n', line) - line, "#arch=" + std::string(arch));
+    WriteFile(prefix / "system.reg", text);
+}
+
 std::string EscapeRegistryText(std::string_view text) {
     std::string out;
     for (char c : text) {

@@ -12,6 +12,14 @@ namespace testing_support {
 // "c:" linking to ../drive_c. Returns the prefix.
 std::filesystem::path MakeWinePrefix(const std::filesystem::path& prefix);
 
+// Gives the prefix the drive `letter` (lower case, as Wine names them)
+// reaching `target`, as winecfg does: the link dosdevices/<letter>:.
+void LinkDrive(const std::filesystem::path& prefix, char letter,
+               const std::filesystem::path& target);
+
+// Rewrites the "#arch=" line of the prefix's system.reg ("win32", "win64").
+void SetPrefixArch(const std::filesystem::path& prefix, std::string_view arch);
+
 // A text escaped as Wine writes it inside a quoted registry string.
 std::string EscapeRegistryText(std::string_view text);
 

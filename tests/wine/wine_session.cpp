@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+
+#include "simulator/wine_installation.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +34,7 @@ fs::path FindOnPath(const std::string& name) {
 }
 
 const fs::path kWindowsTools = fs::path(VELMORA_BIN_DIR) / "windows";
+const fs::path kWindows32Tools = fs::path(VELMORA_BIN_DIR) / "windows32";
 
 class EndWineSession : public ::testing::Environment {
   public:
@@ -47,9 +51,8 @@ WineSession& WineSession::Get() {
 }
 
 WineSession::WineSession() {
-    // As the program itself is run: the wine that WINE names, else PATH's.
-    const char* named = std::getenv("WINE");
-    wine_ = FindOnPath(named && *named ? named : "wine");
+    // As the program itself runs it: the wine that WINE names, else PATH's.
+    wine_ = FindWineProgram().path;
     if (wine_.empty()) {
         reason_ =
             "Wine is not installed (no wine on PATH, WINE unset); scripts/install-deps.sh "
@@ -60,12 +63,21 @@ WineSession::WineSession() {
     if (access(wineserver_.c_str(), X_OK) != 0) {
         wineserver_ = FindOnPath("wineserver");
     }
-    for (const char* tool : {"scdis.exe", "tcompiler.exe", "tdecompiler.exe"}) {
-        if (!fs::exists(kWindowsTools / tool)) {
-            reason_ =
-                "the Windows tools were not built: the build found no MinGW-w64 cross "
-                "compiler (scripts/install-deps.sh installs g++-mingw-w64-x86-64)";
-            return;
+    if (FindWine32Support(wine_) == Wine32Support::No) {
+        reason_ = "this Wine (" + wine_.string() +
+                  ") runs no 32-bit programs; scripts/install-deps.sh installs wine32:i386";
+        return;
+    }
+    for (const auto& [folder, package] : {std::pair{kWindowsTools, "g++-mingw-w64-x86-64"},
+                                          {kWindows32Tools, "g++-mingw-w64-i686"}}) {
+        for (const char* tool : {"scdis.exe", "tcompiler.exe", "tdecompiler.exe"}) {
+            if (!fs::exists(folder / tool)) {
+                reason_ = "the Windows tools were not built into " + folder.string() +
+                          ": the build found no MinGW-w64 cross compiler for them "
+                          "(scripts/install-deps.sh installs " +
+                          package + ")";
+                return;
+            }
         }
     }
     // No debug output, and no offer to install Mono or Gecko, which a
@@ -94,8 +106,8 @@ WineSession::WineSession() {
     ready_ = true;
 }
 
-fs::path WineSession::windowsTool(const std::string& name) const {
-    return kWindowsTools / name;
+fs::path WineSession::windowsTool(const std::string& name, int bits) const {
+    return (bits == 32 ? kWindows32Tools : kWindowsTools) / name;
 }
 
 ProgramRun WineSession::RunWine(const std::vector<std::string>& arguments,

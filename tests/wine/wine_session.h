@@ -17,7 +17,8 @@ class WineSession {
   public:
     static WineSession& Get();
 
-    // Whether Wine and the Windows tools are there and the prefix was made.
+    // Whether Wine with its 32-bit support and the Windows tools of both
+    // widths are there, and the prefix was made.
     bool ready() const { return ready_; }
     // Why not: a missing package is a reason to skip, a prefix that Wine
     // could not make is a failure.
@@ -27,8 +28,9 @@ class WineSession {
     const std::filesystem::path& wine() const { return wine_; }
     std::filesystem::path prefix() const { return folder_.path() / "prefix"; }
     std::filesystem::path simulatorRoot() const { return prefix() / "drive_c" / "FS2002"; }
-    // The Windows builds of the carried tools, and the crashing stand-in.
-    std::filesystem::path windowsTool(const std::string& name) const;
+    // The Windows builds of the carried tools and the test helpers, for
+    // 64-bit Windows or, with `bits` 32, for 32-bit Windows.
+    std::filesystem::path windowsTool(const std::string& name, int bits = 64) const;
 
     // `wine <arguments>` in `workFolder`, in the session's prefix.
     ProgramRun RunWine(const std::vector<std::string>& arguments,

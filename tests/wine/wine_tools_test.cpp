@@ -9,12 +9,17 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "airports/afd_import.h"
+#include "core/tool_config.h"
 #include "core/traffic_database.h"
 #include "generation/save_and_compile.h"
+#include "simulator/carried_tools.h"
+#include "simulator/run_command.h"
+#include "simulator/wine_installation.h"
 #include "tests/airports/recording_scenery_window.h"
 #include "tests/generation/generation_fixture.h"
 #include "tests/support/programs.h"
@@ -130,6 +135,103 @@ TEST_F(WineTools, WindowsCompilerAndLinuxDecompilerAgreeBothWays) {
     for (size_t i = 0; i < text.size(); ++i) {
         EXPECT_TRUE(SameBytes(windowsText[i], text[i])) << kTextFiles[i];
     }
+}
+
+TEST_F(WineTools, TheChecksBeforeARunSeeTheBuildsAndTheInstalledWineAsTheyAre) {
+    EXPECT_EQ(ReadWindowsProgramKind(session().windowsTool("scdis.exe", 32)),
+              WindowsProgramKind::X86);
+    EXPECT_EQ(ReadWindowsProgramKind(session().windowsTool("tcompiler.exe")),
+              WindowsProgramKind::X64);
+    EXPECT_EQ(FindWine32Support(session().wine()), Wine32Support::Yes) << session().wine();
+    EXPECT_EQ(ReadPrefixArch(session().prefix()), PrefixArch::Win64);
+    TempDir work;
+    char drive = 0;
+    EXPECT_EQ(FindWineReach(session().prefix(), work.path(), drive), WineReach::Reached);
+    EXPECT_EQ(drive, 'z');
+}
+
+// How the stages are to tell a tool that Wine could not start from one that
+// ran and failed: by the status of the command PrepareTool gave, through
+// StartFailed.
+TEST_F(WineTools, AToolThatWineCannotStartIsToldApartFromOneThatRanAndFailed) {
+    SampleInPrefix sample;
+    TempDir tools;
+    const auto copy = [&](const fs::path& from, const std::string& name) {
+        fs::copy_file(from, tools / name);
+        return (tools / name).string();
+    };
+    // Debian's wine script works from anywhere, and may go away between the
+    // check and the run.
+    const std::string wine = copy(session().wine(), "wine");
+    fs::permissions(wine, fs::perms::owner_all);
+    const std::string afdFile = fs::directory_iterator(sample.afdFolder())->path().string();
+    const std::string notAnAfdFile = (sample.work() / "air_nat.cfg").string();
+    const struct {
+        const char* what;
+        std::string file;
+        std::string arguments;
+        std::function<void()> beforeTheRun;
+        int exitCode;
+        bool startFailed;
+    } cases[] = {
+        {"a decompiler that ran", session().windowsTool("tdecompiler.exe", 32).string(), "/np",
+         nullptr, 0, false},
+        {"a disassembler whose input gives no airports",
+         session().windowsTool("scdis.exe").string(), QuoteArgument(notAnAfdFile) + " temp.sca",
+         nullptr, 1, false},
+        {"a disassembler that cannot write its output",
+         session().windowsTool("scdis.exe", 32).string(),
+         QuoteArgument(afdFile) + " nofolder\\temp.sca", nullptr, 3, false},
+        {"a 64-bit tool whose DLL is missing",
+         session().windowsTool("missing_dll_tool.exe").string(), "", nullptr, 53, true},
+        {"a 32-bit tool whose DLL is missing",
+         session().windowsTool("missing_dll_tool.exe", 32).string(), "", nullptr, 53, true},
+        {"a tool removed after the check", copy(session().windowsTool("scdis.exe", 32), "gone.exe"),
+         "", [&] { fs::remove(tools / "gone.exe"); }, 53, true},
+        {"a wine program removed after the check", session().windowsTool("scdis.exe").string(), "",
+         [&] { fs::remove(wine); }, 127, true},
+    };
+    ScopedEnv namedWine("WINE", wine);
+    for (const auto& c : cases) {
+        // A folder of its own, in which only a tool that ran leaves anything.
+        TempDir work;
+        ScopedCurrentDir inWork(work.path());
+        std::istringstream line("scdis=" + c.file);
+        ToolConfig config;
+        ReadToolConfig(line, config);
+        PreparedTool tool;
+        std::string error;
+        ASSERT_TRUE(PrepareTool(kToolSceneryDisassembler, config, tool, error)) << c.what << error;
+        if (c.beforeTheRun) {
+            c.beforeTheRun();
+        }
+        int exitCode = -1;
+        ASSERT_TRUE(RunCommand(tool.command() + " " + c.arguments, true, false, exitCode));
+
+        EXPECT_EQ(exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(tool.StartFailed(exitCode), c.startFailed) << c.what;
+        EXPECT_EQ(
+            tool.StartFailureText(exitCode).starts_with("Wine could not start " + c.file + ": "),
+            c.startFailed)
+            << c.what << ": " << tool.StartFailureText(exitCode);
+        EXPECT_EQ(fs::exists(work / "FlightPlans.txt"), c.exitCode == 0) << c.what;
+    }
+
+    PreparedTool carried;
+    std::string error;
+    ASSERT_TRUE(PrepareTool(kToolTrafficDecompiler, ToolConfig(), carried, error));
+    EXPECT_FALSE(carried.StartFailed(53)) << "a carried tool's status is its own";
+}
+
+// Wine's other ways of not starting a program end with a status that a
+// tool could give itself; PrepareTool refuses what leads to them instead.
+TEST_F(WineTools, WinesOtherRefusalsEndWithAStatusAToolCouldGiveItself) {
+    TempDir work;
+    WriteFile(work / "text.exe", "scdis.exe \"%1\" temp.sca\r\n");
+    const ProgramRun text = session().RunWine({(work / "text.exe").string()}, work.path());
+    EXPECT_EQ(text.exitCode, 1) << text.out << text.err;
+    EXPECT_NE(text.out.find("Application could not be started"), std::string::npos) << text.out;
+    EXPECT_FALSE(IsWineLoaderFailure(text.exitCode));
 }
 
 TEST_F(WineTools, WindowsToolsFindTheSimulatorThroughTheRegistryCalls) {
