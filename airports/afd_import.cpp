@@ -225,6 +225,10 @@ StageOutcome ImportFiles(AirportDirectory& directory, SceneryWindowSink& window,
             return StageOutcome::Failed("interrupted");
         }
         if (tool.original()) {
+            if (tool.StartFailed(exitCode)) {
+                DiscardStaleSceneryText();
+                return Fail(window, tool.StartFailureText(exitCode) + kNothingChanged);
+            }
             // Its exit status means nothing known; its output is the answer.
             if (SceneryTextPresent()) {
                 ReadAndDeleteSceneryText(directory);

@@ -89,9 +89,17 @@ bool RunCompiler(bool showConsole, GenWindowSink& window) {
         // A failed extraction leaves " /np", whose start fails with the
         // runner's message, as the user expects after the extraction's own.
         started = RunCommand(compiler.command() + " /np", true, showConsole, exitCode);
+        if (started && compiler.StartFailed(exitCode)) {
+            reason = compiler.StartFailureText(exitCode);
+        } else {
+            reason.clear();
+        }
     }
     if (!started || PendingInterrupt()) {
         return false;
+    }
+    if (!reason.empty()) {
+        return Refuse(window, reason + " " + kCompilationFailed);
     }
     if (exitCode != 0) {
         return Refuse(window, kCompilationFailed);

@@ -127,6 +127,7 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     window.PumpEvents();
     int exitCode = 0;
     bool started = false;
+    std::string startFailure;
     {
         PreparedTool tool;
         std::string error;
@@ -135,12 +136,20 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
             return false;
         }
         started = RunCommand(tool.command() + " /np", true, !window.HideCompiler(), exitCode);
+        if (started && tool.StartFailed(exitCode)) {
+            startFailure = tool.StartFailureText(exitCode);
+        }
     }
     if (!started) {
         ShowError(window, kToolMissing);
         return false;
     }
     if (PendingInterrupt()) {
+        return false;
+    }
+    if (!startFailure.empty()) {
+        window.ShowMessage(startFailure + " Import has failed, and nothing was changed.",
+                           kProductName, MessageIcon::Error);
         return false;
     }
     // The decompiler removes its old output before it fails, but not what it

@@ -176,9 +176,8 @@ TEST_F(WineTools, AToolThatWineCannotStartIsToldApartFromOneThatRanAndFailed) {
     } cases[] = {
         {"a decompiler that ran", session().windowsTool("tdecompiler.exe", 32).string(), "/np",
          nullptr, 0, false},
-        {"a disassembler whose input gives no airports",
-         session().windowsTool("scdis.exe").string(), QuoteArgument(notAnAfdFile) + " temp.sca",
-         nullptr, 1, false},
+        {"a disassembler that cannot read its input", session().windowsTool("scdis.exe").string(),
+         QuoteArgument(notAnAfdFile) + " temp.sca", nullptr, 4, false},
         {"a disassembler that cannot write its output",
          session().windowsTool("scdis.exe", 32).string(),
          QuoteArgument(afdFile) + " nofolder\\temp.sca", nullptr, 3, false},
@@ -349,6 +348,29 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     EXPECT_TRUE(NothingExtracted());
     EXPECT_TRUE(fs::exists(session().prefix() / "drive_c" / "AI Tools" / "TDecompiler.exe"));
     EXPECT_TRUE(presenter_.messages.empty());
+}
+
+// A tool whose DLL Wine cannot find never ran: that is no file without
+// airports, and no cache of the files before it may replace the user's.
+TEST_F(WineTools, AToolThatWineCannotLoadFailsItsStageAndKeepsTheCache) {
+    SampleInPrefix sample;
+    ScopedCurrentDir inWork(sample.work());
+    WriteFile(sample.work() / "tools.cfg",
+              "scdis=" + session().windowsTool("missing_dll_tool.exe").string() + "\r\n");
+    WriteFile(sample.work() / "sccache.txt", "an earlier cache");
+    RecordingScenerySink window;
+    AirportDirectory directory;
+
+    EXPECT_FALSE(ImportAfd(directory, window).complete());
+
+    ASSERT_EQ(window.window.messages.size(), 1u);
+    const std::string& text = window.window.messages[0].text;
+    EXPECT_EQ(text.rfind("Wine could not start ", 0), 0u) << text;
+    EXPECT_NE(text.find("Import has failed, and sccache.txt was not changed."), std::string::npos)
+        << text;
+    EXPECT_EQ(window.statusText, "Not Inmported.");
+    EXPECT_EQ(ReadFile(sample.work() / "sccache.txt"), "an earlier cache");
+    EXPECT_EQ(directory.airportIndex().size(), 0u);
 }
 
 // With Wine's debugger in the way, the exit code of a crashed tool is now and
