@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils
+    # The Debian package: its dependencies found by dpkg-shlibdeps (CPack
+    # needs file to tell the executables), and its desktop entry checked.
+    dpkg-dev file desktop-file-utils
     # The Windows builds of the carried tools, and Wine to run them in the
     # tests as the original tools are run on a real installation.
     g++-mingw-w64-x86-64 wine wine64
