@@ -45,6 +45,11 @@ bool SeedWorkingFolder(const fs::path& folder, const fs::path& defaults, std::st
         error = "cannot make " + folder.string() + ": " + std::strerror(ENOTDIR);
         return false;
     }
+    // Without a folder of defaults (no /proc to find the executable by) there
+    // is nothing to copy; a bare name would be looked for where it started.
+    if (defaults.empty()) {
+        return true;
+    }
     for (const char* name : kDefaultRuleFiles) {
         struct stat existing {};
         if (::lstat((folder / name).c_str(), &existing) == 0 ||

@@ -18,16 +18,17 @@ std::filesystem::path DefaultWorkingFolder();
 // The default rule files: share/velmora beside the bin/ folder the running
 // executable is in. That is where an install puts them, wherever its prefix
 // is, and the build tree copies them to the same place beside its bin/, so
-// one rule serves both and no path of the source tree is baked in.
+// one rule serves both and no path of the source tree is baked in. Empty
+// when the running executable cannot be found.
 std::filesystem::path DefaultRuleFolder();
 
 // Makes `folder` (and every missing folder above it) owner-only, as the XDG
 // rules ask of the user's data folders, then copies in each rule file of
 // `defaults` that the folder lacks. A name already taken is never written
 // over, not even by a dangling link, and a copy is complete before it takes
-// its name. A default that is not there is skipped: the folder still works
-// once the user puts the file in. False with a reason when the folder cannot
-// be made or a copy fails.
+// its name. A default that is not there, or an empty `defaults`, is
+// skipped: the folder still works once the user puts the file in. False with a reason when the
+// folder cannot be made or a copy fails.
 bool SeedWorkingFolder(const std::filesystem::path& folder, const std::filesystem::path& defaults,
                        std::string& error);
 
