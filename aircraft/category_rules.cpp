@@ -1,5 +1,6 @@
 #include "aircraft/category_rules.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -65,7 +66,12 @@ void ReadCategoryRules(std::istream& in, CategoryTable& categories) {
 void LoadCategoryRules(CategoryTable& categories, WindowSink& owner) {
     std::ifstream in;
     if (!OpenForReading("air_class.cfg", in)) {
-        owner.ShowMessage("Cannot find air_class.cfg", kProductName, MessageIcon::Error);
+        // Named, because the program may have chosen the folder itself.
+        std::error_code error;
+        const std::string folder = std::filesystem::current_path(error).string();
+        owner.ShowMessage("Cannot find air_class.cfg\n\nLooked for in the working folder " +
+                              folder + ". Name another with --work DIR.",
+                          kProductName, MessageIcon::Error);
         EndProcess(1);
     }
     ReadCategoryRules(in, categories);

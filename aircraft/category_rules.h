@@ -37,7 +37,7 @@ void ReadCategoryRules(std::istream& in, CategoryTable& categories);
 
 // Reads air_class.cfg of the current folder into `categories`. Without the
 // file no aircraft can be classified, so the process ends after telling the
-// user through `owner`.
+// user through `owner`, in a message that names the folder looked in.
 void LoadCategoryRules(CategoryTable& categories, WindowSink& owner);
 
 // The category of an installed aircraft; "Unknown" when none fits.

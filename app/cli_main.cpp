@@ -4,10 +4,20 @@
 
 #include "app/batch_run.h"
 #include "app/cli_options.h"
+#include "app/start_folders.h"
 #include "simulator/interrupts.h"
+#include "simulator/simulator_root.h"
+
+namespace {
+
+// The status of the failures that end the process because a file or folder
+// it cannot do without is missing.
+constexpr int kExitNotFound = 1;
+
+}  // namespace
 
 // The batch program: the four stages of the desktop program, run in order in
-// the current folder, for scripts and for regenerating after every livery.
+// the working folder, for scripts and for regenerating after every livery.
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     CliOptions options;
@@ -24,6 +34,12 @@ int main(int argc, char** argv) {
         std::printf("velmora-cli %s\n", VELMORA_VERSION);
         return kExitComplete;
     }
+    // Written as the message boxes of a run are, which a script already reads.
+    if (!EnterStartFolders(options.folders, {}, error)) {
+        std::fprintf(stderr, "Velmora: error: %s\n", error.c_str());
+        return kExitNotFound;
+    }
+    SetRootLookupAdvice("Name another with --prefix DIR.");
     InstallInterruptHandling();
     return RunBatch(options);
 }

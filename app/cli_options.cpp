@@ -7,14 +7,17 @@ const char* const kCliUsage =
     "usage: velmora-cli [--scenery=sim|cache] [--traffic=sim|files]\n"
     "                   [--method=Evenly|Randomly] [--seed=N]\n"
     "                   [--save|--compile|--no-save] [--write-airlines]\n"
-    "                   [--show-console] [--quiet]\n"
+    "                   [--show-console] [--quiet] [--work DIR] [--prefix DIR]\n"
     "       velmora-cli --help | --version\n";
 
 const char* const kCliHelp =
-    "velmora-cli runs the four stages of Velmora in the current folder, as the\n"
+    "velmora-cli runs the four stages of Velmora in its working folder, as the\n"
     "desktop program does when its stage buttons are pressed in order, and stops\n"
-    "at the first stage that fails. The simulator is found through the Wine\n"
-    "prefix named by WINEPREFIX (~/.wine when it is unset).\n"
+    "at the first stage that fails. The working folder is the one --work names,\n"
+    "else the current folder when it holds air_class.cfg, else Velmora's own\n"
+    "folder, $XDG_DATA_HOME/velmora (~/.local/share/velmora), which is made with\n"
+    "the default rule files on first use. The simulator is found through the\n"
+    "Wine prefix named by --prefix, else by WINEPREFIX (~/.wine when it is unset).\n"
     "\n"
     "  1. Aircraft: every aircraft.cfg of the simulator, sorted by air_class.cfg.\n"
     "  2. Scenery: the airport directory and the airlines of air_nat.cfg.\n"
@@ -39,6 +42,9 @@ const char* const kCliHelp =
     "  --write-airlines  rewrite the simulator's airlines.cfg after the aircraft\n"
     "  --show-console    show the output of the carried tools\n"
     "  --quiet           no progress line on standard error\n"
+    "  --work DIR        work in DIR: its rule files, cache and traffic text files\n"
+    "  --prefix DIR      find the simulator in the Wine prefix DIR; the tools run\n"
+    "                    through Wine get it as their WINEPREFIX too\n"
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
@@ -52,11 +58,12 @@ const char* const kCliHelp =
     "(KIND is error, warning, information or question; line breaks in TEXT are\n"
     "written as \\n) and is answered OK.\n"
     "\n"
-    "Exit status: 0 after a complete run; 1 when the simulator, air_class.cfg or a\n"
-    "traffic text file cannot be found or created; 2 for a usage error; 3 when a\n"
-    "stage ends with a failure (nothing of yours is replaced then); 4 when another\n"
-    "Velmora is working in the same folder. Interrupted (Ctrl+C), it ends the tool\n"
-    "that runs, puts your files back and ends as the signal says.\n";
+    "Exit status: 0 after a complete run; 1 when the working folder, the simulator,\n"
+    "air_class.cfg or a traffic text file cannot be found or created; 2 for a\n"
+    "usage error; 3 when a stage ends with a failure (nothing of yours is replaced\n"
+    "then); 4 when another Velmora is working in the same folder. Interrupted\n"
+    "(Ctrl+C), it ends the tool that runs, puts your files back and ends as the\n"
+    "signal says.\n";
 
 namespace {
 
@@ -73,7 +80,8 @@ bool ParseSeed(std::string_view text, uint32_t& seed) {
 bool ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& options,
                      std::string& error) {
     bool outputGiven = false;
-    for (const std::string& argument : arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         const std::string_view a(argument);
         auto setOutput = [&](CliOptions::Output output) {
             if (outputGiven && options.output != output) {
@@ -125,8 +133,10 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& opti
             options.showConsole = true;
         } else if (a == "--quiet") {
             options.quiet = true;
-        } else {
-            error = "unknown argument: " + argument;
+        } else if (!TakeFolderOption(arguments, i, options.folders, error)) {
+            if (error.empty()) {
+                error = "unknown argument: " + argument;
+            }
             return false;
         }
     }

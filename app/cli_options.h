@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/start_folders.h"
+
 // What the batch program was asked to do; every field's default is what the
 // windows do when the user presses the stage buttons in order.
 struct CliOptions {
@@ -18,6 +20,7 @@ struct CliOptions {
     Method method = Method::Evenly;
     std::optional<uint32_t> seed;
     Output output = Output::Save;
+    FolderOptions folders;
     bool writeAirlines = false;
     bool showConsole = false;
     bool quiet = false;

@@ -7,6 +7,7 @@
 #include "airports/scenery_dialog.h"
 #include "app/qt_message_presenter.h"
 #include "generation/gen_traffic_dialog.h"
+#include "simulator/simulator_root.h"
 #include "traffic/traffic_dialog.h"
 #include "ui_about_dialog.h"
 #include "ui_main_dialog.h"
@@ -36,7 +37,8 @@ const QString kDescription = QStringLiteral(
 const QString kCredits = QStringLiteral(
     "Velmora 0.6, by the Velmora developers. It carries its own versions of two outside tool "
     "sets, the scenery disassembler scdis and the AI traffic compiler and decompiler of "
-    "TTools, with thanks to their authors; tools.cfg can name the originals. Airport data: OurAirports (ourairports.com), public domain. Airline "
+    "TTools, with thanks to their authors; tools.cfg can name the originals. Airport data: "
+    "OurAirports (ourairports.com), public domain. Airline "
     "data: OpenFlights airline database (openflights.org), \u00a9 OpenFlights contributors, "
     "under the Open Database License (ODbL 1.0); air_nat.cfg is derived from it and stays "
     "under the ODbL.");
@@ -83,6 +85,12 @@ CMainDialog::CMainDialog(QWidget* parent)
     setWindowIcon(icon_);
     ui_->description->setText(kDescription);
     ui_->credits->setText(kCredits);
+    // The folder every file named without a folder lives in, and the prefix
+    // the simulator is looked for in: set once when the program started.
+    std::error_code error;
+    ui_->workFolder->setText(QStringLiteral("Working folder: %1\nWine prefix: %2")
+                                 .arg(ToDisplayText(std::filesystem::current_path(error).string()),
+                                      ToDisplayText(WinePrefix().string())));
     imageList_ = LoadTreeImages();
 
     connect(ui_->aircraftImport, &QPushButton::clicked, this, &CMainDialog::OnImportAircraft);

@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils
+    # The Debian package: its dependencies found by dpkg-shlibdeps (CPack
+    # needs file to tell the executables), and its desktop entry checked.
+    dpkg-dev file desktop-file-utils
     # The Windows builds of the carried tools, for 64- and 32-bit Windows, and
     # Wine to run them in the tests as the original tools are run on a real
     # installation. The originals are 32-bit programs: they need the 32-bit

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "simulator/ascii_text.h"
 #include "simulator/host_path.h"
@@ -23,8 +24,18 @@ constexpr std::string_view kSimulatorKeys[] = {
 // The size of the buffer the value is read into, terminating zero included.
 constexpr size_t kRootBufferSize = 260;
 
+std::string& RootLookupAdvice() {
+    static std::string advice;
+    return advice;
+}
+
 [[noreturn]] void FailRootLookup(const char* text) {
-    ShowMessageWithoutOwner(text, kProductName, MessageIcon::Error);
+    std::string message = text;
+    if (!RootLookupAdvice().empty()) {
+        message += "\n\nLooked for in the Wine prefix " + WinePrefix().string() + ". " +
+                   RootLookupAdvice();
+    }
+    ShowMessageWithoutOwner(message, kProductName, MessageIcon::Error);
     EndProcess(1);
 }
 
@@ -73,6 +84,10 @@ std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix
 
 std::optional<std::string> FindSimulatorRoot(int& failure) {
     return FindSimulatorRoot(WinePrefix(), failure);
+}
+
+void SetRootLookupAdvice(std::string advice) {
+    RootLookupAdvice() = std::move(advice);
 }
 
 std::string GetSimulatorRoot() {

@@ -17,6 +17,12 @@ std::filesystem::path WinePrefix();
 // without an owner window and ends the process with exit code 1.
 std::string GetSimulatorRoot();
 
+// What the front ends add to that message: after a blank line, the prefix
+// looked in and then `advice`, how their user names another. Without advice
+// (the carried tools) the message stays the one line that the programs
+// running them read.
+void SetRootLookupAdvice(std::string advice);
+
 // The lookup behind GetSimulatorRoot, without the message and the exit: the
 // root below `prefix`, or nullopt with `failure` set to 2 (no registry file or
 // no simulator key) or 1 ("EXE Path" missing, not a plain string, or with its

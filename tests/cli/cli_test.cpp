@@ -125,19 +125,32 @@ TEST_F(CliTest, AStageThatFailsStopsTheRunWithItsStatus) {
     EXPECT_FALSE(fs::exists(sample.work() / "report.txt"));
 }
 
+// Both messages say where the program looked, and how to name another place.
 TEST_F(CliTest, FatalFailuresEndTheProcessWithStatusOne) {
     {
         TempDir empty;
         const ProgramRun run = RunProgram("velmora-cli", {}, sample.work(), empty.path());
         EXPECT_EQ(run.exitCode, 1) << "no simulator in the prefix";
         EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_NE(run.err.find("Velmora: error: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Velmora: error: Cannot find FS2002 root folder (2)\\n\\nLooked "
+                               "for in the Wine prefix " +
+                               empty.path().string() + ". Name another with --prefix DIR.\n"),
+                  std::string::npos)
+            << run.err;
     }
     {
+        // A folder the user named is used as it is, never given the defaults.
+        TempDir elsewhere;
         fs::rename(sample.work() / "air_class.cfg", sample.work() / "air_class.cfg.away");
-        const ProgramRun run = Cli({});
+        const ProgramRun run = RunProgram("velmora-cli", {"--work", sample.work().string()},
+                                          elsewhere.path(), sample.prefix());
         EXPECT_EQ(run.exitCode, 1) << "no air_class.cfg";
-        EXPECT_NE(run.err.find("air_class.cfg"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Velmora: error: Cannot find air_class.cfg\\n\\nLooked for in the "
+                               "working folder " +
+                               sample.work().string() + ". Name another with --work DIR.\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(sample.work() / "air_class.cfg"));
         fs::rename(sample.work() / "air_class.cfg.away", sample.work() / "air_class.cfg");
     }
 }
@@ -170,7 +183,8 @@ TEST(CliUsage, AnswersHelpVersionAndUsageErrors) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
          {"--scenery=cache", "--traffic=files", "--method=Randomly", "--seed=N", "--compile",
-          "--no-save", "--write-airlines", "--show-console", "--quiet", "Exit status"}) {
+          "--no-save", "--write-airlines", "--show-console", "--quiet", "--work DIR",
+          "--prefix DIR", "Exit status"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const ProgramRun version = RunProgram("velmora-cli", {"--version"}, work.path(), work.path());
@@ -178,8 +192,9 @@ TEST(CliUsage, AnswersHelpVersionAndUsageErrors) {
     EXPECT_TRUE(version.out.starts_with("velmora-cli ")) << version.out;
 
     const std::vector<std::vector<std::string>> wrong = {
-        {"--bogus"}, {"--method=evenly"},     {"--seed=-1"},      {"--seed=4294967296"},
-        {"--seed="}, {"--save", "--no-save"}, {"--scenery=disk"},
+        {"--bogus"},   {"--method=evenly"},     {"--seed=-1"},      {"--seed=4294967296"},
+        {"--seed="},   {"--save", "--no-save"}, {"--scenery=disk"}, {"--work"},
+        {"--prefix="}, {"--workdir=x"},
     };
     for (const auto& arguments : wrong) {
         const ProgramRun run = RunProgram("velmora-cli", arguments, work.path(), work.path());

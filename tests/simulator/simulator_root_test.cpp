@@ -136,3 +136,27 @@ TEST(GetSimulatorRootDeathTest, EndsTheProcessWithTheMessageOfEachFailure) {
     EXPECT_EXIT(GetSimulatorRoot(), ::testing::ExitedWithCode(1),
                 "Velmora \\(error\\): Cannot find FS2002 root folder \\(2\\)");
 }
+
+// The front ends add the prefix looked in and how to name another, after
+// the text the tools keep to.
+TEST(GetSimulatorRootDeathTest, AFrontEndsAdviceFollowsThePrefixLookedIn) {
+    TempDir temp;
+    const std::string nowhere = (temp / "nowhere").string();
+    ScopedEnv env("WINEPREFIX", nowhere);
+    std::string escaped;
+    for (char c : nowhere) {
+        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos) {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    EXPECT_EXIT(
+        {
+            SetRootLookupAdvice("Name another with --prefix DIR.");
+            GetSimulatorRoot();
+        },
+        ::testing::ExitedWithCode(1),
+        "Velmora \\(error\\): Cannot find FS2002 root folder \\(2\\)\n\nLooked for in the Wine "
+        "prefix " +
+            escaped + "\\. Name another with --prefix DIR\\.\n$");
+}

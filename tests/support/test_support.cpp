@@ -15,6 +15,19 @@
 namespace fs = std::filesystem;
 using testing_support::ToolCopiesBelow;
 
+namespace {
+
+// No test may reach the data or the settings of the person running it: what
+// the programs and the code under test keep there lands in the build tree
+// instead. Tests of those folders name their own.
+[[maybe_unused]] const bool kUserFoldersKeptAway = [] {
+    ::setenv("XDG_DATA_HOME", VELMORA_BIN_DIR "/../test-home/data", 1);
+    ::setenv("XDG_CONFIG_HOME", VELMORA_BIN_DIR "/../test-home/config", 1);
+    return true;
+}();
+
+}  // namespace
+
 namespace testing_support {
 
 TempDir::TempDir() {

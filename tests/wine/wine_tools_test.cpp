@@ -410,7 +410,9 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
 }
 
 // The whole program as a user runs it on a real installation: the batch
-// program, all three tools named in tools.cfg, every stage through Wine.
+// program, all three tools named in tools.cfg, every stage through Wine. The
+// second run names its folders on the command line instead: the prefix
+// --prefix names must reach Wine without a WINEPREFIX to inherit.
 TEST_F(WineTools, TheBatchProgramGivesWithTheOriginalToolsWhatItGivesWithTheCarriedOnes) {
     const std::vector<std::string> arguments = {"--seed=2002", "--compile", "--quiet"};
     const char* const outputs[] = {"report.txt", "sccache.txt", "FlightPlans.txt"};
@@ -435,9 +437,15 @@ TEST_F(WineTools, TheBatchProgramGivesWithTheOriginalToolsWhatItGivesWithTheCarr
                   "\r\ntcompiler=" + InstallInPrefix("tcompiler.exe", "TCompiler.exe") +
                   "\r\ntdecompiler=" + InstallInPrefix("tdecompiler.exe", "TDecompiler.exe") +
                   "\r\n");
-    const ProgramRun run = RunProgram("velmora-cli", arguments, sample.work(), session().prefix());
+    std::vector<std::string> named = arguments;
+    named.insert(named.end(),
+                 {"--work", sample.work().string(), "--prefix", session().prefix().string()});
+    TempDir elsewhere;
+    ScopedEnv noPrefix("WINEPREFIX", std::nullopt);
+    const ProgramRun run = RunProgram("velmora-cli", named, elsewhere.path(), std::nullopt);
 
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
     EXPECT_EQ(run.out, carried.out);
     EXPECT_EQ(run.err, carried.err);
     for (size_t i = 0; i < carriedOutputs.size(); ++i) {

@@ -1,0 +1,173 @@
+// Where the desktop program works: started from a menu with nothing named,
+// with --work and --prefix, and with the folders it remembered.
+
+#include <QLabel>
+#include <QSettings>
+#include <QtTest>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/main_app.h"
+#include "app/main_dialog.h"
+#include "app/qt_message_presenter.h"
+#include "tests/support/programs.h"
+#include "tests/support/test_support.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::ScopedCurrentDir;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+const fs::path kResources = fs::path(VELMORA_SOURCE_DIR) / "resources";
+
+QString Text(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+QString Here() {
+    return Text(fs::current_path());
+}
+
+QString WinePrefixVariable() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    return prefix ? QString::fromUtf8(prefix) : QStringLiteral("(unset)");
+}
+
+QString FolderLine() {
+    CMainDialog dialog;
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("workFolder"));
+    return label ? label->text() : QStringLiteral("(no label)");
+}
+
+// A user's own place: home, data and settings folders of their own, and no
+// WINEPREFIX, as a desktop menu starts a program.
+struct UserFolders {
+    TempDir top;
+    ScopedEnv home{"HOME", (top / "home").string()};
+    ScopedEnv data{"XDG_DATA_HOME", (top / "data").string()};
+    ScopedEnv prefix{"WINEPREFIX", std::nullopt};
+    QSettings settings{Text(top / "config" / "Velmora.conf"), QSettings::IniFormat};
+
+    UserFolders() { fs::create_directory(top / "home"); }
+    fs::path own() const { return top / "data" / "velmora"; }
+};
+
+}  // namespace
+
+class MainAppTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void firstStartMakesItsOwnFolderAndLaterStartsKeepTheUsersFiles() {
+        UserFolders user;
+        ScopedCurrentDir inHome(user.top / "home");
+        QVERIFY(!StartDesktop({}, user.settings));
+        QCOMPARE(Here(), Text(user.own()));
+        for (const char* name : {"air_class.cfg", "air_nat.cfg", "tools.cfg"}) {
+            QVERIFY2(ReadFile(user.own() / name) == ReadFile(kResources / name), name);
+        }
+        QCOMPARE(FolderLine(), QStringLiteral("Working folder: %1\nWine prefix: %2")
+                                   .arg(Text(user.own()), Text(user.top / "home" / ".wine")));
+
+        const std::string edited = "[Mine]\n";
+        WriteFile(user.own() / "air_class.cfg", edited);
+        fs::current_path(user.top / "home");
+        QVERIFY(!StartDesktop({}, user.settings));
+        QCOMPARE(Here(), Text(user.own()));
+        QCOMPARE(ReadFile(user.own() / "air_class.cfg"), edited);
+    }
+
+    void namedFoldersAreRememberedForTheStartsThatNameNone() {
+        UserFolders user;
+        for (const char* folder : {"start", "work", "rules"}) {
+            fs::create_directory(user.top / folder);
+        }
+        ScopedCurrentDir inStart(user.top / "start");
+        // Relative names are taken from where it started.
+        QVERIFY(!StartDesktop({"--work", "../work", "--prefix=../prefix/"}, user.settings));
+        QCOMPARE(Here(), Text(user.top / "work"));
+        QCOMPARE(WinePrefixVariable(), Text(user.top / "prefix"));
+
+        // From the menu: no rule files where it starts, no WINEPREFIX.
+        fs::current_path(user.top / "start");
+        ::unsetenv("WINEPREFIX");
+        QVERIFY(!StartDesktop({}, user.settings));
+        QCOMPARE(Here(), Text(user.top / "work"));
+        QCOMPARE(WinePrefixVariable(), Text(user.top / "prefix"));
+        QCOMPARE(FolderLine(), QStringLiteral("Working folder: %1\nWine prefix: %2")
+                                   .arg(Text(user.top / "work"), Text(user.top / "prefix")));
+
+        // A folder of rule files and a WINEPREFIX it is started with say
+        // where to work this time, and are not remembered.
+        WriteFile(user.top / "rules" / "air_class.cfg", "[Jet]\n");
+        fs::current_path(user.top / "rules");
+        ::setenv("WINEPREFIX", (user.top / "other").c_str(), 1);
+        QVERIFY(!StartDesktop({}, user.settings));
+        QCOMPARE(Here(), Text(user.top / "rules"));
+        QCOMPARE(WinePrefixVariable(), Text(user.top / "other"));
+
+        fs::current_path(user.top / "start");
+        ::unsetenv("WINEPREFIX");
+        QVERIFY(!StartDesktop({}, user.settings));
+        QCOMPARE(Here(), Text(user.top / "work"));
+        QCOMPARE(WinePrefixVariable(), Text(user.top / "prefix"));
+        QVERIFY(!fs::exists(user.own()));
+    }
+
+    void aFolderThatCannotBeUsedEndsTheProgram() {
+        UserFolders user;
+        ui_testing::MessageRecorder messages;
+        QtMessagePresenter presenter;
+        MessagePresenter* previous = InstallMessagePresenter(&presenter);
+        ScopedCurrentDir inHome(user.top / "home");
+
+        QCOMPARE(StartDesktop({"--work", (user.top / "gone").string()}, user.settings),
+                 std::optional<int>(1));
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QCOMPARE(messages.shown[0].text,
+                 "Cannot work in the folder " + (user.top / "gone").string() +
+                     ": No such file or directory. Name another with --work DIR.");
+        QCOMPARE(messages.shown[0].caption, std::string("Velmora"));
+        QVERIFY(messages.shown[0].icon == MessageIcon::Error);
+        QCOMPARE(Here(), Text(user.top / "home"));
+        QVERIFY2(user.settings.allKeys().isEmpty(), "a folder that failed is not remembered");
+
+        for (const auto& arguments :
+             {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"--prefix"}}) {
+            QCOMPARE(StartDesktop(arguments, user.settings), std::optional<int>(2));
+        }
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QCOMPARE(Here(), Text(user.top / "home"));
+        InstallMessagePresenter(previous);
+    }
+
+    // The real program, on the offscreen platform for the usage error.
+    void theProgramAnswersItsCommandLine() {
+        TempDir started;
+        const auto version =
+            testing_support::RunProgram("velmora", {"--version"}, started.path(), std::nullopt);
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, std::string("velmora 0.6\n"));
+        const auto help =
+            testing_support::RunProgram("velmora", {"--help"}, started.path(), std::nullopt);
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.find("--work DIR") != std::string::npos);
+        QVERIFY(help.out.find("--prefix DIR") != std::string::npos);
+        const auto wrong =
+            testing_support::RunProgram("velmora", {"--bogus"}, started.path(), std::nullopt);
+        QCOMPARE(wrong.exitCode, 2);
+        QVERIFY2(wrong.err.find("velmora: unknown argument: --bogus\nusage: velmora") !=
+                     std::string::npos,
+                 wrong.err.c_str());
+        QVERIFY(fs::is_empty(started.path()));
+    }
+};
+
+QTEST_MAIN(MainAppTest)
+#include "main_app_test.moc"
