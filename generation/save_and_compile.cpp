@@ -109,7 +109,9 @@ bool RunCompiler(bool showConsole, GenWindowSink& window) {
         return Refuse(window, "The compiler ended without writing the simulator's traffic file " +
                                   root + kTrafficFile + ". " + kCompilationFailed +
                                   " If tools.cfg names the compiler, check that Wine reaches the "
-                                  "working folder through a drive of the prefix (winecfg).");
+                                  "working folder through a drive of the prefix (winecfg), and "
+                                  "that the registry's 32-bit view (Wow6432Node) names the same "
+                                  "simulator folder as its 64-bit one.");
     }
     window.ShowMessage(kCompilationFinished, kProductName, MessageIcon::Information);
     return true;
