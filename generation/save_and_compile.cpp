@@ -59,23 +59,33 @@ FileStamp StampOf(const std::filesystem::path& file) {
     return stamp;
 }
 
+// The simulator's folder is in the prefix, and the original traffic is kept:
+// never compile over it while no copy of it exists (after an import of the
+// text files alone no backup was ever made).
+bool SimulatorReadyForCompile(GenWindowSink& window, std::string& root) {
+    root = GetSimulatorRoot();
+    std::filesystem::path hostRoot;
+    std::string reason;
+    if (!LocateSimulatorFolder(root, hostRoot, reason)) {
+        return Refuse(window, reason + " " + kCompilationFailed);
+    }
+    if (BackUpTrafficFile(root, reason) == TrafficBackup::Failed) {
+        return Refuse(window, BackupFailureText(root, reason) + " " + kCompilationFailed);
+    }
+    return true;
+}
+
 bool RunCompiler(bool showConsole, GenWindowSink& window) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
         return false;
     }
     BusyCursor busy(window);
-    const std::string root = GetSimulatorRoot();
-    std::filesystem::path hostRoot;
+    std::string root;
+    if (!SimulatorReadyForCompile(window, root)) {
+        return false;
+    }
     std::string reason;
-    if (!LocateSimulatorFolder(root, hostRoot, reason)) {
-        return Refuse(window, reason + " " + kCompilationFailed);
-    }
-    // Never over the original traffic while no copy of it exists: after an
-    // import of the text files alone no backup was ever made.
-    if (BackUpTrafficFile(root, reason) == TrafficBackup::Failed) {
-        return Refuse(window, BackupFailureText(root, reason) + " " + kCompilationFailed);
-    }
     const std::filesystem::path traffic = ResolveHostPath(root + kTrafficFile);
     const FileStamp before = StampOf(traffic);
     int exitCode = 0;
@@ -118,6 +128,12 @@ bool RunCompiler(bool showConsole, GenWindowSink& window) {
 }
 
 }  // namespace
+
+bool ReadyToCompile(GenWindowSink& window) {
+    std::string root;
+    return CheckToolForStage(kToolTrafficCompiler, window) &&
+           SimulatorReadyForCompile(window, root);
+}
 
 bool CompileTraffic(bool showConsole, GenWindowSink& window) {
     const bool compiled = RunCompiler(showConsole, window);
