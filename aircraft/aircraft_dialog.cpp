@@ -3,8 +3,10 @@
 #include <QAbstractTableModel>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
+#include <QVBoxLayout>
 #include <vector>
 
 #include "aircraft/airline_list.h"
@@ -132,15 +134,26 @@ CAircraftDialog::CAircraftDialog(CTrafficDatabase& database, QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
       database_(database),
+      runner_(*this),
       ui_(std::make_unique<Ui::CAircraftDialog>()) {
     database_.aircraftModels().clear();
     ui_->setupUi(this);
     variations_ = new VariationListModel(this);
     ui_->list->setModel(variations_);
     SetUpReportView(*ui_->list);
+    UseClearCheckBoxes(*ui_->list);
     ui_->list->setEnabled(false);
     ui_->list->viewport()->installEventFilter(this);
+    KeepTreeColumnWide(*ui_->tree);
     ui_->helpText->setText(kHelpText);
+    ScrollTexts(*ui_->aircraftLayout, ui_->aircraftLayout->indexOf(ui_->helpText), {ui_->helpText});
+    // What the main window will show once this one closes, shown here as
+    // soon as it is known.
+    statusLine_ = new QLineEdit(this);
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    statusLine_->setReadOnly(true);
+    ui_->aircraftLayout->insertWidget(ui_->aircraftLayout->indexOf(ui_->treeAndList) + 2,
+                                      statusLine_);
 
     connect(ui_->importAircraft, &QPushButton::clicked, this, &CAircraftDialog::OnImportAircraft);
     connect(ui_->openAirClass, &QPushButton::clicked, this, &CAircraftDialog::OnOpenAirClass);
@@ -154,26 +167,21 @@ CAircraftDialog::CAircraftDialog(CTrafficDatabase& database, QWidget* parent)
     const QSize tree = DialogUnitsToPixels(font(), 125, 0);
     const QSize list = DialogUnitsToPixels(font(), 269, 0);
     ui_->treeAndList->setSizes({tree.width(), list.width()});
+    // Each column a fifth of the list, less a pixel, at every width.
+    KeepColumnProportions(
+        *ui_->list, [](int width) { return QList<int>(kColumnCount, width / kColumnCount - 1); });
 }
 
 CAircraftDialog::~CAircraftDialog() = default;
 
-void CAircraftDialog::done(int result) {
-    if (!running_) {
-        QDialog::done(result);
-    }
+void CAircraftDialog::SetStatusText(const std::string& text) {
+    statusText_ = text;
+    statusLine_->setText(ToDisplayText(text));
 }
 
-// The columns share the width the list really has, which is known only once
-// the window is laid out for showing.
-void CAircraftDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!columnsSet_) {
-        columnsSet_ = true;
-        const int width = ui_->list->viewport()->width() / kColumnCount - 1;
-        for (int column = 0; column < kColumnCount; ++column) {
-            ui_->list->setColumnWidth(column, width);
-        }
+void CAircraftDialog::done(int result) {
+    if (!runner_.DeferClose([this, result] { done(result); })) {
+        QDialog::done(result);
     }
 }
 
@@ -193,7 +201,7 @@ void CAircraftDialog::AddCategoryTreeNodes(const std::string& category,
 }
 
 void CAircraftDialog::EnableGenerateAirlines() {
-    ui_->generateAirlines->setEnabled(true);
+    runner_.Enable(*ui_->generateAirlines);
 }
 
 // Siblings are matched by their bytes and placed in alphabetical order of
@@ -225,27 +233,26 @@ QTreeWidgetItem* CAircraftDialog::FindOrAddTreeNode(QTreeWidgetItem* parent,
 }
 
 // The import empties the catalogue that the rows point into, so the list goes
-// first.
+// first, and with it the selection that filled it: a node still highlighted
+// over an empty list would not fill it again when clicked.
 void CAircraftDialog::OnImportAircraft() {
-    ReentryGuard guard(running_);
-    if (!guard) {
-        return;
-    }
-    variations_->Clear();
-    ui_->list->setEnabled(false);
-    ImportAircraft(database_, GetSimulatorRoot(), *this);
+    runner_.Run(QStringLiteral("importing"), [this] {
+        ui_->tree->clearSelection();
+        ui_->tree->setCurrentItem(nullptr);
+        variations_->Clear();
+        ui_->list->setEnabled(false);
+        ImportAircraft(database_, GetSimulatorRoot(), *this);
+    });
 }
 
 void CAircraftDialog::OnOpenAirClass() {
-    RunCommand("notepad air_class.cfg", false, false);
+    OpenInEditor(*this, "notepad air_class.cfg");
 }
 
 void CAircraftDialog::OnGenerateAirlines() {
-    ReentryGuard guard(running_);
-    if (!guard) {
-        return;
-    }
-    GenerateAirlinesFile(database_.aircraftModels(), GetSimulatorRoot(), *this);
+    runner_.Run(QStringLiteral("writing airlines.cfg"), [this] {
+        GenerateAirlinesFile(database_.aircraftModels(), GetSimulatorRoot(), *this);
+    });
 }
 
 // A type node lists the variations of its manufacturer and type, whatever
@@ -277,5 +284,5 @@ void CAircraftDialog::OnListDoubleClicked(const QPoint& position) {
     if (!index.isValid()) {
         return;
     }
-    RunCommand(BuildEditorCommand(variations_->Entry(index.row()).location), false, false);
+    OpenInEditor(*this, BuildEditorCommand(variations_->Entry(index.row()).location));
 }

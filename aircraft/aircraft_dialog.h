@@ -8,6 +8,7 @@
 #include "app/dialog_support.h"
 #include "core/traffic_database.h"
 
+class QLineEdit;
 class QTreeWidgetItem;
 class VariationListModel;
 
@@ -33,8 +34,9 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
     // The one-line result the main window shows once this window has closed.
     const std::string& statusText() const { return statusText_; }
 
-    // What the aircraft import does to the window. It has no status box.
-    void SetStatusText(const std::string& text) override { statusText_ = text; }
+    // What the aircraft import does to the window. It has no status box of
+    // progress, only the line that shows the status text.
+    void SetStatusText(const std::string& text) override;
     void SetStatusBox(const std::string&) override {}
     // The tree is never emptied while the window is open: a second import
     // adds to the nodes of the first.
@@ -44,7 +46,6 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
 
   protected:
     void done(int result) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -57,8 +58,8 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
 
     CTrafficDatabase& database_;
     std::string statusText_;
-    bool running_ = false;
-    bool columnsSet_ = false;
+    ProcedureRunner runner_;
     std::unique_ptr<Ui::CAircraftDialog> ui_;
     VariationListModel* variations_ = nullptr;
+    QLineEdit* statusLine_ = nullptr;
 };

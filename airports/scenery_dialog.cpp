@@ -1,6 +1,8 @@
 #include "airports/scenery_dialog.h"
 
+#include <QLineEdit>
 #include <QTreeWidgetItem>
+#include <QVBoxLayout>
 #include <vector>
 
 #include "airports/directory_tree.h"
@@ -23,9 +25,18 @@ CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& ima
       QtWindowSink(this),
       directory_(directory),
       images_(images),
+      runner_(*this),
       ui_(std::make_unique<Ui::CSceneryDialog>()) {
     ui_->setupUi(this);
+    KeepTreeColumnWide(*ui_->id1009);
     ui_->id1011->setText(kHelpText);
+    ScrollTexts(*ui_->sceneryLayout, ui_->sceneryLayout->indexOf(ui_->id1011), {ui_->id1011});
+    // What the main window will show once this one closes, below the
+    // progress of the command: the counts of a complete import.
+    resultLine_ = new QLineEdit(this);
+    resultLine_->setObjectName(QStringLiteral("resultLine"));
+    resultLine_->setReadOnly(true);
+    ui_->sceneryLayout->insertWidget(ui_->sceneryLayout->indexOf(ui_->id1008) + 1, resultLine_);
     connect(ui_->id1006, &QPushButton::clicked, this, &CSceneryDialog::OnImportFromFs);
     connect(ui_->id1007, &QPushButton::clicked, this, &CSceneryDialog::OnLoadCached);
     connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);
@@ -36,9 +47,14 @@ CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& ima
 CSceneryDialog::~CSceneryDialog() = default;
 
 void CSceneryDialog::done(int result) {
-    if (!running_) {
+    if (!runner_.DeferClose([this, result] { done(result); })) {
         QDialog::done(result);
     }
+}
+
+void CSceneryDialog::SetStatusText(const std::string& text) {
+    statusText_ = text;
+    resultLine_->setText(ToDisplayText(text));
 }
 
 void CSceneryDialog::SetStatusBox(const std::string& text) {
@@ -71,17 +87,9 @@ void CSceneryDialog::FillDirectoryTree(const AirportDirectory& directory) {
 }
 
 void CSceneryDialog::OnImportFromFs() {
-    ReentryGuard guard(running_);
-    if (!guard) {
-        return;
-    }
-    ImportAfd(directory_, *this);
+    runner_.Run(QStringLiteral("importing"), [this] { ImportAfd(directory_, *this); });
 }
 
 void CSceneryDialog::OnLoadCached() {
-    ReentryGuard guard(running_);
-    if (!guard) {
-        return;
-    }
-    LoadCached(directory_, *this);
+    runner_.Run(QStringLiteral("loading the cache"), [this] { LoadCached(directory_, *this); });
 }

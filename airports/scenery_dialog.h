@@ -8,6 +8,8 @@
 #include "airports/airport_directory.h"
 #include "app/dialog_support.h"
 
+class QLineEdit;
+
 namespace Ui {
 class CSceneryDialog;
 }
@@ -27,7 +29,7 @@ class CSceneryDialog : public QDialog, public QtWindowSink<SceneryWindowSink> {
     const std::string& statusText() const { return statusText_; }
 
     // What the import and the cache load do to the window.
-    void SetStatusText(const std::string& text) override { statusText_ = text; }
+    void SetStatusText(const std::string& text) override;
     void SetStatusBox(const std::string& text) override;
     void DeleteAllTreeItems() override;
     void FillDirectoryTree(const AirportDirectory& directory) override;
@@ -42,6 +44,7 @@ class CSceneryDialog : public QDialog, public QtWindowSink<SceneryWindowSink> {
     AirportDirectory& directory_;
     const ImageList& images_;
     std::string statusText_;
-    bool running_ = false;
+    ProcedureRunner runner_;
     std::unique_ptr<Ui::CSceneryDialog> ui_;
+    QLineEdit* resultLine_ = nullptr;
 };

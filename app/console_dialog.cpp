@@ -1,6 +1,7 @@
 #include "app/console_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -9,8 +10,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/dialog_support.h"
 #include "app/qt_message_presenter.h"
 
 namespace {
@@ -19,17 +23,39 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kLines = 25;
 
+// Where the desktop program keeps its settings (see main_app.cpp).
+const QString kCloseAfterSuccessKey = QStringLiteral("closeConsoleAfterSuccess");
+
+QSettings ProgramSettings() {
+    return QSettings(QString::fromLatin1(kProductName), QString::fromLatin1(kProductName));
+}
+
 }  // namespace
 
-CConsoleDialog::CConsoleDialog(const std::string& commandLine, QWidget* parent)
+CConsoleDialog::CConsoleDialog(const std::string& caption, const std::string& commandLine,
+                               bool closesAfterSuccess, QWidget* parent)
     : QDialog(parent),
+      command_(new QLabel(ToDisplayText(commandLine), this)),
       text_(new QPlainTextEdit(this)),
       state_(new QLabel(QStringLiteral("Running..."), this)),
+      closeAfterSuccess_(new QCheckBox(QStringLiteral("Close when the tool succeeds"), this)),
       close_(new QPushButton(QStringLiteral("Close"), this)) {
     setObjectName(QStringLiteral("console"));
-    setWindowTitle(ToDisplayText(commandLine));
+    setWindowTitle(ToDisplayText(caption.empty() ? commandLine : caption));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
+    // The command line the tool was started with, for whoever wants to run
+    // it by hand; a temporary executable's path is long, so it may wrap
+    // anywhere.
+    command_->setObjectName(QStringLiteral("consoleCommand"));
+    command_->setTextFormat(Qt::PlainText);
+    command_->setWordWrap(true);
+    command_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    command_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    closeAfterSuccess_->setObjectName(QStringLiteral("closeAfterSuccess"));
+    closeAfterSuccess_->setChecked(closesAfterSuccess);
+    connect(closeAfterSuccess_, &QCheckBox::toggled, this,
+            &CConsoleDialog::closesAfterSuccessChanged);
     text_->setObjectName(QStringLiteral("consoleText"));
     text_->setReadOnly(true);
     text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -41,8 +67,10 @@ CConsoleDialog::CConsoleDialog(const std::string& commandLine, QWidget* parent)
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(state_, 1);
+    bottom->addWidget(closeAfterSuccess_);
     bottom->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(command_);
     layout->addWidget(text_, 1);
     layout->addLayout(bottom);
 
@@ -51,7 +79,8 @@ CConsoleDialog::CConsoleDialog(const std::string& commandLine, QWidget* parent)
                    text_->verticalScrollBar()->sizeHint().width(),
                metrics.lineSpacing() * kLines);
     size += QSize(2 * text_->frameWidth(), 2 * text_->frameWidth());
-    size.rheight() += bottom->sizeHint().height() + layout->spacing();
+    size.rheight() +=
+        bottom->sizeHint().height() + command_->sizeHint().height() + 2 * layout->spacing();
     const QMargins margins = layout->contentsMargins();
     size += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
     if (const QScreen* shown = screen()) {
@@ -80,6 +109,33 @@ void CConsoleDialog::Finish(int exitCode) {
                                   : QStringLiteral("Ended with exit code %1.").arg(exitCode));
     close_->setEnabled(true);
     close_->setDefault(true);
+    if (exitCode == 0) {
+        // Asked again when the moment comes: the box may be cleared meanwhile.
+        QTimer::singleShot(kCloseDelayMilliseconds, this, [this] {
+            if (closeAfterSuccess_->isChecked()) {
+                close();
+            }
+        });
+    }
+}
+
+// Beside its window rather than on top of it: the window's messages, and
+// the window itself, stay in sight.
+void CConsoleDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (placed_ || !owner || !owner->isVisible() || !screen()) {
+        return;
+    }
+    placed_ = true;
+    const QRect frame = frameGeometry();
+    const QSize decoration = frame.size() - size();
+    QSize size = frame.size();
+    // A frame that is not known yet is taken to be the owner's.
+    if (decoration.isEmpty()) {
+        size += owner->frameGeometry().size() - owner->size();
+    }
+    move(PlaceBeside(owner->frameGeometry(), size, screen()->availableGeometry()));
 }
 
 void CConsoleDialog::AddLine(std::string_view line) {
@@ -89,13 +145,15 @@ void CConsoleDialog::AddLine(std::string_view line) {
     text_->appendPlainText(ToDisplayText(std::string(line)));
 }
 
-QtConsoleOutput::QtConsoleOutput() : previous_(InstallConsoleOutput(this)) {}
+QtConsoleOutput::QtConsoleOutput()
+    : previous_(InstallConsoleOutput(this)),
+      closesAfterSuccess_(ProgramSettings().value(kCloseAfterSuccessKey, true).toBool()) {}
 
 QtConsoleOutput::~QtConsoleOutput() {
     InstallConsoleOutput(previous_);
 }
 
-// On top of the window that runs the tool: that window is modal, and only
+// A window of the window that runs the tool: that window is modal, and only
 // its own windows take input besides it.
 void QtConsoleOutput::Begin(const std::string& commandLine) {
     if (console_) {
@@ -105,7 +163,14 @@ void QtConsoleOutput::Begin(const std::string& commandLine) {
     if (!owner) {
         owner = QApplication::activeWindow();
     }
-    console_ = new CConsoleDialog(commandLine, owner);
+    console_ =
+        new CConsoleDialog(ConsoleCaption::Current(), commandLine, closesAfterSuccess_, owner);
+    QObject::connect(console_, &CConsoleDialog::closesAfterSuccessChanged, console_,
+                     [this](bool closes) {
+                         closesAfterSuccess_ = closes;
+                         QSettings settings = ProgramSettings();
+                         settings.setValue(kCloseAfterSuccessKey, closes);
+                     });
     console_->show();
     Waiting();
 }

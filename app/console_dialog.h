@@ -7,37 +7,57 @@
 
 #include "simulator/run_command.h"
 
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
 // The console of a carried tool that runs with "Hide Compiler" cleared: what
-// the tool writes, line by line as it comes, and how it ended. It stands in
-// front of the window that ran the tool and stays open after the tool has
-// ended, so that its messages can be read; that window takes input again once
-// the console is closed.
+// the tool writes, line by line as it comes, and how it ended. Captioned with
+// the tool's name and what it does, it stands beside the window that ran the
+// tool (below it, when the screen has no room beside it), so that the
+// window's own messages do not hide it. After a tool that failed it stays
+// open, so that its messages can be read; after one that succeeded it closes
+// itself a moment later, unless "Close when the tool succeeds" is cleared.
+// The window that ran the tool takes input again once the console is closed.
 class CConsoleDialog : public QDialog {
     Q_OBJECT
 
   public:
-    CConsoleDialog(const std::string& commandLine, QWidget* parent);
+    // How long a console stays after a tool that succeeded.
+    static constexpr int kCloseDelayMilliseconds = 1500;
+
+    // `caption` is the tool's name ("Traffic decompiler"); without one the
+    // console is captioned with the command line.
+    CConsoleDialog(const std::string& caption, const std::string& commandLine,
+                   bool closesAfterSuccess, QWidget* parent);
 
     // Bytes of the tool's output; a line shows once its line end has come.
     void AddOutput(std::string_view bytes);
     // Shows the rest of the output and how the tool ended.
     void Finish(int exitCode);
 
+  signals:
+    // The user ticked or cleared "Close when the tool succeeds".
+    void closesAfterSuccessChanged(bool closes);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void AddLine(std::string_view line);
 
     std::string partialLine_;
+    QLabel* command_;
     QPlainTextEdit* text_;
     QLabel* state_;
+    QCheckBox* closeAfterSuccess_;
     QPushButton* close_;
+    bool placed_ = false;
 };
 
 // The desktop program's console output: each shown tool gets a console
-// window on top of the window that ran it. While the run waits for the tool,
+// window of the window that ran it. While the run waits for the tool,
 // the windows repaint but take no input, so no command starts meanwhile.
 class QtConsoleOutput : public ConsoleOutput {
   public:
@@ -55,7 +75,14 @@ class QtConsoleOutput : public ConsoleOutput {
     // The console of the last tool, while its window exists.
     CConsoleDialog* console() const { return console_; }
 
+    // Whether the consoles close themselves after a tool that succeeded: on
+    // unless the user cleared it in a console, which Velmora's settings then
+    // remember. Setting it here changes the settings not.
+    bool closesAfterSuccess() const { return closesAfterSuccess_; }
+    void SetClosesAfterSuccess(bool closes) { closesAfterSuccess_ = closes; }
+
   private:
     ConsoleOutput* previous_;
     QPointer<CConsoleDialog> console_;
+    bool closesAfterSuccess_;
 };

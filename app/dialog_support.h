@@ -8,15 +8,21 @@
 #include <QApplication>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/qt_message_presenter.h"
 #include "core/window_sink.h"
 
+class QBoxLayout;
 class QDialog;
 class QFont;
+class QMessageBox;
+class QScrollArea;
 class QTreeView;
 class QWidget;
 
@@ -27,8 +33,16 @@ QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits);
 
 // Gives a window with a layout its size in dialog units of its own font, or
 // the size its layout needs when that is larger, so that no text is cut at any
-// font or scale. A window without a list or tree keeps that size.
+// font or scale. A window without a list or tree keeps that size. Never
+// larger than the screen's free area: its long texts scroll then (see
+// ScrollTexts).
 void OpenAtDialogUnits(QDialog& window, int widthUnits, int heightUnits, bool resizable);
+
+// Moves the wrapped texts `texts`, which stand one below the other at place
+// `index` of `layout`, into one frameless scroll area there. At their full
+// height when the screen has room for it, they scroll on a small screen or
+// with a large font rather than push the window's buttons off the screen.
+QScrollArea* ScrollTexts(QBoxLayout& layout, int index, const QList<QWidget*>& texts);
 
 // Designer needs identifiers for object names, so the forms call a numbered
 // control "idNNNN"; at run time it answers to its number alone ("NNNN"),
@@ -60,6 +74,71 @@ class ReentryGuard {
     bool entered_;
 };
 
+// One per window: runs its long procedures one at a time and shows that the
+// window works meanwhile. The procedures let the window's events run now and
+// then; a command that arrives then is ignored, as with ReentryGuard, but the
+// window's buttons, check boxes and drop-down lists are shown disabled, the
+// busy cursor is over it, and a request to close it is answered ("Velmora is
+// still importing; ...") and carried out once the procedure is done.
+class ProcedureRunner {
+  public:
+    explicit ProcedureRunner(QWidget& window) : window_(window) {}
+    ~ProcedureRunner();
+    ProcedureRunner(const ProcedureRunner&) = delete;
+    ProcedureRunner& operator=(const ProcedureRunner&) = delete;
+
+    bool running() const { return running_; }
+
+    // Runs `procedure` unless one is running already; `activity` ("importing")
+    // is what the answer to a close request says Velmora is doing. Commands
+    // that only open a window or the editor pass no activity: they run
+    // without the busy look.
+    void Run(const QString& activity, const std::function<void()>& procedure);
+    // While a procedure runs: answers the close request once, keeps `close`
+    // to do after the procedure, and returns true. Otherwise false, and the
+    // caller closes now.
+    bool DeferClose(std::function<void()> close);
+    // Enables `control` now, or, while a procedure runs, when it is done, so
+    // that no button can be pressed in the middle of it.
+    void Enable(QWidget& control);
+
+  private:
+    QWidget& window_;
+    bool running_ = false;
+    QString activity_;
+    std::function<void()> close_;
+    QList<QPointer<QWidget>> disabled_;
+    QList<QPointer<QWidget>> enableAfter_;
+    QPointer<QMessageBox> notice_;
+};
+
+// The column widths of a report-view list: `widthsAt` gives them for the
+// list's inner width, when the window opens and whenever it is resized.
+// Once the user has dragged a column's edge, the widths keep the proportions
+// the user gave them instead.
+void KeepColumnProportions(QTreeView& list, std::function<QList<int>(int width)> widthsAt);
+
+// A one-column tree whose column is as wide as its widest shown item, and at
+// least as wide as the tree: long names scroll sideways instead of being cut.
+void KeepTreeColumnWide(QTreeView& tree);
+
+// Check boxes of a list drawn with a clear outline: the style's own unticked
+// box is a faint grey square on white.
+void UseClearCheckBoxes(QTreeView& list);
+
+// Where a window of `size` (its frame) goes beside the window framed
+// `owner`, within `available`: to its right, else below, left or above it,
+// whichever has the room first; where none has, the side with the most room,
+// as far away as the screen allows.
+QPoint PlaceBeside(const QRect& owner, const QSize& size, const QRect& available);
+
+// Starts `commandLine`, an editor command ("notepad report.txt"), without
+// waiting, and watches the desktop's opener: when it ends with a failure (no
+// application for the file, say) an error box of `owner` names the file's
+// host path, so that it can be opened by hand. A start failure is said by
+// the process runner as before.
+void OpenInEditor(QWidget& owner, const std::string& commandLine);
+
 // The part of a window interface that every window answers alike: its
 // message boxes, letting its events run and the busy cursor. `Sink` is the
 // interface of the procedures the window runs (WindowSink or one derived from
@@ -85,8 +164,9 @@ class QtWindowSink : public Sink {
 QIcon ProgramIcon();
 
 // The six small pictures of the windows' trees, cut from one strip of 16 by
-// 16 pixel images in which white is transparent: 0 region, 1 country, 2 state,
-// 3 city, 4 airport, 5 aircraft.
+// 16 pixel images in which white is transparent, and from one of 32 by 32 for
+// screens scaled beyond 100 %: 0 region, 1 country, 2 state, 3 city, 4
+// airport, 5 aircraft.
 using ImageList = QList<QIcon>;
 ImageList LoadTreeImages();
 

@@ -1,7 +1,10 @@
 #include "app/main_dialog.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "aircraft/aircraft_dialog.h"
 #include "airports/scenery_dialog.h"
@@ -52,6 +55,7 @@ class CAboutDlg : public QDialog {
   public:
     CAboutDlg(const QIcon& icon, QWidget* parent) : QDialog(parent) {
         ui_.setupUi(this);
+        setWindowFlags(kDialogOfParentFlags);
         ui_.aboutIcon->setPixmap(icon.pixmap(32, 32));
         ui_.aboutText->setText(kAboutText);
         connect(ui_.ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -81,6 +85,20 @@ CMainDialog::CMainDialog(QWidget* parent)
         connect(about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand); });
         addAction(about);
         setContextMenuPolicy(Qt::ActionsContextMenu);
+        // Neither the context menu nor F1 shows itself: a button says that
+        // there is an About box.
+        auto* button = new QPushButton(QStringLiteral("About"), this);
+        button->setObjectName(QStringLiteral("aboutButton"));
+        button->setAutoDefault(false);
+        button->setToolTip(QStringLiteral("About Velmora (F1)"));
+        connect(button, &QPushButton::clicked, about, &QAction::trigger);
+        // The folders go on a line of their own above it, so that the row
+        // of buttons still fits a small screen with a large font.
+        ui_->bottomRow->removeWidget(ui_->workFolder);
+        ui_->mainLayout->insertWidget(ui_->mainLayout->indexOf(ui_->trafficGroup) + 1,
+                                      ui_->workFolder);
+        ui_->bottomRow->insertWidget(0, button);
+        ui_->bottomRow->insertStretch(1, 1);
     }
     setWindowIcon(icon_);
     ui_->description->setText(kDescription);
@@ -92,6 +110,8 @@ CMainDialog::CMainDialog(QWidget* parent)
                                  .arg(ToDisplayText(std::filesystem::current_path(error).string()),
                                       ToDisplayText(WinePrefix().string())));
     imageList_ = LoadTreeImages();
+    ScrollTexts(*ui_->mainLayout, ui_->mainLayout->indexOf(ui_->description),
+                {ui_->description, ui_->credits});
 
     connect(ui_->aircraftImport, &QPushButton::clicked, this, &CMainDialog::OnImportAircraft);
     connect(ui_->sceneryImport, &QPushButton::clicked, this, &CMainDialog::OnImportScenery);
@@ -109,6 +129,40 @@ void CMainDialog::OnSysCommand(int command) {
     if ((command & ~0xF) == kAboutCommand) {
         OnAbout();
     }
+}
+
+// Escape is one key away from losing every import; the Close button and
+// the close box close at once, as they always have.
+void CMainDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel) && event->modifiers() == Qt::NoModifier) {
+        const std::string imported = ImportedWork();
+        if (!imported.empty() &&
+            !AskWindowQuestion(this,
+                               "Velmora holds the imported " + imported +
+                                   ", which are lost when it closes. Close Velmora?",
+                               kProductName)) {
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+std::string CMainDialog::ImportedWork() const {
+    std::vector<std::string> parts;
+    if (!database_.aircraftModels().empty()) {
+        parts.push_back("aircraft");
+    }
+    if (!database_.airportDirectory().airportIndex().empty()) {
+        parts.push_back("scenery");
+    }
+    if (!database_.flightPlans().empty()) {
+        parts.push_back("traffic");
+    }
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    }
+    return text;
 }
 
 void CMainDialog::OnAbout() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <memory>
+#include <string>
 
 #include "app/dialog_support.h"
 #include "core/traffic_database.h"
@@ -31,7 +32,13 @@ class CMainDialog : public QDialog {
     // upper bits) opens the About box; the others belong to the platform.
     void OnSysCommand(int command);
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    // What an end of the program now would lose ("aircraft and scenery"),
+    // or empty.
+    std::string ImportedWork() const;
     void OnImportAircraft();
     void OnImportScenery();
     void OnImportTraffic();

@@ -1,6 +1,11 @@
 #include "app/qt_message_presenter.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <utility>
 
 namespace {
@@ -29,7 +34,91 @@ WindowQuestionHandler& CurrentQuestionHandler() {
     return handler;
 }
 
+constexpr QChar kWordJoiner(0x2060);
+
+// A message box of the program: a fixed dialog of its window (or, without
+// one, of the window in front). Its text can be selected, so that a path can
+// be copied, and Ctrl+C copies all of it; neither takes along the word
+// joiners that keep its paths whole, so that a path pasted elsewhere works.
+class ProgramMessageBox : public QMessageBox {
+  public:
+    ProgramMessageBox(MessageIcon icon, const std::string& caption, const std::string& text,
+                      StandardButtons buttons, QWidget* owner)
+        : QMessageBox(ToQtMessageIcon(icon), ToDisplayText(caption),
+                      KeepPathsOnOneLine(ToDisplayText(text)), buttons, Owner(owner)) {
+        setWindowFlags(kDialogOfParentFlags);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QClipboard* clipboard = QApplication::clipboard();
+        connect(clipboard, &QClipboard::dataChanged, this,
+                [] { WithoutJoiners(QClipboard::Clipboard); });
+        connect(clipboard, &QClipboard::selectionChanged, this,
+                [] { WithoutJoiners(QClipboard::Selection); });
+    }
+
+    // The busy cursor of a running procedure is not for the box's buttons.
+    int exec() override {
+        const bool busy = QApplication::overrideCursor() != nullptr;
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+        const int answer = QMessageBox::exec();
+        if (busy) {
+            QApplication::restoreOverrideCursor();
+        }
+        return answer;
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            QApplication::clipboard()->setText(text().remove(kWordJoiner));
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+  private:
+    static void WithoutJoiners(QClipboard::Mode mode) {
+        QClipboard* clipboard = QApplication::clipboard();
+        const QString copied = clipboard->text(mode);
+        if (copied.contains(kWordJoiner)) {
+            clipboard->setText(QString(copied).remove(kWordJoiner), mode);
+        }
+    }
+    static QWidget* Owner(QWidget* owner) {
+        if (owner) {
+            return owner;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            return modal;
+        }
+        return QApplication::activeWindow();
+    }
+};
+
 }  // namespace
+
+QString KeepPathsOnOneLine(const QString& text) {
+    // From a drive letter and its backslash, or a slash at the start of a
+    // word, to the next blank or quote.
+    static const QRegularExpression path(
+        QStringLiteral(R"((?<![^\s"'(])(?:[A-Za-z]:\\|/)[^\s"']+)"));
+    QString kept;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : path.globalMatch(text)) {
+        kept += text.mid(done, match.capturedStart() - done);
+        const QString found = match.captured();
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            if (i > 0 && !found[i].isLowSurrogate()) {
+                kept += kWordJoiner;
+            }
+            kept += found[i];
+        }
+        done = match.capturedEnd();
+    }
+    kept += text.mid(done);
+    return kept;
+}
 
 void QtMessagePresenter::ShowMessage(const std::string& text, const std::string& caption,
                                      MessageIcon icon) {
@@ -42,8 +131,7 @@ void ShowWindowMessage(QWidget* owner, const std::string& text, const std::strin
         handler(owner, text, caption, icon);
         return;
     }
-    QMessageBox box(ToQtMessageIcon(icon), ToDisplayText(caption), ToDisplayText(text),
-                    QMessageBox::Ok, owner);
+    ProgramMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.exec();
 }
 
@@ -55,8 +143,8 @@ bool AskWindowQuestion(QWidget* owner, const std::string& text, const std::strin
     if (const auto& handler = CurrentQuestionHandler()) {
         return handler(owner, text, caption);
     }
-    QMessageBox box(QMessageBox::Question, ToDisplayText(caption), ToDisplayText(text),
-                    QMessageBox::Ok | QMessageBox::Cancel, owner);
+    ProgramMessageBox box(MessageIcon::Question, caption, text,
+                          QMessageBox::Ok | QMessageBox::Cancel, owner);
     return box.exec() == QMessageBox::Ok;
 }
 

@@ -44,3 +44,14 @@ WindowQuestionHandler InstallWindowQuestionHandler(WindowQuestionHandler handler
 inline QString ToDisplayText(const std::string& bytes) {
     return QString::fromStdU16String(ToDisplayUtf16(bytes));
 }
+
+// What a message box is to the window manager: a dialog of the window it
+// belongs to, with a title and a close button only. Without the hints some
+// window managers give it the buttons of a main window.
+inline constexpr Qt::WindowFlags kDialogOfParentFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// A message as a message box shows it: every path in it (a Windows path with
+// its drive letter, or a host path from its first slash) kept on one line by
+// word joiners, since a path broken after "C:" no longer reads as one.
+QString KeepPathsOnOneLine(const QString& text);

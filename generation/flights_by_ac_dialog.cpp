@@ -23,16 +23,7 @@ CFlightsByAcDlg::CFlightsByAcDlg(const CTrafficDatabase& database, const std::st
     connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);
     NameControlsByNumber(*this);
     OpenAtDialogUnits(*this, 396, 145, true);
+    KeepColumnProportions(*ui_->id1025, [](int width) { return QList<int>{width / 2, width / 2}; });
 }
 
 CFlightsByAcDlg::~CFlightsByAcDlg() = default;
-
-void CFlightsByAcDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!columnsSet_) {
-        columnsSet_ = true;
-        const int width = ui_->id1025->viewport()->width() / 2;
-        ui_->id1025->setColumnWidth(0, width);
-        ui_->id1025->setColumnWidth(1, width);
-    }
-}

@@ -28,11 +28,7 @@ class CFlightsByAcDlg : public QDialog {
                     const std::map<std::string, NewAircraft>& newAircraft, QWidget* parent);
     ~CFlightsByAcDlg() override;
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-
   private:
-    bool columnsSet_ = false;
     std::unique_ptr<Ui::CFlightsByAcDlg> ui_;
     ByteRowModel* flights_ = nullptr;
 };

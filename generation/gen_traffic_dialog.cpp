@@ -1,6 +1,7 @@
 #include "generation/gen_traffic_dialog.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "app/qt_message_presenter.h"
@@ -15,6 +16,7 @@ CGenTraffic::CGenTraffic(const CTrafficDatabase& database, QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
       database_(database),
+      runner_(*this),
       ui_(std::make_unique<Ui::CGenTraffic>()) {
     ui_->setupUi(this);
     aircraft_ =
@@ -40,26 +42,45 @@ CGenTraffic::CGenTraffic(const CTrafficDatabase& database, QWidget* parent)
     connect(ui_->id2, &QPushButton::clicked, this, &QDialog::reject);
     NameControlsByNumber(*this);
     OpenAtDialogUnits(*this, 329, 222, true);
+    KeepColumnProportions(*ui_->id1021, [](int width) {
+        return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
+    });
 }
 
 CGenTraffic::~CGenTraffic() = default;
 
 void CGenTraffic::reject() {
-    if (running_) {
+    if (runner_.DeferClose([this] { reject(); })) {
         return;
     }
     results_ = GenerationResults();
     QDialog::reject();
 }
 
-void CGenTraffic::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!columnsSet_) {
-        columnsSet_ = true;
-        const int width = ui_->id1021->viewport()->width();
-        ui_->id1021->setColumnWidth(0, static_cast<int>(width * 0.8));
-        ui_->id1021->setColumnWidth(1, static_cast<int>(width * 0.2));
+// Escape is one key away from throwing away a generation that may not be
+// repeatable (a random one); "Close" and the close box close at once, as
+// they always have.
+void CGenTraffic::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel) && event->modifiers() == Qt::NoModifier) {
+        const auto closeIfAgreed = [this] {
+            if (!HasUnsavedResults() ||
+                AskWindowQuestion(this,
+                                  "The generated traffic has not been saved, and it is lost "
+                                  "when this window closes. Close the window?",
+                                  kProductName)) {
+                reject();
+            }
+        };
+        if (!runner_.DeferClose(closeIfAgreed)) {
+            closeIfAgreed();
+        }
+        return;
     }
+    QDialog::keyPressEvent(event);
+}
+
+bool CGenTraffic::HasUnsavedResults() const {
+    return !results_.newPlanLines.empty() && !saved_;
 }
 
 // Double-clicks below the last row count too: they open the flights of no
@@ -84,7 +105,9 @@ bool CGenTraffic::HideCompilerTicked() {
     return ui_->id1028->isChecked();
 }
 
+// A run begins: whatever was saved is no longer what the window holds.
 void CGenTraffic::ClearAircraftList() {
+    saved_ = false;
     aircraft_->Clear();
 }
 
@@ -101,15 +124,18 @@ void CGenTraffic::FillAircraftList(const std::vector<AircraftListRow>& rows) {
 }
 
 void CGenTraffic::EnableResultButtons() {
-    ui_->id1023->setEnabled(true);
-    ui_->id1020->setEnabled(true);
-    ui_->id1022->setEnabled(true);
+    for (QWidget* button : {ui_->id1023, ui_->id1020, ui_->id1022}) {
+        runner_.Enable(*button);
+    }
 }
 
+// Only a complete save enables these: the results are in the traffic text
+// files now.
 void CGenTraffic::EnableSavedFileButtons() {
-    ui_->id1025->setEnabled(true);
-    ui_->id1026->setEnabled(true);
-    ui_->id1027->setEnabled(true);
+    saved_ = true;
+    for (QWidget* button : {ui_->id1025, ui_->id1026, ui_->id1027}) {
+        runner_.Enable(*button);
+    }
 }
 
 bool CGenTraffic::AskOkCancel(const std::string& text, const std::string& caption) {
@@ -117,69 +143,47 @@ bool CGenTraffic::AskOkCancel(const std::string& text, const std::string& captio
 }
 
 void CGenTraffic::OnGenerate() {
-    ReentryGuard guard(running_);
-    if (!guard) {
-        return;
-    }
-    GenerateTraffic(database_, *this, results_, MillisecondTickCount());
+    runner_.Run(QStringLiteral("generating"),
+                [this] { GenerateTraffic(database_, *this, results_, MillisecondTickCount()); });
 }
 
 void CGenTraffic::OnViewReport() {
-    ReentryGuard guard(running_);
-    if (guard) {
-        RunCommand("notepad report.txt", false, false);
-    }
+    runner_.Run({}, [this] { OpenInEditor(*this, "notepad report.txt"); });
 }
 
 void CGenTraffic::OnEditAircraft() {
-    ReentryGuard guard(running_);
-    if (guard) {
-        RunCommand(BuildEditorCommand(kAircraftFileName), false, false);
-    }
+    runner_.Run({}, [this] { OpenInEditor(*this, BuildEditorCommand(kAircraftFileName)); });
 }
 
 void CGenTraffic::OnEditFlightPlans() {
-    ReentryGuard guard(running_);
-    if (guard) {
-        RunCommand(BuildEditorCommand(kFlightPlansFileName), false, false);
-    }
+    runner_.Run({}, [this] { OpenInEditor(*this, BuildEditorCommand(kFlightPlansFileName)); });
 }
 
 void CGenTraffic::OnSaveOnly() {
-    ReentryGuard guard(running_);
-    if (guard) {
-        SaveOnly(results_, *this);
-    }
+    runner_.Run(QStringLiteral("saving"), [this] { SaveOnly(results_, *this); });
 }
 
 void CGenTraffic::OnSaveAndCompile() {
-    ReentryGuard guard(running_);
-    if (guard) {
-        SaveAndCompile(results_, *this);
-    }
+    runner_.Run(QStringLiteral("compiling"), [this] { SaveAndCompile(results_, *this); });
 }
 
 // The files on disk are compiled as they are, edited or not, and always
 // without the compiler's console.
 void CGenTraffic::OnCompileOnly() {
-    ReentryGuard guard(running_);
-    if (guard) {
-        CompileOnly(*this);
-    }
+    runner_.Run(QStringLiteral("compiling"), [this] { CompileOnly(*this); });
 }
 
+// The flights window reads the results: the window must not close under it.
 void CGenTraffic::OnAircraftDoubleClicked(const QPoint& position) {
-    ReentryGuard guard(running_);
-    if (!guard) {
-        return;
-    }
-    const QModelIndex row = ui_->id1021->indexAt(position);
-    const std::string title = row.isValid() ? aircraft_->Cell(row.row(), 0) : std::string();
-    std::unique_ptr<CFlightsByAcDlg> flights;
-    {
-        BusyCursor busy(*this);
-        flights = std::make_unique<CFlightsByAcDlg>(database_, title, results_.newPlanLines,
-                                                    results_.newAircraft, this);
-    }
-    flights->exec();
+    runner_.Run({}, [this, position] {
+        const QModelIndex row = ui_->id1021->indexAt(position);
+        const std::string title = row.isValid() ? aircraft_->Cell(row.row(), 0) : std::string();
+        std::unique_ptr<CFlightsByAcDlg> flights;
+        {
+            BusyCursor busy(*this);
+            flights = std::make_unique<CFlightsByAcDlg>(database_, title, results_.newPlanLines,
+                                                        results_.newAircraft, this);
+        }
+        flights->exec();
+    });
 }

@@ -48,10 +48,12 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
   protected:
     // Close, the Escape key and the close box: the results go with the window.
     void reject() override;
-    void showEvent(QShowEvent* event) override;
+    // Escape asks first while the results are not saved.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool HasUnsavedResults() const;
     void OnGenerate();
     void OnViewReport();
     void OnEditAircraft();
@@ -63,8 +65,9 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
 
     const CTrafficDatabase& database_;
     GenerationResults results_;
-    bool running_ = false;
-    bool columnsSet_ = false;
+    // Whether the results of the last run are in the traffic text files.
+    bool saved_ = false;
+    ProcedureRunner runner_;
     std::unique_ptr<Ui::CGenTraffic> ui_;
     ByteRowModel* aircraft_ = nullptr;
 };

@@ -98,6 +98,7 @@ bool RunCompiler(bool showConsole, GenWindowSink& window) {
         }
         // A failed extraction leaves " /np", whose start fails with the
         // runner's message, as the user expects after the extraction's own.
+        const ConsoleCaption caption(ToolTitle(kToolTrafficCompiler));
         started = RunCommand(compiler.command() + " /np", true, showConsole, exitCode);
         if (started && compiler.StartFailed(exitCode)) {
             reason = compiler.StartFailureText(exitCode);

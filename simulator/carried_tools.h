@@ -7,6 +7,20 @@ inline constexpr int kToolSceneryDisassembler = 138;
 inline constexpr int kToolTrafficCompiler = 139;
 inline constexpr int kToolTrafficDecompiler = 140;
 
+// What a tool is called where the user sees it run: its console's caption.
+inline const char* ToolTitle(int number) {
+    switch (number) {
+        case kToolSceneryDisassembler:
+            return "Scenery disassembler";
+        case kToolTrafficCompiler:
+            return "Traffic compiler";
+        case kToolTrafficDecompiler:
+            return "Traffic decompiler";
+        default:
+            return "";
+    }
+}
+
 // Writes carried tool `number` to a new temporary executable and returns its
 // full path, or an empty text after a message when anything failed.
 //

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <utility>
 
 #include "simulator/host_path.h"
 #include "simulator/interrupts.h"
@@ -223,9 +225,11 @@ int PassOutputUntilExit(pid_t child, int readEnd, ConsoleOutput& console) {
     }
 }
 
+// `watched`: the program is started without waiting, as this process's own
+// child, and its id is handed back there for the caller to wait for.
 int Spawn(const std::string& commandLine, const std::string& program,
           const std::vector<std::string>& arguments, bool wait, bool hidden, ConsoleOutput* console,
-          int& exitCode) {
+          int& exitCode, pid_t* watched) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -308,7 +312,7 @@ int Spawn(const std::string& commandLine, const std::string& program,
         return error;
     }
     if (child == 0) {
-        if (!wait) {
+        if (!wait && !watched) {
             // The program is started by a short-lived middle process, whose
             // end hands it over to init: nobody here will ever wait for it,
             // and it must not linger as a zombie. _Fork skips the fork
@@ -343,7 +347,13 @@ int Spawn(const std::string& commandLine, const std::string& program,
 
     // With `wait` this is the program itself; otherwise the middle process,
     // which has already ended or is about to.
-    if (console && started) {
+    if (watched) {
+        if (started) {
+            *watched = child;
+        } else {
+            WaitForExit(child);
+        }
+    } else if (console && started) {
         console->Begin(commandLine);
         exitCode = PassOutputUntilExit(child, outputRead, *console);
         console->End(exitCode);
@@ -357,7 +367,8 @@ int Spawn(const std::string& commandLine, const std::string& program,
     return started ? 0 : childError;
 }
 
-int Start(const std::string& commandLine, bool wait, bool showConsole, int& exitCode) {
+int Start(const std::string& commandLine, bool wait, bool showConsole, int& exitCode,
+          pid_t* watched = nullptr, std::string* editedFile = nullptr) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty() || arguments.front().empty()) {
         return ENOENT;
@@ -390,6 +401,9 @@ int Start(const std::string& commandLine, bool wait, bool showConsole, int& exit
             return error;
         }
         arguments = {"xdg-open", absolute};
+        if (editedFile) {
+            *editedFile = absolute;
+        }
     }
 
     std::string program;
@@ -398,7 +412,19 @@ int Start(const std::string& commandLine, bool wait, bool showConsole, int& exit
     }
     // The editor opens a window of its own and has no console.
     ConsoleOutput* console = showConsole && wait && !editor ? installedConsole : nullptr;
-    return Spawn(commandLine, program, arguments, wait, !showConsole, console, exitCode);
+    return Spawn(commandLine, program, arguments, wait, !showConsole, console, exitCode, watched);
+}
+
+void ShowStartFailure(const std::string& commandLine, int error) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned int>(error));
+    ShowMessageWithoutOwner("CreateProcess (" + commandLine + ") failed: " + code, kProductName,
+                            MessageIcon::Error);
+}
+
+std::string& CurrentConsoleCaption() {
+    static std::string caption;
+    return caption;
 }
 
 }  // namespace
@@ -430,11 +456,69 @@ bool RunCommand(const std::string& commandLine, bool wait, bool showConsole, int
         }
         return true;
     }
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned int>(error));
-    ShowMessageWithoutOwner("CreateProcess (" + commandLine + ") failed: " + code, kProductName,
-                            MessageIcon::Error);
+    ShowStartFailure(commandLine, error);
     return false;
+}
+
+WatchedProgram::WatchedProgram(int processId, std::string editedFile)
+    : processId_(processId), editedFile_(std::move(editedFile)) {}
+
+// Nobody waits for the program any more, but it still must not linger as a
+// zombie: a thread of its own waits for its end, however long that takes
+// (the opener of a desktop without its own may run the editor till it is
+// closed).
+WatchedProgram::~WatchedProgram() {
+    if (processId_ > 0) {
+        std::thread([child = processId_] { WaitForExit(child); }).detach();
+    }
+}
+
+bool WatchedProgram::Ended(int& exitCode) {
+    if (processId_ <= 0) {
+        exitCode = exitCode_;
+        return true;
+    }
+    int status = 0;
+    pid_t ended;
+    do {
+        ended = waitpid(processId_, &status, WNOHANG);
+    } while (ended < 0 && errno == EINTR);
+    if (ended == 0) {
+        return false;
+    }
+    if (ended == processId_ && WIFEXITED(status)) {
+        exitCode_ = WEXITSTATUS(status);
+    } else if (ended == processId_ && WIFSIGNALED(status)) {
+        exitCode_ = 128 + WTERMSIG(status);
+    } else {
+        exitCode_ = 128;
+    }
+    processId_ = 0;
+    exitCode = exitCode_;
+    return true;
+}
+
+std::unique_ptr<WatchedProgram> StartWatched(const std::string& commandLine, bool showConsole) {
+    int unused = 0;
+    pid_t child = 0;
+    std::string editedFile;
+    const int error = Start(commandLine, false, showConsole, unused, &child, &editedFile);
+    if (error != 0) {
+        ShowStartFailure(commandLine, error);
+        return nullptr;
+    }
+    return std::unique_ptr<WatchedProgram>(new WatchedProgram(child, std::move(editedFile)));
+}
+
+ConsoleCaption::ConsoleCaption(std::string caption)
+    : previous_(std::exchange(CurrentConsoleCaption(), std::move(caption))) {}
+
+ConsoleCaption::~ConsoleCaption() {
+    CurrentConsoleCaption() = std::move(previous_);
+}
+
+const std::string& ConsoleCaption::Current() {
+    return CurrentConsoleCaption();
 }
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {

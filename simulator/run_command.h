@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,54 @@ ConsoleOutput* InstallConsoleOutput(ConsoleOutput* output);
 // was started). A tool that failed must not pass for one that ran: the stages
 // that judge a tool by the files it leaves also look at this.
 bool RunCommand(const std::string& commandLine, bool wait, bool showConsole, int& exitCode);
+
+// A program started without waiting whose end is still of interest: the
+// desktop's opener returns at once, and only its exit code tells that it
+// found no application for the file.
+class WatchedProgram {
+  public:
+    // A program still running then runs on; nothing is left of it as a
+    // zombie once it ends.
+    ~WatchedProgram();
+    WatchedProgram(const WatchedProgram&) = delete;
+    WatchedProgram& operator=(const WatchedProgram&) = delete;
+
+    // Whether the program has ended, without waiting; once it has, its exit
+    // code (128 plus the signal's number when a signal ended it).
+    bool Ended(int& exitCode);
+    // The host path that "notepad FILE" handed to the opener; empty for any
+    // other program.
+    const std::string& editedFile() const { return editedFile_; }
+
+  private:
+    friend std::unique_ptr<WatchedProgram> StartWatched(const std::string&, bool);
+    WatchedProgram(int processId, std::string editedFile);
+
+    int processId_;
+    int exitCode_ = 0;
+    std::string editedFile_;
+};
+
+// Starts `commandLine` as RunCommand does without `wait` (the same start
+// failures, said the same way, give nothing), but as a child of this
+// process, so that Ended can tell how it went.
+std::unique_ptr<WatchedProgram> StartWatched(const std::string& commandLine, bool showConsole);
+
+// What a console shown for a program started while this lives is captioned
+// with: the tool's name and what it does ("Traffic decompiler"), rather than
+// the temporary executable's path. Empty outside of one.
+class ConsoleCaption {
+  public:
+    explicit ConsoleCaption(std::string caption);
+    ~ConsoleCaption();
+    ConsoleCaption(const ConsoleCaption&) = delete;
+    ConsoleCaption& operator=(const ConsoleCaption&) = delete;
+
+    static const std::string& Current();
+
+  private:
+    std::string previous_;
+};
 
 // Splits a command line by the rules of the Microsoft C runtime (2008 and
 // later), so that lines written for Windows mean the same here:

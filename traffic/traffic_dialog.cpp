@@ -14,6 +14,7 @@ CTraffic::CTraffic(CTrafficDatabase& database, QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
       database_(database),
+      runner_(*this),
       ui_(std::make_unique<Ui::CTraffic>()) {
     ui_->setupUi(this);
     airports_ = new ByteRowModel(
@@ -25,25 +26,17 @@ CTraffic::CTraffic(CTrafficDatabase& database, QWidget* parent)
     connect(ui_->import, &QPushButton::clicked, this, &CTraffic::OnImportTraffic);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
     OpenAtDialogUnits(*this, 264, 178, true);
+    // Each column a third of the list, less a pixel, at every width.
+    KeepColumnProportions(*ui_->airportList, [columns = airports_->columnCount()](int width) {
+        return QList<int>(columns, width / columns - 1);
+    });
 }
 
 CTraffic::~CTraffic() = default;
 
 void CTraffic::done(int result) {
-    if (!running_) {
+    if (!runner_.DeferClose([this, result] { done(result); })) {
         QDialog::done(result);
-    }
-}
-
-void CTraffic::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!columnsSet_) {
-        columnsSet_ = true;
-        const int columns = airports_->columnCount();
-        const int width = ui_->airportList->viewport()->width() / columns - 1;
-        for (int column = 0; column < columns; ++column) {
-            ui_->airportList->setColumnWidth(column, width);
-        }
     }
 }
 
@@ -66,9 +59,5 @@ void CTraffic::SetAirportRows(const std::vector<TrafficAirportRow>& rows) {
 }
 
 void CTraffic::OnImportTraffic() {
-    ReentryGuard guard(running_);
-    if (!guard) {
-        return;
-    }
-    ImportTraffic(*this, database_);
+    runner_.Run(QStringLiteral("importing"), [this] { ImportTraffic(*this, database_); });
 }

@@ -33,15 +33,13 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
 
   protected:
     void done(int result) override;
-    void showEvent(QShowEvent* event) override;
 
   private:
     void OnImportTraffic();
 
     CTrafficDatabase& database_;
     std::string statusText_;
-    bool running_ = false;
-    bool columnsSet_ = false;
+    ProcedureRunner runner_;
     std::unique_ptr<Ui::CTraffic> ui_;
     ByteRowModel* airports_ = nullptr;
 };

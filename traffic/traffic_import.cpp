@@ -135,6 +135,7 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
             window.ShowMessage(error, kProductName, MessageIcon::Error);
             return false;
         }
+        const ConsoleCaption caption(ToolTitle(kToolTrafficDecompiler));
         started = RunCommand(tool.command() + " /np", true, !window.HideCompiler(), exitCode);
         if (started && tool.StartFailed(exitCode)) {
             startFailure = tool.StartFailureText(exitCode);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -330,6 +331,40 @@ TEST_F(RunCommandTest, NotepadOpensAWindowsPathOfThePrefixAtItsHostPath) {
     fs::remove(work / "opened.txt");
     ExpectStartFailure(R"(notepad "Q:\FS2002\aircraft.cfg")", "0x2");
     EXPECT_FALSE(fs::exists(work / "opened.txt"));
+}
+
+// The opener of a desktop returns at once; only its exit code tells that it
+// found no application, and the file it was given is the host path.
+TEST_F(RunCommandTest, WatchedProgramTellsHowItEnded) {
+    WriteScript(bin / "xdg-open", "exit 3\n");
+    const fs::path script = scripts / "ends well";
+    WriteScript(script, "exit 0\n");
+    const struct {
+        std::string line;
+        int exitCode;
+        std::string editedFile;
+    } cases[] = {
+        {"notepad report.txt", 3, (work / "report.txt").string()},
+        {Line(script), 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<WatchedProgram> program = StartWatched(c.line, false);
+        ASSERT_NE(program, nullptr) << c.line;
+        EXPECT_EQ(program->editedFile(), c.editedFile) << c.line;
+        int exitCode = -1;
+        while (!program->Ended(exitCode)) {
+            usleep(10000);
+        }
+        EXPECT_EQ(exitCode, c.exitCode) << c.line;
+        // Asked again, it says the same.
+        EXPECT_TRUE(program->Ended(exitCode));
+        EXPECT_EQ(exitCode, c.exitCode) << c.line;
+    }
+    EXPECT_TRUE(presenter.messages.empty());
+
+    EXPECT_EQ(StartWatched("nonexistent-program-xyz", false), nullptr);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].text, "CreateProcess (nonexistent-program-xyz) failed: 0x2");
 }
 
 TEST_F(RunCommandTest, NotepadWithoutDesktopEditorIsAStartFailure) {

@@ -1,5 +1,6 @@
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -215,6 +216,19 @@ class AircraftDialogTest : public QObject {
 
         QTest::mouseClick(&button(dialog, "openAirClass"), Qt::LeftButton);
         QCOMPARE(editor.NextFileOpened(), (root / "work" / "air_class.cfg").string());
+
+        // When the desktop has no application for it, the box names the
+        // host path of the aircraft's file, which the list shows as Windows
+        // names it.
+        ui_testing::MessageRecorder messages;
+        ui_testing::DesktopEditor failing(3);
+        QTest::mouseDClick(rowsArea, Qt::LeftButton, {}, row.center());
+        QCOMPARE(failing.NextFileOpened(), cfg.string());
+        QTRY_COMPARE(messages.shown.size(), size_t{1});
+        QVERIFY2(messages.shown[0].text.starts_with("Velmora could not open " + cfg.string() +
+                                                    " in an editor: "),
+                 messages.shown[0].text.c_str());
+        QCOMPARE(messages.shown[0].owner, static_cast<QWidget*>(&dialog));
     }
 
     // The sample installation with one aircraft of our own: pressing "Import
@@ -243,6 +257,10 @@ class AircraftDialogTest : public QObject {
         CMainDialog main;
         QStringList categories;
         QStringList shown;
+        QString statusLine;
+        int selectedAfterReimport = -1;
+        int rowsAfterReimport = -1;
+        QStringList shownAfterReimport;
         QString airlinesMessage;
         const auto caption = ui_testing::RunWithModal(
             [&] {
@@ -264,8 +282,20 @@ class AircraftDialogTest : public QObject {
                     }
                 }
                 // The second paint inherits manufacturer and type from the first.
-                tree(dialog).setCurrentItem(node(dialog, {"Unknown", "Velmora Works", "VT-1"}));
+                QTreeWidgetItem* type = node(dialog, {"Unknown", "Velmora Works", "VT-1"});
+                tree(dialog).setCurrentItem(type);
                 shown = rows(dialog);
+                statusLine = dialog.findChild<QLineEdit*>("statusLine")->text();
+
+                // A second import takes the highlight with the list, so that
+                // a click on the same type fills the list again.
+                QTest::mouseClick(&button(dialog, "importAircraft"), Qt::LeftButton);
+                selectedAfterReimport = static_cast<int>(tree(dialog).selectedItems().size());
+                rowsAfterReimport = list(dialog).model()->rowCount();
+                tree(dialog).scrollToItem(type);
+                QTest::mouseClick(tree(dialog).viewport(), Qt::LeftButton, {},
+                                  tree(dialog).visualItemRect(type).center());
+                shownAfterReimport = rows(dialog);
 
                 QTest::mouseClick(&button(dialog, "generateAirlines"), Qt::LeftButton);
                 if (!messages.shown.empty()) {
@@ -284,6 +314,10 @@ class AircraftDialogTest : public QObject {
                                          folder + "\\aircraft.cfg|1",
                                      "House colours|VELMORA|V-CAFE|Velmora Test Jet House|" +
                                          folder + "\\aircraft.cfg|1"}));
+
+        QCOMPARE(selectedAfterReimport, 0);
+        QCOMPARE(rowsAfterReimport, 0);
+        QCOMPARE(shownAfterReimport, shown);
 
         QCOMPARE(airlinesMessage, QStringLiteral("airlines.cfg updated successfully."));
         const std::string airlines =

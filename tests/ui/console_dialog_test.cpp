@@ -1,9 +1,13 @@
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include "app/console_dialog.h"
+#include "app/dialog_support.h"
 
 class ConsoleDialogTest : public QObject {
     Q_OBJECT
@@ -13,8 +17,10 @@ class ConsoleDialogTest : public QObject {
     // of a character; each shows once its end has come (UTF-8 as UTF-8, other
     // bytes as Windows-1252), the last one when the tool ends without one.
     void linesAreJoinedFromThePiecesOfOutput() {
-        CConsoleDialog console("C:\\tools\\qor1A.exe /np", nullptr);
-        QCOMPARE(console.windowTitle(), QStringLiteral("C:\\tools\\qor1A.exe /np"));
+        CConsoleDialog console("Traffic decompiler", "C:\\tools\\qor1A.exe /np", false, nullptr);
+        QCOMPARE(console.windowTitle(), QStringLiteral("Traffic decompiler"));
+        QCOMPARE(console.findChild<QLabel*>("consoleCommand")->text(),
+                 QStringLiteral("C:\\tools\\qor1A.exe /np"));
         auto* text = console.findChild<QPlainTextEdit*>("consoleText");
         auto* state = console.findChild<QLabel*>("consoleState");
         auto* close = console.findChild<QPushButton*>("close");
@@ -32,6 +38,93 @@ class ConsoleDialogTest : public QObject {
                  QStringLiteral("tdecompiler: reading\n\nCaf\u00e9\n\u00e9t\u00e9\nno end"));
         QCOMPARE(state->text(), QStringLiteral("Ended with exit code 3."));
         QVERIFY(close->isEnabled());
+    }
+
+    // A run's console is captioned with the tool it was started for, and
+    // falls back to the command line outside of one.
+    void consoleIsCaptionedWithItsTool() {
+        QDialog window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QtConsoleOutput output;
+        {
+            const ConsoleCaption caption("Traffic compiler");
+            output.Begin("/tmp/velmora-run-1/qor2B.exe /np");
+        }
+        QCOMPARE(output.console()->windowTitle(), QStringLiteral("Traffic compiler"));
+        QCOMPARE(output.console()->parentWidget(), &window);
+        output.End(1);
+        output.Begin("/tmp/velmora-run-1/qor2C.exe /np");
+        QCOMPARE(output.console()->windowTitle(),
+                 QStringLiteral("/tmp/velmora-run-1/qor2C.exe /np"));
+        output.End(1);
+    }
+
+    // After a tool that succeeded the console goes by itself, unless its box
+    // is cleared; after one that failed it stays to be read.
+    void closesItselfOnlyAfterASuccess() {
+        const struct {
+            int exitCode;
+            bool closesAfterSuccess;
+            bool closes;
+        } cases[] = {{0, true, true}, {3, true, false}, {0, false, false}};
+        for (const auto& c : cases) {
+            const QByteArray name =
+                QByteArray::number(c.exitCode) + (c.closesAfterSuccess ? " on" : " off");
+            QPointer<CConsoleDialog> console = new CConsoleDialog(
+                "Traffic decompiler", "qor1.exe /np", c.closesAfterSuccess, nullptr);
+            QCOMPARE(console->findChild<QCheckBox*>("closeAfterSuccess")->isChecked(),
+                     c.closesAfterSuccess);
+            console->show();
+            console->Finish(c.exitCode);
+            QVERIFY2(console->isVisible(), name.constData());
+            if (c.closes) {
+                QTRY_VERIFY2(!console, name.constData());
+            } else {
+                QTest::qWait(CConsoleDialog::kCloseDelayMilliseconds * 2);
+                QVERIFY2(console && console->isVisible(), name.constData());
+                delete console;
+            }
+        }
+    }
+
+    // The console stands beside the window that ran the tool, or below it,
+    // never over it.
+    void consoleStandsBesideItsWindow() {
+        QDialog window;
+        window.resize(300, 200);
+        window.move(0, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CConsoleDialog console("Traffic decompiler", "qor1.exe /np", false, &window);
+        console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        const QRect available = window.screen()->availableGeometry();
+        QVERIFY2(!console.frameGeometry().intersects(window.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(console.x()).arg(console.y())));
+        QVERIFY(available.contains(console.frameGeometry()));
+    }
+
+    void placeBesideTakesTheFirstSideWithRoom() {
+        const QRect screen(0, 0, 1000, 800);
+        const struct {
+            const char* name;
+            QRect owner;
+            QSize size;
+            QPoint place;
+        } cases[] = {
+            {"right", {100, 50, 400, 300}, {450, 400}, {500, 50}},
+            {"right, moved up to fit", {100, 600, 400, 150}, {450, 400}, {500, 400}},
+            {"below", {100, 50, 700, 300}, {450, 400}, {100, 350}},
+            {"left", {500, 200, 500, 500}, {450, 400}, {50, 200}},
+            {"above", {300, 450, 600, 350}, {450, 400}, {300, 50}},
+            // No side has the room: the right side has the most, and the
+            // window goes as far over as the screen allows.
+            {"nowhere", {100, 100, 700, 600}, {450, 400}, {550, 100}},
+        };
+        for (const auto& c : cases) {
+            QCOMPARE(PlaceBeside(c.owner, c.size, screen), c.place);
+        }
     }
 };
 

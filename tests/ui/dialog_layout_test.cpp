@@ -1,8 +1,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -44,14 +46,29 @@ QString WhyCut(const QWidget& control) {
         .arg(needed.height());
 }
 
-// Every visible control shows all of its text, and no two controls side by
-// side in the window or in one group overlap.
+// Whether `control` is inside a scrolling area of `window`, where it may
+// lie beyond what is shown.
+bool Scrolled(const QWidget& control, const QWidget& window) {
+    for (const QWidget* up = control.parentWidget(); up && up != &window; up = up->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea*>(up)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every visible control shows all of its text within the window, and no two
+// controls side by side in the window or in one group overlap.
 QStringList CutOrOverlapping(const QWidget& window) {
     QStringList faults;
     for (const QWidget* control : window.findChildren<QWidget*>()) {
         if (control->isVisible()) {
             if (const QString why = WhyCut(*control); !why.isEmpty()) {
                 faults << why;
+            }
+            const QRect place(control->mapTo(&window, QPoint(0, 0)), control->size());
+            if (!Scrolled(*control, window) && !window.rect().contains(place)) {
+                faults << control->objectName() + QStringLiteral(" lies outside the window");
             }
         }
     }
@@ -88,11 +105,21 @@ struct Fixture {
     std::vector<std::string> newPlanLines;
 };
 
+// The column widths of a list for the inner width of its rows area.
+using ColumnRule = std::function<QList<int>(int width)>;
+
+QList<int> Shares(int width, int columns) {
+    return QList<int>(columns, width / columns - 1);
+}
+
 struct Window {
     const char* name;
     int widthUnits;
     int heightUnits;
     std::function<std::unique_ptr<QDialog>(Fixture&)> open;
+    // The window's list and how it shares its width, where it has one.
+    const char* list = nullptr;
+    ColumnRule columns = {};
 };
 
 const Window kWindows[] = {
@@ -102,7 +129,8 @@ const Window kWindows[] = {
          auto window = std::make_unique<CAircraftDialog>(f.database, nullptr);
          window->AddCategoryTreeNodes("Jet", "Boeing", "737-400");
          return window;
-     }},
+     },
+     "list", [](int width) { return Shares(width, 5); }},
     {"scenery", 262, 263,
      [](Fixture& f) {
          auto window =
@@ -117,17 +145,26 @@ const Window kWindows[] = {
          window->SetAirportRows({{"EGLL", "London Heathrow", "United Kingdom", 12}});
          window->SetStatusBox("Loaded 120 AI aircraft, 2300 plans, 9000 legs");
          return window;
-     }},
+     },
+     "airportList", [](int width) { return Shares(width, 3); }},
     {"generation", 329, 222,
      [](Fixture& f) {
          auto window = std::make_unique<CGenTraffic>(f.database, nullptr);
          window->FillAircraftList({{"Boeing 737-400 British Airways", 1}});
          return window;
+     },
+     "1021",
+     [](int width) {
+         return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
      }},
     {"flights", 396, 145,
      [](Fixture& f) {
          return std::make_unique<CFlightsByAcDlg>(f.database, "Boeing 737-400 British Airways",
                                                   f.newPlanLines, f.newAircraft, nullptr);
+     },
+     "1025",
+     [](int width) {
+         return QList<int>{width / 2, width / 2};
      }},
 };
 
@@ -163,17 +200,72 @@ class DialogLayoutTest : public QObject {
         const std::unique_ptr<QDialog> dialog = kWindows[window].open(fixture);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        // On a screen too small for a large font the window takes the whole
-        // screen, and its lists and trees give up the room.
+        // The window opens at its size where the screen has room for it and
+        // its frame; never larger than the screen's free area, where its
+        // lists and trees give up room and its long texts scroll.
         const QSize units = DialogUnitsToPixels(dialog->font(), kWindows[window].widthUnits,
-                                                kWindows[window].heightUnits)
-                                .boundedTo(dialog->screen()->availableSize());
-        QVERIFY2(dialog->width() >= units.width() && dialog->height() >= units.height(),
-                 qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
+                                                kWindows[window].heightUnits);
+        const QSize available = dialog->screen()->availableSize();
+        const int frame = 3 * QFontMetrics(dialog->font()).height();
+        const QString size = QStringLiteral("%1x%2 on %3x%4")
+                                 .arg(dialog->width())
+                                 .arg(dialog->height())
+                                 .arg(available.width())
+                                 .arg(available.height());
+        QVERIFY2(dialog->frameGeometry().width() <= available.width() &&
+                     dialog->frameGeometry().height() <= available.height(),
+                 qPrintable(size));
+        QVERIFY2(dialog->width() >= std::min(units.width(), available.width() - frame) &&
+                     dialog->height() >= std::min(units.height(), available.height() - frame),
+                 qPrintable(size));
         if (!pointSize) {
             QVERIFY(dialog->width() <= 1366 && dialog->height() <= 768);
         }
         QCOMPARE(CutOrOverlapping(*dialog).join(QStringLiteral("; ")), QString());
+    }
+
+    // The columns share the list's width as they do at opening, at every
+    // size of the window; once the user has dragged a column's edge, they
+    // keep the user's proportions.
+    void listColumnsKeepTheirShareAsTheWindowIsResized_data() {
+        QTest::addColumn<int>("window");
+        for (int i = 0; i < int(std::size(kWindows)); ++i) {
+            if (kWindows[i].list) {
+                QTest::addRow("%s", kWindows[i].name) << i;
+            }
+        }
+    }
+    void listColumnsKeepTheirShareAsTheWindowIsResized() {
+        QFETCH(int, window);
+        Fixture fixture;
+        const std::unique_ptr<QDialog> dialog = kWindows[window].open(fixture);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* list = dialog->findChild<QTreeView*>(QString::fromLatin1(kWindows[window].list));
+        QVERIFY(list != nullptr);
+        const auto widths = [list] {
+            QList<int> shown;
+            for (int column = 0; column < list->model()->columnCount(); ++column) {
+                shown << list->columnWidth(column);
+            }
+            return shown;
+        };
+        const int opened = list->viewport()->width();
+        QCOMPARE(widths(), kWindows[window].columns(opened));
+
+        dialog->resize(dialog->size() + QSize(240, 60));
+        QTRY_VERIFY(list->viewport()->width() > opened);
+        QCOMPARE(widths(), kWindows[window].columns(list->viewport()->width()));
+
+        list->header()->resizeSection(0, list->columnWidth(0) + 40);
+        const QList<int> dragged = widths();
+        const int draggedAt = list->viewport()->width();
+        dialog->resize(dialog->size() - QSize(120, 0));
+        QTRY_VERIFY(list->viewport()->width() < draggedAt);
+        const int now = list->viewport()->width();
+        for (int column = 0; column < dragged.size(); ++column) {
+            QCOMPARE(widths()[column], static_cast<int>(double(dragged[column]) / draggedAt * now));
+        }
     }
 
     void aboutBoxShowsAllItsText() {

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -191,8 +192,8 @@ class GenTrafficDialogTest : public QObject {
     }
 
     // While a command of the window runs (here the flights window it opened,
-    // which reads the results), a close request is ignored: the results
-    // must outlive the command.
+    // which reads the results), a close request waits: the results must
+    // outlive the command, and the window closes once it has ended.
     void closeWaitsForTheRunningCommand() {
         CTrafficDatabase database;
         CGenTraffic dialog(database, nullptr);
@@ -202,20 +203,102 @@ class GenTrafficDialogTest : public QObject {
         dialog.flightCounts() = {{"Fokker 100", 1}};
         dialog.FillAircraftList({{"Fokker 100", 1}});
         QTreeView& list = find<QTreeView>(dialog, "1021");
+        bool openWhileShown = false;
+        std::vector<std::string> linesWhileShown;
         const auto caption = RunWithModal(
             [&] {
                 QTest::mouseDClick(list.viewport(), Qt::LeftButton, {},
                                    list.visualRect(list.model()->index(0, 0)).center());
             },
-            [&](QDialog&) { dialog.close(); });
+            [&](QDialog&) {
+                dialog.close();
+                openWhileShown = dialog.isVisible();
+                linesWhileShown = dialog.newPlanLines();
+            });
         QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("Flights performed by Fokker 100"));
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.newPlanLines(), std::vector<std::string>{"AC#1,N1"});
-        QCOMPARE(dialog.flightCounts().size(), size_t{1});
+        QVERIFY(openWhileShown);
+        QCOMPARE(linesWhileShown, std::vector<std::string>{"AC#1,N1"});
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(dialog.newPlanLines().empty());
+    }
+
+    // Escape closes at once when nothing would be lost; while the results of
+    // a run are not saved it asks first. "Close" never asks.
+    void escapeAsksWhileTheResultsAreNotSaved() {
+        const struct {
+            const char* name;
+            bool results;
+            bool saved;
+            bool answer;
+            bool asks;
+            bool closes;
+        } cases[] = {
+            {"no results", false, false, false, false, true},
+            {"unsaved, cancelled", true, false, false, true, false},
+            {"unsaved, confirmed", true, false, true, true, true},
+            {"saved", true, true, false, false, true},
+        };
+        for (const auto& c : cases) {
+            ui_testing::MessageRecorder messages;
+            messages.answer = c.answer;
+            CTrafficDatabase database;
+            CGenTraffic dialog(database, nullptr);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            if (c.results) {
+                dialog.ClearAircraftList();
+                dialog.newPlanLines() = {"AC#1,N1"};
+                dialog.EnableResultButtons();
+            }
+            if (c.saved) {
+                dialog.EnableSavedFileButtons();
+            }
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QVERIFY2(messages.shown.size() == size_t{c.asks}, c.name);
+            if (c.asks) {
+                QCOMPARE(messages.shown[0].text,
+                         std::string("The generated traffic has not been saved, and it is lost "
+                                     "when this window closes. Close the window?"));
+                QVERIFY(messages.shown[0].icon == MessageIcon::Question);
+            }
+            QVERIFY2(dialog.isVisible() == !c.closes, c.name);
+            QVERIFY2(dialog.newPlanLines().empty() == (c.closes || !c.results), c.name);
+        }
+
+        ui_testing::MessageRecorder messages;
+        CTrafficDatabase database;
+        CGenTraffic dialog(database, nullptr);
+        dialog.show();
+        dialog.newPlanLines() = {"AC#1,N1"};
+        QTest::mouseClick(&find<QPushButton>(dialog, "2"), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(messages.shown.empty());
+    }
+
+    // An opener that finds no application says so in a box of the window,
+    // with the file's path to open it by hand.
+    void failingOpenerNamesTheFile() {
+        ui_testing::MessageRecorder messages;
+        ui_testing::DesktopEditor editor(3);
+        testing_support::TempDir work;
+        testing_support::ScopedCurrentDir inWork(work.path());
+        CTrafficDatabase database;
+        CGenTraffic dialog(database, nullptr);
+        dialog.EnableResultButtons();
+        QTest::mouseClick(&find<QPushButton>(dialog, "1023"), Qt::LeftButton);
+        QCOMPARE(editor.NextFileOpened(), (work.path() / "report.txt").string());
+        QTRY_COMPARE(messages.shown.size(), size_t{1});
+        QCOMPARE(messages.shown[0].text,
+                 "Velmora could not open " + (work.path() / "report.txt").string() +
+                     " in an editor: the desktop has no application for files of this kind "
+                     "(xdg-open ended with exit code 3). Open the file by hand.");
+        QCOMPARE(messages.shown[0].owner, static_cast<QWidget*>(&dialog));
+        QVERIFY(messages.shown[0].icon == MessageIcon::Error);
     }
 
     // The report and the two traffic files open from the working folder.
     void editorButtonsOpenTheFilesOfTheWorkingFolder() {
+        ui_testing::MessageRecorder messages;
         ui_testing::DesktopEditor editor;
         testing_support::TempDir work;
         testing_support::ScopedCurrentDir inWork(work.path());
@@ -231,6 +314,9 @@ class GenTrafficDialogTest : public QObject {
             QTest::mouseClick(&find<QPushButton>(dialog, c.button), Qt::LeftButton);
             QCOMPARE(editor.NextFileOpened(), (work.path() / c.file).string());
         }
+        // An opener that ended well is not heard of again.
+        QTest::qWait(500);
+        QCOMPARE(messages.shown.size(), size_t{0});
     }
 
     // Two runs on the sample, evenly and then randomly: each lists every
@@ -239,6 +325,8 @@ class GenTrafficDialogTest : public QObject {
     // "Close" takes the results along, so the window opens afresh.
     void runsOnTheSampleInstallation() {
         ImportedSample imported;
+        QStringList whileRunning = {"not looked at"};
+        bool methodWhileRunning = true;
         QStringList opened;
         QStringList afterEvenly;
         QStringList afterRandomly;
@@ -253,7 +341,14 @@ class GenTrafficDialogTest : public QObject {
                 auto& dialog = dynamic_cast<CGenTraffic&>(window);
                 QTreeView& list = find<QTreeView>(dialog, "1021");
                 opened = enabledButtons(dialog);
+                // The run's last message comes while it still runs: every
+                // command of the window is shown disabled behind it.
+                imported.messages.whileShown = [&](const ui_testing::ShownMessage&) {
+                    whileRunning = enabledButtons(dialog);
+                    methodWhileRunning = find<QComboBox>(dialog, "1029").isEnabled();
+                };
                 ui_testing::Press(dialog, "1019");
+                imported.messages.whileShown = nullptr;
                 afterEvenly = enabledButtons(dialog);
                 QVERIFY(!dialog.flightCounts().empty());
                 QCOMPARE(Sorted(Rows(list)), CountedTitles(dialog));
@@ -302,6 +397,8 @@ class GenTrafficDialogTest : public QObject {
             });
         QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("Generate new traffic"));
         QCOMPARE(opened, QStringList({"Generate", "Close"}));
+        QCOMPARE(whileRunning, QStringList());
+        QVERIFY(!methodWhileRunning);
         QCOMPARE(afterEvenly,
                  QStringList({"Generate", "View Report", "Save Only", "Save && Compile", "Close"}));
         QVERIFY(afterRandomly.size() > 1);
@@ -327,6 +424,33 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(reopened, QStringList({"Generate", "Close", "0"}));
     }
 
+    // A close request in the middle of a run is answered, not ignored
+    // unseen; the window closes once the run is done.
+    void closeDuringARunIsAnsweredAndCarriedOutAfterwards() {
+        ImportedSample imported;
+        QString notice;
+        bool openDuringTheRun = false;
+        bool openAfterTheRun = true;
+        RunWithModal([&] { ui_testing::Press(imported.main, "generate"); },
+                     [&](QDialog& window) {
+                         auto& dialog = dynamic_cast<CGenTraffic&>(window);
+                         imported.messages.whileShown = [&](const ui_testing::ShownMessage&) {
+                             dialog.close();
+                             openDuringTheRun = dialog.isVisible();
+                             if (auto* box = dialog.findChild<QMessageBox*>("closeNotice")) {
+                                 notice = box->isVisible() ? box->text() : QString();
+                             }
+                         };
+                         ui_testing::Press(dialog, "1019");
+                         imported.messages.whileShown = nullptr;
+                         openAfterTheRun = dialog.isVisible();
+                     });
+        QVERIFY(openDuringTheRun);
+        QCOMPARE(notice, QStringLiteral(
+                             "Velmora is still generating; this window closes when that is done."));
+        QVERIFY(!openAfterTheRun);
+    }
+
     // "Save Only" writes the traffic files and opens them to editing; "Save
     // && Compile" with "Hide Compiler" cleared asks, then compiles into the
     // simulator's traffic file with the compiler's console shown; "Compile
@@ -335,6 +459,8 @@ class GenTrafficDialogTest : public QObject {
         ImportedSample imported;
         imported.messages.answer = true;
         QtConsoleOutput console;
+        // Read before it goes, and closed by hand.
+        console.SetClosesAfterSuccess(false);
         const std::filesystem::path traffic =
             imported.Host("C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL");
         const std::string original = testing_support::ReadFile(traffic);
@@ -342,6 +468,7 @@ class GenTrafficDialogTest : public QObject {
         int planLines = -1;
         QString consoleText;
         QString consoleState;
+        QString consoleCaption;
         bool consoleForCompileOnly = true;
         RunWithModal([&] { ui_testing::Press(imported.main, "generate"); },
                      [&](QDialog& window) {
@@ -358,6 +485,7 @@ class GenTrafficDialogTest : public QObject {
                              consoleText =
                                  shown->findChild<QPlainTextEdit*>("consoleText")->toPlainText();
                              consoleState = shown->findChild<QLabel*>("consoleState")->text();
+                             consoleCaption = shown->windowTitle();
                              // The window takes input again once its console is closed.
                              ui_testing::Press(*shown, "close");
                              QTRY_VERIFY(!console.console());
@@ -385,6 +513,7 @@ class GenTrafficDialogTest : public QObject {
                  }));
         QVERIFY2(consoleText.contains(QStringLiteral("tcompiler: ")), qPrintable(consoleText));
         QCOMPARE(consoleState, QStringLiteral("Finished."));
+        QCOMPARE(consoleCaption, QStringLiteral("Traffic compiler"));
         QVERIFY(!consoleForCompileOnly);
         QVERIFY(testing_support::ReadFile(traffic) != original);
     }

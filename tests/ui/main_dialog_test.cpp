@@ -139,10 +139,60 @@ class MainDialogTest : public QObject {
         QVERIFY(dialog.actions().front()->isSeparator());
         QVERIFY(RunWithModal([&] { about->trigger(); }));
 
+        // The one sign of it that shows without a key or a right-click.
+        QCOMPARE(RunWithModal([&] { click(dialog, "aboutButton"); }).value_or(kNoWindow),
+                 QStringLiteral("About Velmora"));
+
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         const auto caption = RunWithModal([&] { QTest::keyClick(&dialog, Qt::Key_F1); });
         QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("About Velmora"));
+    }
+
+    // Escape ends the program at once only when nothing would be lost; after
+    // an import it asks first. "Close" closes without asking.
+    void escapeAsksBeforeItLosesImports() {
+        const struct {
+            const char* name;
+            bool imported;
+            bool answer;
+            bool asks;
+            bool closes;
+        } cases[] = {
+            {"nothing imported", false, false, false, true},
+            {"imported, cancelled", true, false, true, false},
+            {"imported, confirmed", true, true, true, true},
+        };
+        for (const auto& c : cases) {
+            ui_testing::MessageRecorder messages;
+            messages.answer = c.answer;
+            CMainDialog dialog;
+            if (c.imported) {
+                dialog.database().airportDirectory().AddAirport("Europe", "France", "", "Paris",
+                                                                "Orly", "LFPO");
+                dialog.database().flightPlans().push_back({});
+            }
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QVERIFY2(messages.shown.size() == size_t{c.asks}, c.name);
+            if (c.asks) {
+                QCOMPARE(messages.shown[0].text,
+                         std::string("Velmora holds the imported scenery and traffic, which are "
+                                     "lost when it closes. Close Velmora?"));
+                QCOMPARE(messages.shown[0].caption, std::string("Velmora"));
+                QCOMPARE(messages.shown[0].owner, static_cast<QWidget*>(&dialog));
+            }
+            QVERIFY2(dialog.isVisible() == !c.closes, c.name);
+        }
+
+        ui_testing::MessageRecorder messages;
+        CMainDialog dialog;
+        dialog.database().flightPlans().push_back({});
+        dialog.show();
+        click(dialog, "close");
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(messages.shown.empty());
     }
 
   private:

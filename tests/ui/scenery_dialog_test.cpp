@@ -139,6 +139,20 @@ class SceneryDialogTest : public QObject {
         QTreeWidget& tree = find<QTreeWidget>(dialog, "1009");
         QCOMPARE(TreeOutline(tree.invisibleRootItem(), images), expected);
 
+        // Each picture is drawn for a screen at 200 % too, not blown up:
+        // six different pictures at 32 pixels.
+        for (const QIcon& image : images) {
+            QVERIFY(image.availableSizes().contains(QSize(32, 32)));
+        }
+        QSet<QByteArray> drawn;
+        for (const QIcon& image : images) {
+            const QImage picture = image.pixmap(QSize(32, 32)).toImage();
+            QCOMPARE(picture.size(), QSize(32, 32));
+            drawn.insert(QByteArray(reinterpret_cast<const char*>(picture.constBits()),
+                                    picture.sizeInBytes()));
+        }
+        QCOMPARE(drawn.size(), images.size());
+
         dialog.DeleteAllTreeItems();
         QCOMPARE(tree.topLevelItemCount(), 0);
         dialog.FillDirectoryTree(directory);
@@ -171,6 +185,8 @@ class SceneryDialogTest : public QObject {
         std::vector<TreeItem> cached;
         QString afterImport;
         QString afterLoad;
+        QString resultAfterImport;
+        QString resultAfterLoad;
         const auto caption = ui_testing::RunWithModal(
             [&] {
                 QTest::mouseClick(main.findChild<QPushButton*>("sceneryImport"), Qt::LeftButton);
@@ -182,9 +198,11 @@ class SceneryDialogTest : public QObject {
                 std::map<qint64, int> known;
                 QTest::mouseClick(&find<QPushButton>(dialog, "1006"), Qt::LeftButton);
                 afterImport = find<QLineEdit>(dialog, "1008").text();
+                resultAfterImport = find<QLineEdit>(dialog, "resultLine").text();
                 Flatten(tree.invisibleRootItem(), images, 0, imported, known);
                 QTest::mouseClick(&find<QPushButton>(dialog, "1007"), Qt::LeftButton);
                 afterLoad = find<QLineEdit>(dialog, "1008").text();
+                resultAfterLoad = find<QLineEdit>(dialog, "resultLine").text();
                 Flatten(tree.invisibleRootItem(), images, 0, cached, known);
             });
         QCOMPARE(caption.value_or(ui_testing::kNoWindow), QStringLiteral("Scenery"));
@@ -217,10 +235,13 @@ class SceneryDialogTest : public QObject {
             QCOMPARE(cached[i].depth, imported[i].depth);
             QCOMPARE(cached[i].image, imported[i].image);
         }
-        QCOMPARE(main.findChild<QLabel*>("sceneryStatus")->text(),
-                 QStringLiteral("Import completed. %1 airports in %2 countries")
-                     .arg(airports)
-                     .arg(countryItems));
+        // The window shows what the main window will, as soon as it is known.
+        const QString result = QStringLiteral("Import completed. %1 airports in %2 countries")
+                                   .arg(airports)
+                                   .arg(countryItems);
+        QCOMPARE(resultAfterImport, result);
+        QCOMPARE(resultAfterLoad, result);
+        QCOMPARE(main.findChild<QLabel*>("sceneryStatus")->text(), result);
         QCOMPARE(messages.shown.size(), size_t{0});
     }
 

@@ -108,6 +108,8 @@ class TrafficDialogTest : public QObject {
                      QString::fromStdString(reported[2]));
         ui_testing::MessageRecorder messages;
         QtConsoleOutput console;
+        // Read while it is still there.
+        console.SetClosesAfterSuccess(false);
         CMainDialog main;
         QCOMPARE(ui_testing::RunStage(main, "aircraftImport", {"importAircraft"}),
                  QStringLiteral("Aircraft"));
@@ -119,6 +121,7 @@ class TrafficDialogTest : public QObject {
         QStringList shown;
         QString consoleText;
         QString consoleState;
+        QString consoleCaption;
         const auto caption = ui_testing::RunWithModal(
             [&] { ui_testing::Press(main, "trafficImport"); },
             [&](QDialog& window) {
@@ -136,6 +139,7 @@ class TrafficDialogTest : public QObject {
                     QCOMPARE(window->parentWidget(), static_cast<QWidget*>(&dialog));
                     consoleText = window->findChild<QPlainTextEdit*>("consoleText")->toPlainText();
                     consoleState = window->findChild<QLabel*>("consoleState")->text();
+                    consoleCaption = window->windowTitle();
                 }
             });
         QCOMPARE(caption.value_or(ui_testing::kNoWindow), QStringLiteral("AI Traffic"));
@@ -169,6 +173,7 @@ class TrafficDialogTest : public QObject {
                                       QStringLiteral(" flight plans")),
                  qPrintable(consoleText));
         QCOMPARE(consoleState, QStringLiteral("Finished."));
+        QCOMPARE(consoleCaption, QStringLiteral("Traffic decompiler"));
         QCOMPARE(main.findChild<QLabel*>("trafficStatus")->text(), loaded);
     }
 

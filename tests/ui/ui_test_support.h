@@ -33,17 +33,24 @@ struct ShownMessage {
 };
 
 // Records every window message box, and answers every question box with
-// `answer`, for its lifetime.
+// `answer`, for its lifetime; `whileShown` looks at the screen while a box
+// is up.
 class MessageRecorder {
   public:
     MessageRecorder() {
         InstallWindowMessageHandler([this](QWidget* owner, const std::string& text,
                                            const std::string& caption, MessageIcon icon) {
             shown.push_back({owner, text, caption, icon});
+            if (whileShown) {
+                whileShown(shown.back());
+            }
         });
         InstallWindowQuestionHandler(
             [this](QWidget* owner, const std::string& text, const std::string& caption) {
                 shown.push_back({owner, text, caption, MessageIcon::Question});
+                if (whileShown) {
+                    whileShown(shown.back());
+                }
                 return answer;
             });
     }
@@ -56,6 +63,7 @@ class MessageRecorder {
 
     std::vector<ShownMessage> shown;
     bool answer = false;
+    std::function<void(const ShownMessage&)> whileShown;
 };
 
 // What RunWithModal's caption reads as when no window opened.
@@ -110,10 +118,11 @@ inline QString RunStage(QWidget& main, const char* stage,
 }
 
 // Puts a desktop editor on PATH that writes the file it is asked to open into
-// a named pipe; NextFileOpened waits for it without a clock.
+// a named pipe; NextFileOpened waits for it without a clock. Its opener ends
+// with `exitCode`, as xdg-open does when it finds no application (3).
 class DesktopEditor {
   public:
-    DesktopEditor()
+    explicit DesktopEditor(int exitCode = 0)
         : bin_(folder_ / "bin"),
           pipe_(folder_ / "opened"),
           makeBin_((std::filesystem::create_directories(bin_), 0)),
@@ -121,7 +130,8 @@ class DesktopEditor {
           pipeName_("VELMORA_TEST_OPENED", pipe_.string()) {
         testing_support::MakeFifo(pipe_);
         testing_support::WriteScript(bin_ / "xdg-open",
-                                     "printf '%s' \"$1\" > \"$VELMORA_TEST_OPENED\"\n");
+                                     "printf '%s' \"$1\" > \"$VELMORA_TEST_OPENED\"\nexit " +
+                                         std::to_string(exitCode) + "\n");
     }
 
     // The file of the next start of the editor. A hang means no editor was
