@@ -146,7 +146,8 @@ CAircraftDialog::CAircraftDialog(CTrafficDatabase& database, QWidget* parent)
     ui_->list->viewport()->installEventFilter(this);
     KeepTreeColumnWide(*ui_->tree);
     ui_->helpText->setText(kHelpText);
-    ScrollTexts(*ui_->aircraftLayout, ui_->aircraftLayout->indexOf(ui_->helpText), {ui_->helpText});
+    ScrollTexts(*ui_->aircraftLayout, ui_->aircraftLayout->indexOf(ui_->helpText), {ui_->helpText},
+                0);
     // What the main window will show once this one closes, shown here as
     // soon as it is known.
     statusLine_ = new QLineEdit(this);

@@ -30,7 +30,7 @@ CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& ima
     ui_->setupUi(this);
     KeepTreeColumnWide(*ui_->id1009);
     ui_->id1011->setText(kHelpText);
-    ScrollTexts(*ui_->sceneryLayout, ui_->sceneryLayout->indexOf(ui_->id1011), {ui_->id1011});
+    ScrollTexts(*ui_->sceneryLayout, ui_->sceneryLayout->indexOf(ui_->id1011), {ui_->id1011}, 0);
     // What the main window will show once this one closes, below the
     // progress of the command: the counts of a complete import.
     resultLine_ = new QLineEdit(this);

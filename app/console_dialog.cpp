@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -35,7 +36,7 @@ QSettings ProgramSettings() {
 CConsoleDialog::CConsoleDialog(const std::string& caption, const std::string& commandLine,
                                bool closesAfterSuccess, QWidget* parent)
     : QDialog(parent),
-      command_(new QLabel(ToDisplayText(commandLine), this)),
+      command_(new QLineEdit(ToDisplayText(commandLine), this)),
       text_(new QPlainTextEdit(this)),
       state_(new QLabel(QStringLiteral("Running..."), this)),
       closeAfterSuccess_(new QCheckBox(QStringLiteral("Close when the tool succeeds"), this)),
@@ -45,13 +46,11 @@ CConsoleDialog::CConsoleDialog(const std::string& caption, const std::string& co
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     // The command line the tool was started with, for whoever wants to run
-    // it by hand; a temporary executable's path is long, so it may wrap
-    // anywhere.
+    // it by hand; a temporary executable's path is long, so it scrolls.
     command_->setObjectName(QStringLiteral("consoleCommand"));
-    command_->setTextFormat(Qt::PlainText);
-    command_->setWordWrap(true);
-    command_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    command_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    command_->setReadOnly(true);
+    command_->setFrame(false);
+    command_->setCursorPosition(0);
     closeAfterSuccess_->setObjectName(QStringLiteral("closeAfterSuccess"));
     closeAfterSuccess_->setChecked(closesAfterSuccess);
     connect(closeAfterSuccess_, &QCheckBox::toggled, this,

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -48,7 +49,7 @@ class CConsoleDialog : public QDialog {
     void AddLine(std::string_view line);
 
     std::string partialLine_;
-    QLabel* command_;
+    QLineEdit* command_;
     QPlainTextEdit* text_;
     QLabel* state_;
     QCheckBox* closeAfterSuccess_;

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -90,6 +91,29 @@ int MissingTextHeight(const QWidget& window) {
     return missing;
 }
 
+// Wrapped texts that scroll: they ask for the height they need at the width
+// they have, and make do with less.
+class TextScroller : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        QSize hint = QScrollArea::sizeHint();
+        if (const QWidget* text = widget(); text && text->hasHeightForWidth()) {
+            hint.setHeight(text->heightForWidth(maximumViewportSize().width()) + 2 * frameWidth());
+        }
+        return hint;
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width()) {
+            updateGeometry();
+        }
+    }
+};
+
 }  // namespace
 
 QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits) {
@@ -122,7 +146,7 @@ void OpenAtDialogUnits(QDialog& window, int widthUnits, int heightUnits, bool re
     // them their width; the screen has the last word, and they scroll then.
     window.resize(size);
     if (QLayout* layout = window.layout()) {
-        layout->activate();
+        layout->setGeometry(window.rect());
     }
     size.rheight() += MissingTextHeight(window);
     size = size.boundedTo(room);
@@ -132,7 +156,7 @@ void OpenAtDialogUnits(QDialog& window, int widthUnits, int heightUnits, bool re
     }
 }
 
-QScrollArea* ScrollTexts(QBoxLayout& layout, int index, const QList<QWidget*>& texts) {
+QScrollArea* ScrollTexts(QBoxLayout& layout, int index, const QList<QWidget*>& texts, int stretch) {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("scrolledTexts"));
     auto* column = new QVBoxLayout(content);
@@ -143,7 +167,7 @@ QScrollArea* ScrollTexts(QBoxLayout& layout, int index, const QList<QWidget*>& t
         column->addWidget(text);
     }
     column->addStretch(1);
-    auto* area = new QScrollArea;
+    auto* area = new TextScroller;
     area->setObjectName(QStringLiteral("textScroller"));
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -153,8 +177,9 @@ QScrollArea* ScrollTexts(QBoxLayout& layout, int index, const QList<QWidget*>& t
     area->setBackgroundRole(QPalette::Window);
     area->viewport()->setBackgroundRole(QPalette::Window);
     content->setBackgroundRole(QPalette::Window);
-    area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    layout.insertWidget(index, area, 1);
+    area->setSizePolicy(QSizePolicy::Preferred,
+                        stretch > 0 ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+    layout.insertWidget(index, area, stretch);
     return area;
 }
 

@@ -39,10 +39,11 @@ QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits);
 void OpenAtDialogUnits(QDialog& window, int widthUnits, int heightUnits, bool resizable);
 
 // Moves the wrapped texts `texts`, which stand one below the other at place
-// `index` of `layout`, into one frameless scroll area there. At their full
-// height when the screen has room for it, they scroll on a small screen or
-// with a large font rather than push the window's buttons off the screen.
-QScrollArea* ScrollTexts(QBoxLayout& layout, int index, const QList<QWidget*>& texts);
+// `index` of `layout`, into one frameless scroll area there, which takes
+// `stretch` of the room the window has to spare. At their full height when
+// the screen has room for it, they scroll on a small screen or with a large
+// font rather than push the window's buttons off the screen.
+QScrollArea* ScrollTexts(QBoxLayout& layout, int index, const QList<QWidget*>& texts, int stretch);
 
 // Designer needs identifiers for object names, so the forms call a numbered
 // control "idNNNN"; at run time it answers to its number alone ("NNNN"),

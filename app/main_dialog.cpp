@@ -111,7 +111,7 @@ CMainDialog::CMainDialog(QWidget* parent)
                                       ToDisplayText(WinePrefix().string())));
     imageList_ = LoadTreeImages();
     ScrollTexts(*ui_->mainLayout, ui_->mainLayout->indexOf(ui_->description),
-                {ui_->description, ui_->credits});
+                {ui_->description, ui_->credits}, 1);
 
     connect(ui_->aircraftImport, &QPushButton::clicked, this, &CMainDialog::OnImportAircraft);
     connect(ui_->sceneryImport, &QPushButton::clicked, this, &CMainDialog::OnImportScenery);

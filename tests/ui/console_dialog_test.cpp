@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -19,7 +20,7 @@ class ConsoleDialogTest : public QObject {
     void linesAreJoinedFromThePiecesOfOutput() {
         CConsoleDialog console("Traffic decompiler", "C:\\tools\\qor1A.exe /np", false, nullptr);
         QCOMPARE(console.windowTitle(), QStringLiteral("Traffic decompiler"));
-        QCOMPARE(console.findChild<QLabel*>("consoleCommand")->text(),
+        QCOMPARE(console.findChild<QLineEdit*>("consoleCommand")->text(),
                  QStringLiteral("C:\\tools\\qor1A.exe /np"));
         auto* text = console.findChild<QPlainTextEdit*>("consoleText");
         auto* state = console.findChild<QLabel*>("consoleState");

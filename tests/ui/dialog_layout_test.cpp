@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QtTest>
 #include <functional>
@@ -220,6 +222,12 @@ class DialogLayoutTest : public QObject {
                  qPrintable(size));
         if (!pointSize) {
             QVERIFY(dialog->width() <= 1366 && dialog->height() <= 768);
+        }
+        // Texts scroll only in a window the screen holds no taller.
+        if (dialog->height() < available.height() - frame) {
+            for (const QScrollArea* area : dialog->findChildren<QScrollArea*>()) {
+                QVERIFY2(area->verticalScrollBar()->maximum() == 0, qPrintable(size));
+            }
         }
         QCOMPARE(CutOrOverlapping(*dialog).join(QStringLiteral("; ")), QString());
     }
