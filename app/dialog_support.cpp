@@ -283,16 +283,18 @@ namespace {
 class ColumnKeeper : public QObject {
   public:
     ColumnKeeper(QTreeView& list, std::function<QList<int>(int)> widthsAt)
-        : QObject(&list), list_(list), widthsAt_(std::move(widthsAt)) {
-        list.viewport()->installEventFilter(this);
+        : QObject(&list), list_(list), rows_(list.viewport()), widthsAt_(std::move(widthsAt)) {
+        rows_->installEventFilter(this);
         connect(list.header(), &QHeaderView::sectionResized, this,
                 [this](int, int, int) { OnSectionResized(); });
         Apply();
     }
 
   protected:
+    // The list itself is not asked which its rows area is: the area's last
+    // events come while the list is being destroyed.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == list_.viewport() && event->type() == QEvent::Resize) {
+        if (event->type() == QEvent::Resize && watched == rows_) {
             Apply();
         }
         return QObject::eventFilter(watched, event);
@@ -300,7 +302,7 @@ class ColumnKeeper : public QObject {
 
   private:
     void Apply() {
-        const int width = list_.viewport()->width();
+        const int width = rows_->width();
         if (width <= 0) {
             return;
         }
@@ -321,7 +323,7 @@ class ColumnKeeper : public QObject {
 
     // The user's own widths, as shares of the width they were given at.
     void OnSectionResized() {
-        const int width = list_.viewport()->width();
+        const int width = rows_->width();
         if (applying_ || width <= 0) {
             return;
         }
@@ -332,6 +334,7 @@ class ColumnKeeper : public QObject {
     }
 
     QTreeView& list_;
+    QWidget* rows_;
     std::function<QList<int>(int)> widthsAt_;
     QList<double> userShares_;
     bool applying_ = false;
@@ -339,10 +342,10 @@ class ColumnKeeper : public QObject {
 
 class WideTreeColumn : public QObject {
   public:
-    explicit WideTreeColumn(QTreeView& tree) : QObject(&tree), tree_(tree) {
+    explicit WideTreeColumn(QTreeView& tree) : QObject(&tree), tree_(tree), rows_(tree.viewport()) {
         tree.header()->setStretchLastSection(false);
         tree.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        tree.viewport()->installEventFilter(this);
+        rows_->installEventFilter(this);
         connect(&tree, &QTreeView::expanded, this, &WideTreeColumn::Later);
         connect(&tree, &QTreeView::collapsed, this, &WideTreeColumn::Later);
         connect(tree.verticalScrollBar(), &QScrollBar::valueChanged, this, &WideTreeColumn::Later);
@@ -357,7 +360,7 @@ class WideTreeColumn : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == tree_.viewport() && event->type() == QEvent::Resize) {
+        if (event->type() == QEvent::Resize && watched == rows_) {
             Later();
         }
         return QObject::eventFilter(watched, event);
@@ -385,6 +388,7 @@ class WideTreeColumn : public QObject {
     }
 
     QTreeView& tree_;
+    QWidget* rows_;
     bool pending_ = false;
 };
 
