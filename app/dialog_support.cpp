@@ -278,31 +278,44 @@ void ProcedureRunner::Enable(QWidget& control) {
 
 namespace {
 
-// Keeps the columns of one list at their proportions whenever its rows area
-// changes its width.
-class ColumnKeeper : public QObject {
+// Something to do to a list or tree whenever its rows area is resized. The
+// view itself is not asked which its rows area is: the area's last events
+// come while the view is being destroyed.
+class RowsAreaWatcher : public QObject {
   public:
-    ColumnKeeper(QTreeView& list, std::function<QList<int>(int)> widthsAt)
-        : QObject(&list), list_(list), rows_(list.viewport()), widthsAt_(std::move(widthsAt)) {
+    explicit RowsAreaWatcher(QTreeView& view) : QObject(&view), rows_(view.viewport()) {
         rows_->installEventFilter(this);
-        connect(list.header(), &QHeaderView::sectionResized, this,
-                [this](int, int, int) { OnSectionResized(); });
-        Apply();
     }
 
   protected:
-    // The list itself is not asked which its rows area is: the area's last
-    // events come while the list is being destroyed.
+    virtual void Resized() = 0;
+    QWidget& rows() const { return *rows_; }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize && watched == rows_) {
-            Apply();
+            Resized();
         }
         return QObject::eventFilter(watched, event);
     }
 
   private:
-    void Apply() {
-        const int width = rows_->width();
+    QWidget* rows_;
+};
+
+// Keeps the columns of one list at their proportions whenever its rows area
+// changes its width.
+class ColumnKeeper : public RowsAreaWatcher {
+  public:
+    ColumnKeeper(QTreeView& list, std::function<QList<int>(int)> widthsAt)
+        : RowsAreaWatcher(list), list_(list), widthsAt_(std::move(widthsAt)) {
+        connect(list.header(), &QHeaderView::sectionResized, this,
+                [this](int, int, int) { OnSectionResized(); });
+        Resized();
+    }
+
+  protected:
+    void Resized() override {
+        const int width = rows().width();
         if (width <= 0) {
             return;
         }
@@ -321,9 +334,10 @@ class ColumnKeeper : public QObject {
         applying_ = false;
     }
 
+  private:
     // The user's own widths, as shares of the width they were given at.
     void OnSectionResized() {
-        const int width = rows_->width();
+        const int width = rows().width();
         if (applying_ || width <= 0) {
             return;
         }
@@ -334,18 +348,16 @@ class ColumnKeeper : public QObject {
     }
 
     QTreeView& list_;
-    QWidget* rows_;
     std::function<QList<int>(int)> widthsAt_;
     QList<double> userShares_;
     bool applying_ = false;
 };
 
-class WideTreeColumn : public QObject {
+class WideTreeColumn : public RowsAreaWatcher {
   public:
-    explicit WideTreeColumn(QTreeView& tree) : QObject(&tree), tree_(tree), rows_(tree.viewport()) {
+    explicit WideTreeColumn(QTreeView& tree) : RowsAreaWatcher(tree), tree_(tree) {
         tree.header()->setStretchLastSection(false);
         tree.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        rows_->installEventFilter(this);
         connect(&tree, &QTreeView::expanded, this, &WideTreeColumn::Later);
         connect(&tree, &QTreeView::collapsed, this, &WideTreeColumn::Later);
         connect(tree.verticalScrollBar(), &QScrollBar::valueChanged, this, &WideTreeColumn::Later);
@@ -359,12 +371,7 @@ class WideTreeColumn : public QObject {
     }
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize && watched == rows_) {
-            Later();
-        }
-        return QObject::eventFilter(watched, event);
-    }
+    void Resized() override { Later(); }
 
   private:
     // Once per burst of changes: a fill of the tree inserts thousands of
@@ -381,14 +388,13 @@ class WideTreeColumn : public QObject {
     void Apply() {
         // Public only where the view is taken as any item view.
         const QAbstractItemView& view = tree_;
-        const int wanted = std::max(tree_.viewport()->width(), view.sizeHintForColumn(0));
+        const int wanted = std::max(rows().width(), view.sizeHintForColumn(0));
         if (wanted > 0 && tree_.columnWidth(0) != wanted) {
             tree_.setColumnWidth(0, wanted);
         }
     }
 
     QTreeView& tree_;
-    QWidget* rows_;
     bool pending_ = false;
 };
 
