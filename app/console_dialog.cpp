@@ -146,7 +146,8 @@ void CConsoleDialog::AddLine(std::string_view line) {
 
 QtConsoleOutput::QtConsoleOutput()
     : previous_(InstallConsoleOutput(this)),
-      closesAfterSuccess_(ProgramSettings().value(kCloseAfterSuccessKey, true).toBool()) {}
+      closesAfterSuccess_(
+          std::make_shared<bool>(ProgramSettings().value(kCloseAfterSuccessKey, true).toBool())) {}
 
 QtConsoleOutput::~QtConsoleOutput() {
     InstallConsoleOutput(previous_);
@@ -163,10 +164,10 @@ void QtConsoleOutput::Begin(const std::string& commandLine) {
         owner = QApplication::activeWindow();
     }
     console_ =
-        new CConsoleDialog(ConsoleCaption::Current(), commandLine, closesAfterSuccess_, owner);
+        new CConsoleDialog(ConsoleCaption::Current(), commandLine, *closesAfterSuccess_, owner);
     QObject::connect(console_, &CConsoleDialog::closesAfterSuccessChanged, console_,
-                     [this](bool closes) {
-                         closesAfterSuccess_ = closes;
+                     [shared = closesAfterSuccess_](bool closes) {
+                         *shared = closes;
                          QSettings settings = ProgramSettings();
                          settings.setValue(kCloseAfterSuccessKey, closes);
                      });

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -79,11 +80,12 @@ class QtConsoleOutput : public ConsoleOutput {
     // Whether the consoles close themselves after a tool that succeeded: on
     // unless the user cleared it in a console, which Velmora's settings then
     // remember. Setting it here changes the settings not.
-    bool closesAfterSuccess() const { return closesAfterSuccess_; }
-    void SetClosesAfterSuccess(bool closes) { closesAfterSuccess_ = closes; }
+    bool closesAfterSuccess() const { return *closesAfterSuccess_; }
+    void SetClosesAfterSuccess(bool closes) { *closesAfterSuccess_ = closes; }
 
   private:
     ConsoleOutput* previous_;
     QPointer<CConsoleDialog> console_;
-    bool closesAfterSuccess_;
+    // Shared with the consoles, which may outlive this.
+    std::shared_ptr<bool> closesAfterSuccess_;
 };
