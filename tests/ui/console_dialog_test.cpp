@@ -89,6 +89,29 @@ class ConsoleDialogTest : public QObject {
         }
     }
 
+    // Clearing the box in one console keeps the next ones open too, in this
+    // run and the next.
+    void clearingTheBoxIsRemembered() {
+        QDialog window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto clickBox = [](QtConsoleOutput& output) {
+            output.Begin("qor1.exe /np");
+            QTest::mouseClick(output.console()->findChild<QCheckBox*>("closeAfterSuccess"),
+                              Qt::LeftButton);
+            output.End(1);
+        };
+        QtConsoleOutput output;
+        output.SetClosesAfterSuccess(true);
+        clickBox(output);
+        QVERIFY(!output.closesAfterSuccess());
+        QtConsoleOutput next;
+        QVERIFY(!next.closesAfterSuccess());
+        // As it was for the other tests.
+        clickBox(next);
+        QVERIFY(QtConsoleOutput().closesAfterSuccess());
+    }
+
     // The console stands beside the window that ran the tool, or below it,
     // never over it.
     void consoleStandsBesideItsWindow() {
