@@ -2,8 +2,9 @@
 // over 20,000 airports, 5,000 installed variations in 400 models of 30
 // categories, 150 countries and 600 airlines.
 //
-//   BM_Generate         the program's replacement
-//   BM_GenerateLiteral  the plain step-by-step procedure it is held to
+//   BM_Generate           the program's replacement, counting the coverage
+//   BM_GenerateUncounted  the same without the counting
+//   BM_GenerateLiteral    the plain step-by-step procedure it is held to
 //   BM_GenerateFloor    reading the same plans (key, legs, line) and writing
 //                       the same bytes (new plan lines, report lines)
 //                       without deciding anything
@@ -257,6 +258,27 @@ void BM_Generate(benchmark::State& state) {
         static_cast<double>(heap.peak) / static_cast<double>(input.flightPlansBytes);
 }
 BENCHMARK(BM_Generate)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateUncounted(benchmark::State& state) {
+    const BenchInput& input = Input();
+    ReportFile file;
+    SilentWindowSink window;
+    for (auto _ : state) {
+        GenerationResults results;
+        ReplaceTrafficAircraftUncounted(input.database, DistributionMethod::Evenly, 1, file.Open(),
+                                        window, results);
+        benchmark::DoNotOptimize(results.newPlanLines.data());
+    }
+    const Run uncounted = RunOnce(&ReplaceTrafficAircraftUncounted);
+    if (uncounted.report != ProgramRun().report ||
+        uncounted.results.newPlanLines != ProgramRun().results.newPlanLines) {
+        state.SkipWithError("the counting changed the generation");
+    }
+    const CoverageSummary& coverage = ProgramRun().results.coverage;
+    state.counters["not national"] =
+        static_cast<double>(coverage.totals.Searched() - coverage.totals.national);
+}
+BENCHMARK(BM_GenerateUncounted)->Unit(benchmark::kMillisecond);
 
 void BM_GenerateLiteral(benchmark::State& state) {
     const BenchInput& input = Input();

@@ -7,6 +7,7 @@
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/generate_traffic.h"
 #include "generation/save_and_compile.h"
+#include "generation/summary_dialog.h"
 #include "simulator/run_command.h"
 #include "simulator/traffic_file_names.h"
 #include "ui_gen_traffic_dialog.h"
@@ -32,6 +33,7 @@ CGenTraffic::CGenTraffic(const CTrafficDatabase& database, QWidget* parent)
 
     connect(ui_->id1019, &QPushButton::clicked, this, &CGenTraffic::OnGenerate);
     connect(ui_->id1023, &QPushButton::clicked, this, &CGenTraffic::OnViewReport);
+    connect(ui_->showSummary, &QPushButton::clicked, this, &CGenTraffic::OnSummary);
     connect(ui_->id1025, &QPushButton::clicked, this, &CGenTraffic::OnEditAircraft);
     connect(ui_->id1026, &QPushButton::clicked, this, &CGenTraffic::OnEditFlightPlans);
     connect(ui_->id1020, &QPushButton::clicked, this, &CGenTraffic::OnSaveOnly);
@@ -102,6 +104,7 @@ void CGenTraffic::FillAircraftList(const std::vector<AircraftListRow>& rows) {
 
 void CGenTraffic::EnableResultButtons() {
     ui_->id1023->setEnabled(true);
+    ui_->showSummary->setEnabled(true);
     ui_->id1020->setEnabled(true);
     ui_->id1022->setEnabled(true);
 }
@@ -128,6 +131,14 @@ void CGenTraffic::OnViewReport() {
     ReentryGuard guard(running_);
     if (guard) {
         RunCommand("notepad report.txt", false, false);
+    }
+}
+
+void CGenTraffic::OnSummary() {
+    ReentryGuard guard(running_);
+    if (guard) {
+        CSummaryDlg summary(results_.coverage, this);
+        summary.exec();
     }
 }
 

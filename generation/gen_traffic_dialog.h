@@ -39,7 +39,8 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     bool HideCompilerTicked() override;
     void ClearAircraftList() override;
     void FillAircraftList(const std::vector<AircraftListRow>& rows) override;
-    // View Report, Save Only and Save && Compile; nothing is disabled again.
+    // View Report, Summary, Save Only and Save && Compile; nothing is
+    // disabled again.
     void EnableResultButtons() override;
     // Edit Aircraft, Edit FlighPlans and Compile only.
     void EnableSavedFileButtons() override;
@@ -54,6 +55,7 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
   private:
     void OnGenerate();
     void OnViewReport();
+    void OnSummary();
     void OnEditAircraft();
     void OnEditFlightPlans();
     void OnSaveOnly();
