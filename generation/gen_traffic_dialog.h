@@ -31,6 +31,7 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     std::vector<std::string>& newPlanLines() { return results_.newPlanLines; }
     std::map<std::string, NewAircraft>& newAircraft() { return results_.newAircraft; }
     std::map<std::string, int>& flightCounts() { return results_.flightCounts; }
+    const GenerationResults& results() const { return results_; }
 
     // What the generation, the save and the compilation do to the window.
     void SetStatusBox(const std::string& text) override;

@@ -300,5 +300,5 @@ void CSummaryDlg::showEvent(QShowEvent* event) {
     };
     share(*categories_, 2, 5);
     share(*countries_, 0, 0);
-    share(*installs_, 0, 2);
+    share(*installs_, 1, 2);
 }
