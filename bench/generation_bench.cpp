@@ -232,16 +232,23 @@ const Run& ProgramRun() {
     return run;
 }
 
-void BM_Generate(benchmark::State& state) {
+// One generation by `replace` per iteration, its report written to a file.
+void GenerateEveryIteration(benchmark::State& state, decltype(&ReplaceTrafficAircraft) replace) {
     const BenchInput& input = Input();
     ReportFile file;
     SilentWindowSink window;
     for (auto _ : state) {
         GenerationResults results;
-        ReplaceTrafficAircraft(input.database, DistributionMethod::Evenly, 1, file.Open(), window,
-                               results);
+        replace(input.database, DistributionMethod::Evenly, 1, file.Open(), window, results);
         benchmark::DoNotOptimize(results.newPlanLines.data());
     }
+}
+
+void BM_Generate(benchmark::State& state) {
+    const BenchInput& input = Input();
+    GenerateEveryIteration(state, &ReplaceTrafficAircraft);
+    ReportFile file;
+    SilentWindowSink window;
 
     heap = HeapCount{true, 0, 0};
     {
@@ -260,15 +267,7 @@ void BM_Generate(benchmark::State& state) {
 BENCHMARK(BM_Generate)->Unit(benchmark::kMillisecond);
 
 void BM_GenerateUncounted(benchmark::State& state) {
-    const BenchInput& input = Input();
-    ReportFile file;
-    SilentWindowSink window;
-    for (auto _ : state) {
-        GenerationResults results;
-        ReplaceTrafficAircraftUncounted(input.database, DistributionMethod::Evenly, 1, file.Open(),
-                                        window, results);
-        benchmark::DoNotOptimize(results.newPlanLines.data());
-    }
+    GenerateEveryIteration(state, &ReplaceTrafficAircraftUncounted);
     const Run uncounted = RunOnce(&ReplaceTrafficAircraftUncounted);
     if (uncounted.report != ProgramRun().report ||
         uncounted.results.newPlanLines != ProgramRun().results.newPlanLines) {
@@ -281,15 +280,7 @@ void BM_GenerateUncounted(benchmark::State& state) {
 BENCHMARK(BM_GenerateUncounted)->Unit(benchmark::kMillisecond);
 
 void BM_GenerateLiteral(benchmark::State& state) {
-    const BenchInput& input = Input();
-    ReportFile file;
-    SilentWindowSink window;
-    for (auto _ : state) {
-        GenerationResults results;
-        ReplaceTrafficAircraftLiterally(input.database, DistributionMethod::Evenly, 1, file.Open(),
-                                        window, results);
-        benchmark::DoNotOptimize(results.newPlanLines.data());
-    }
+    GenerateEveryIteration(state, &ReplaceTrafficAircraftLiterally);
     const Run literal = RunOnce(&ReplaceTrafficAircraftLiterally);
     if (literal.report != ProgramRun().report ||
         literal.results.newPlanLines != ProgramRun().results.newPlanLines ||

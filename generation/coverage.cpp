@@ -178,6 +178,26 @@ class AirlineNumbers {
     std::vector<bool> known_;
 };
 
+// The positions of the figures above 0, at most `most` of them, the largest
+// first and equal ones in the order of `before`.
+template <class Before>
+std::vector<size_t> MostFirst(const std::vector<int>& figures, size_t most, Before before) {
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < figures.size(); ++i) {
+        if (figures[i] > 0) {
+            positions.push_back(i);
+        }
+    }
+    const size_t kept = std::min(positions.size(), most);
+    std::partial_sort(positions.begin(), positions.begin() + static_cast<ptrdiff_t>(kept),
+                      positions.end(), [&](size_t left, size_t right) {
+                          return figures[left] != figures[right] ? figures[left] > figures[right]
+                                                                 : before(left, right);
+                      });
+    positions.resize(kept);
+    return positions;
+}
+
 }  // namespace
 
 void CoverageTally::SummarizeCategories(CoverageSummary& summary) const {
@@ -219,22 +239,12 @@ CoverageSummary CoverageTally::Summarize(const CTrafficDatabase& database,
             airlines.Of(country);
         }
     });
-    std::vector<uint32_t> countries;
-    for (uint32_t country = 0; country < countryFlights.size(); ++country) {
-        if (countryFlights[country] > 0) {
-            countries.push_back(country);
-        }
-    }
-    const size_t shownCountries = std::min(countries.size(), kShortfallCountries);
-    std::partial_sort(countries.begin(), countries.begin() + static_cast<ptrdiff_t>(shownCountries),
-                      countries.end(), [&](uint32_t left, uint32_t right) {
-                          const int l = countryFlights[left];
-                          const int r = countryFlights[right];
-                          return l != r ? l > r : name(left) < name(right);
-                      });
-    for (size_t i = 0; i < shownCountries; ++i) {
+    for (const size_t country :
+         MostFirst(countryFlights, kShortfallCountries, [&](size_t left, size_t right) {
+             return name(static_cast<uint32_t>(left)) < name(static_cast<uint32_t>(right));
+         })) {
         summary.countries.push_back(
-            {std::string(name(countries[i])), countryFlights[countries[i]]});
+            {std::string(name(static_cast<uint32_t>(country))), countryFlights[country]});
     }
 
     // A flight not flown by an airline of its own countries found no usable
@@ -256,27 +266,16 @@ CoverageSummary CoverageTally::Summarize(const CTrafficDatabase& database,
             }
         }
     });
-    std::vector<size_t> cells;
-    for (size_t cell = 0; cell < gains.size(); ++cell) {
-        if (gains[cell] > 0) {
-            cells.push_back(cell);
-        }
-    }
-    const size_t shownCells = std::min(cells.size(), kInstallSuggestions);
-    std::partial_sort(cells.begin(), cells.begin() + static_cast<ptrdiff_t>(shownCells),
-                      cells.end(), [&](size_t left, size_t right) {
-                          if (gains[left] != gains[right]) {
-                              return gains[left] > gains[right];
-                          }
-                          const std::string& leftCategory = categoryNames_[left / airlineCount];
-                          const std::string& rightCategory = categoryNames_[right / airlineCount];
-                          if (leftCategory != rightCategory) {
-                              return leftCategory < rightCategory;
-                          }
-                          return airlines.Name(left % airlineCount) <
-                                 airlines.Name(right % airlineCount);
-                      });
-    cells.resize(shownCells);
+    const std::vector<size_t> cells =
+        MostFirst(gains, kInstallSuggestions, [&](size_t left, size_t right) {
+            const std::string& leftCategory = categoryNames_[left / airlineCount];
+            const std::string& rightCategory = categoryNames_[right / airlineCount];
+            if (leftCategory != rightCategory) {
+                return leftCategory < rightCategory;
+            }
+            return airlines.Name(static_cast<uint32_t>(left % airlineCount)) <
+                   airlines.Name(static_cast<uint32_t>(right % airlineCount));
+        });
 
     // The country each suggested airline gains the most flights through.
     std::vector<std::vector<std::pair<uint32_t, int>>> through(cells.size());

@@ -16,46 +16,24 @@
 
 namespace {
 
-const char* OutcomeHeading(FlightOutcome outcome) {
-    switch (outcome) {
-        case FlightOutcome::National:
-            return "National";
-        case FlightOutcome::Worldwide:
-            return "Worldwide";
-        case FlightOutcome::GeneralAviation:
-            return "General aviation";
-        case FlightOutcome::NoReplacement:
-            break;
-    }
-    return "No replacement";
-}
+// How the window names and paints each outcome, in the order of
+// FlightOutcome.
+struct OutcomeLook {
+    const char* heading;
+    const char* meaning;
+    const char* objectName;  // of its count in the totals
+    QRgb colour;
+};
 
-const char* OutcomeMeaning(FlightOutcome outcome) {
-    switch (outcome) {
-        case FlightOutcome::National:
-            return "an airline of a country the flight visits";
-        case FlightOutcome::Worldwide:
-            return "an airline of GLOBAL";
-        case FlightOutcome::GeneralAviation:
-            return "an aircraft without an airline";
-        case FlightOutcome::NoReplacement:
-            break;
-    }
-    return "nothing fitted; the flight is left out";
-}
+constexpr OutcomeLook kOutcomeLooks[] = {
+    {"National", "an airline of a country the flight visits", "nationalFlights", 0x4CAF50},
+    {"Worldwide", "an airline of GLOBAL", "worldwideFlights", 0x428BE0},
+    {"General aviation", "an aircraft without an airline", "generalAviationFlights", 0xF2B134},
+    {"No replacement", "nothing fitted; the flight is left out", "noReplacementFlights", 0xD9483B},
+};
 
-const char* OutcomeObjectName(FlightOutcome outcome) {
-    switch (outcome) {
-        case FlightOutcome::National:
-            return "nationalFlights";
-        case FlightOutcome::Worldwide:
-            return "worldwideFlights";
-        case FlightOutcome::GeneralAviation:
-            return "generalAviationFlights";
-        case FlightOutcome::NoReplacement:
-            break;
-    }
-    return "noReplacementFlights";
+const OutcomeLook& LookOf(FlightOutcome outcome) {
+    return kOutcomeLooks[static_cast<size_t>(outcome)];
 }
 
 QString Percent(int part, int whole) {
@@ -105,17 +83,7 @@ QLabel* Swatch(const QColor& colour, QWidget* parent) {
 }  // namespace
 
 QColor OutcomeColour(FlightOutcome outcome) {
-    switch (outcome) {
-        case FlightOutcome::National:
-            return QColor(0x4C, 0xAF, 0x50);
-        case FlightOutcome::Worldwide:
-            return QColor(0x42, 0x8B, 0xE0);
-        case FlightOutcome::GeneralAviation:
-            return QColor(0xF2, 0xB1, 0x34);
-        case FlightOutcome::NoReplacement:
-            break;
-    }
-    return QColor(0xD9, 0x48, 0x3B);
+    return QColor(LookOf(outcome).colour);
 }
 
 void ShareBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -163,12 +131,12 @@ CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent) : QDia
     for (const FlightOutcome outcome : kFlightOutcomes) {
         grid->addWidget(Swatch(OutcomeColour(outcome), totals), row, 0);
         grid->addWidget(
-            new QLabel(QStringLiteral("%1: %2").arg(QString::fromLatin1(OutcomeHeading(outcome)),
-                                                    QString::fromLatin1(OutcomeMeaning(outcome))),
+            new QLabel(QStringLiteral("%1: %2").arg(QString::fromLatin1(LookOf(outcome).heading),
+                                                    QString::fromLatin1(LookOf(outcome).meaning)),
                        totals),
             row, 1);
         auto* count = new QLabel(QString::number(summary.totals[outcome]), totals);
-        count->setObjectName(QString::fromLatin1(OutcomeObjectName(outcome)));
+        count->setObjectName(QString::fromLatin1(LookOf(outcome).objectName));
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(count, row, 2);
         auto* share = new QLabel(Percent(summary.totals[outcome], searched), totals);
@@ -199,7 +167,7 @@ CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent) : QDia
     // The categories, each outcome's share of the category's flights as a bar.
     QStringList headings = {QStringLiteral("Category"), QStringLiteral("Flights")};
     for (const FlightOutcome outcome : kFlightOutcomes) {
-        headings << QString::fromLatin1(OutcomeHeading(outcome));
+        headings << QString::fromLatin1(LookOf(outcome).heading);
     }
     QStandardItemModel* categories = ModelWithHeadings(headings, this);
     for (const CategoryCoverage& category : summary.categories) {

@@ -85,6 +85,20 @@ class SaveAndCompileTest : public ::testing::Test {
 
     bool TempFolderIsEmpty() const { return ToolCopiesBelow(temp.path()).empty(); }
 
+    // "Compile only" while no file may grow past 1 KB, so that a copy breaks
+    // off halfway, as on a full disk, even for root; the one message it shows.
+    std::string CompileOnAFullDisk() {
+        window = RecordingGenSink();
+        {
+            FileSizeLimit limit(1024);
+            CompileOnly(window);
+        }
+        EXPECT_EQ(window.messages.size(), 1u);
+        const std::string text = window.messages.empty() ? "" : window.messages[0].text;
+        EXPECT_NE(text.find(kCompilationFailed), std::string::npos) << text;
+        return text;
+    }
+
     std::vector<std::string> MessageTexts() const {
         std::vector<std::string> texts;
         for (const RecordedMessage& message : window.messages) {
@@ -193,19 +207,11 @@ TEST_F(SaveAndCompileTest, ACopyOfTheTrafficThatCannotBeWrittenStopsTheCompile) 
     const std::string traffic = ReadFile(TrafficFile());
     const std::string previous = ReadFile(PreviousFile());
     ASSERT_GT(traffic.size(), 1024u);
-    window = RecordingGenSink();
-    {
-        // The copy breaks off halfway, as on a full disk, even for root.
-        FileSizeLimit limit(1024);
-        CompileOnly(window);
-    }
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].text.rfind("The simulator's traffic file could not be kept as "
-                                            "C:\\FS2002\\SCENEDB\\ATC\\PREVIOUS_TRAFFIC.BGL: ",
-                                            0),
-              0u)
-        << window.messages[0].text;
-    EXPECT_NE(window.messages[0].text.find(kCompilationFailed), std::string::npos);
+    const std::string refusal = CompileOnAFullDisk();
+    EXPECT_TRUE(
+        refusal.starts_with("The simulator's traffic file could not be kept as "
+                            "C:\\FS2002\\SCENEDB\\ATC\\PREVIOUS_TRAFFIC.BGL: "))
+        << refusal;
     EXPECT_TRUE(ReadFile(TrafficFile()) == traffic);
     EXPECT_TRUE(ReadFile(PreviousFile()) == previous);
     EXPECT_EQ(AtcFileNames(),
@@ -224,19 +230,11 @@ TEST_F(SaveAndCompileTest, NoCompileReplacesTheOriginalTrafficBeforeItIsBackedUp
     SaveOnly(results, window);
 
     ASSERT_GT(original.size(), 1024u);
-    window = RecordingGenSink();
-    {
-        // The copy breaks off halfway, as on a full disk, even for root.
-        FileSizeLimit limit(1024);
-        CompileOnly(window);
-    }
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].text.rfind("The simulator's traffic file could not be backed up "
-                                            "as C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL",
-                                            0),
-              0u)
-        << window.messages[0].text;
-    EXPECT_NE(window.messages[0].text.find(kCompilationFailed), std::string::npos);
+    const std::string refusal = CompileOnAFullDisk();
+    EXPECT_TRUE(
+        refusal.starts_with("The simulator's traffic file could not be backed up as "
+                            "C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL"))
+        << refusal;
     EXPECT_EQ(ReadFile(TrafficFile()), original);
     EXPECT_FALSE(fs::exists(backup));
 

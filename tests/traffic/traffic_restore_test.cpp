@@ -69,26 +69,14 @@ TEST_F(TrafficRestore, PutsEachCopyBackAndKeepsIt) {
     const struct {
         TrafficCopy copy;
         const std::string& restored;
-        std::string question;
-        std::string told;
+        std::string what;
+        std::string name;
     } cases[] = {
-        {TrafficCopy::Original, original,
-         std::string("Replace the simulator's traffic file ") + kTrafficName +
-             " with the original traffic kept in " + kBackupName +
-             "? The traffic it holds now will be gone.",
-         std::string("The original traffic is back in ") + kTrafficName + ", and " + kBackupName +
-             " stays as it was. Import the traffic again, so that the next generation starts "
-             "from it."},
-        {TrafficCopy::Previous, previous,
-         std::string("Replace the simulator's traffic file ") + kTrafficName +
-             " with the previous traffic kept in " + kPreviousName +
-             "? The traffic it holds now will be gone.",
-         std::string("The previous traffic is back in ") + kTrafficName + ", and " + kPreviousName +
-             " stays as it was. Import the traffic again, so that the next generation starts "
-             "from it."},
+        {TrafficCopy::Original, original, "original traffic", kBackupName},
+        {TrafficCopy::Previous, previous, "previous traffic", kPreviousName},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.question);
+        SCOPED_TRACE(c.what);
         WriteFile(Traffic(), last);
         window = RecordingTrafficWindow();
         EXPECT_TRUE(TrafficCopyExists("C:\\FS2002", c.copy));
@@ -96,8 +84,14 @@ TEST_F(TrafficRestore, PutsEachCopyBackAndKeepsIt) {
         EXPECT_EQ(RestoreTraffic(c.copy, window), RestoreOutcome::Restored);
 
         EXPECT_EQ(Describe(window.common.messages),
-                  (std::vector<std::string>{"question|Velmora|" + c.question,
-                                            "information|Velmora|" + c.told}));
+                  (std::vector<std::string>{
+                      "question|Velmora|Replace the simulator's traffic file " +
+                          std::string(kTrafficName) + " with the " + c.what + " kept in " + c.name +
+                          "? The traffic it holds now will be gone.",
+                      "information|Velmora|The " + c.what + " is back in " + kTrafficName +
+                          ", and " + c.name +
+                          " stays as it was. Import the traffic again, so that the next generation "
+                          "starts from it."}));
         EXPECT_TRUE(ReadFile(Traffic()) == c.restored);
         EXPECT_TRUE(ReadFile(Atc() / "BACKUP_TRAFFIC.BGL") == original);
         EXPECT_EQ(ReadFile(Atc() / "PREVIOUS_TRAFFIC.BGL"), previous);
