@@ -59,6 +59,18 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return operator new(size);
 }
+// std::stable_sort takes its buffer through these; they must meet the same
+// delete as the others.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return operator new(size, std::nothrow);
+}
 // GCC takes the free() below for a mismatch once operator new is inlined
 // into it; both sides are this file's own.
 #pragma GCC diagnostic push
@@ -76,6 +88,12 @@ void operator delete(void* memory, std::size_t) noexcept {
     operator delete(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept {
+    operator delete(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    operator delete(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
     operator delete(memory);
 }
 #pragma GCC diagnostic pop

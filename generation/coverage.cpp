@@ -1,22 +1,7 @@
 #include "generation/coverage.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
-
-int& OutcomeCounts::operator[](FlightOutcome outcome) {
-    switch (outcome) {
-        case FlightOutcome::National:
-            return national;
-        case FlightOutcome::Worldwide:
-            return worldwide;
-        case FlightOutcome::GeneralAviation:
-            return generalAviation;
-        case FlightOutcome::NoReplacement:
-            break;
-    }
-    return noReplacement;
-}
 
 // The flights of each combination of a category and the countries visited.
 // A flight costs one look into an open table; the combinations are expanded
@@ -85,7 +70,7 @@ class CoverageTally::FlightGroups {
     bool Matches(uint32_t key, uint32_t category, const uint32_t* countries,
                  size_t countryCount) const {
         return keys_[key] == category && keys_[key + 1] == countryCount &&
-               std::memcmp(keys_.data() + key + 2, countries, countryCount * sizeof(uint32_t)) == 0;
+               std::equal(countries, countries + countryCount, keys_.begin() + key + 2);
     }
     void Grow() {
         std::vector<Slot> slots(std::max<size_t>(64, slots_.size() * 2));

@@ -37,7 +37,19 @@ struct OutcomeCounts {
     int Chosen() const { return national + worldwide + generalAviation; }
     // The flights whose old aircraft had a category.
     int Searched() const { return Chosen() + noReplacement; }
-    int& operator[](FlightOutcome outcome);
+    int& operator[](FlightOutcome outcome) {
+        switch (outcome) {
+            case FlightOutcome::National:
+                return national;
+            case FlightOutcome::Worldwide:
+                return worldwide;
+            case FlightOutcome::GeneralAviation:
+                return generalAviation;
+            case FlightOutcome::NoReplacement:
+                break;
+        }
+        return noReplacement;
+    }
     int operator[](FlightOutcome outcome) const {
         return const_cast<OutcomeCounts&>(*this)[outcome];
     }
