@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <system_error>
 
 #include "core/tool_config.h"
 #include "simulator/carried_tools.h"
+#include "simulator/file_io.h"
 #include "simulator/host_path.h"
 #include "simulator/interrupts.h"
 #include "simulator/run_command.h"
@@ -60,23 +62,43 @@ FileStamp StampOf(const std::filesystem::path& file) {
     return stamp;
 }
 
+// The simulator's folder is in the prefix, and the original traffic is kept:
+// never compile over it while no copy of it exists (after an import of the
+// text files alone no backup was ever made).
+bool SimulatorReadyForCompile(GenWindowSink& window, std::string& root) {
+    root = GetSimulatorRoot();
+    std::filesystem::path hostRoot;
+    std::string reason;
+    if (!LocateSimulatorFolder(root, hostRoot, reason)) {
+        return Refuse(window, reason + " " + kCompilationFailed);
+    }
+    if (BackUpTrafficFile(root, reason) == TrafficBackup::Failed) {
+        return Refuse(window, BackupFailureText(root, reason) + " " + kCompilationFailed);
+    }
+    // The copy of the traffic it replaces goes beside the backup; a full disk
+    // shows only when it is written.
+    const std::filesystem::path traffic = ResolveHostPath(root + kTrafficFile);
+    std::error_code error;
+    if (!traffic.empty() && std::filesystem::is_regular_file(traffic, error) &&
+        !CanReplaceFile(ResolveHostPath(root + kPreviousFile))) {
+        return Refuse(window, "The simulator's traffic file could not be kept as " + root +
+                                  kPreviousFile + ": its folder cannot be written to. " +
+                                  kCompilationFailed);
+    }
+    return true;
+}
+
 bool RunCompiler(bool showConsole, GenWindowSink& window) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
         return false;
     }
     BusyCursor busy(window);
-    const std::string root = GetSimulatorRoot();
-    std::filesystem::path hostRoot;
+    std::string root;
+    if (!SimulatorReadyForCompile(window, root)) {
+        return false;
+    }
     std::string reason;
-    if (!LocateSimulatorFolder(root, hostRoot, reason)) {
-        return Refuse(window, reason + " " + kCompilationFailed);
-    }
-    // Never over the original traffic while no copy of it exists: after an
-    // import of the text files alone no backup was ever made.
-    if (BackUpTrafficFile(root, reason) == TrafficBackup::Failed) {
-        return Refuse(window, BackupFailureText(root, reason) + " " + kCompilationFailed);
-    }
     // The traffic this compile replaces, for "Restore previous traffic".
     PreviousTraffic previous;
     if (!previous.Keep(root, reason)) {
@@ -130,7 +152,9 @@ bool RunCompiler(bool showConsole, GenWindowSink& window) {
         return Refuse(window, "The compiler ended without writing the simulator's traffic file " +
                                   root + kTrafficFile + ". " + kCompilationFailed +
                                   " If tools.cfg names the compiler, check that Wine reaches the "
-                                  "working folder through a drive of the prefix (winecfg).");
+                                  "working folder through a drive of the prefix (winecfg), and "
+                                  "that the registry's 32-bit view (Wow6432Node) names the same "
+                                  "simulator folder as its 64-bit one.");
     }
     if (!kept) {
         return Refuse(window,
@@ -144,6 +168,12 @@ bool RunCompiler(bool showConsole, GenWindowSink& window) {
 }
 
 }  // namespace
+
+bool ReadyToCompile(GenWindowSink& window) {
+    std::string root;
+    return CheckToolForStage(kToolTrafficCompiler, window) &&
+           SimulatorReadyForCompile(window, root);
+}
 
 bool CompileTraffic(bool showConsole, GenWindowSink& window) {
     const bool compiled = RunCompiler(showConsole, window);

@@ -349,12 +349,15 @@ TEST_F(WriteFailures, TheTrafficCopiesChangeNothingWhereTheyCannotBeWritten) {
         std::string lastLine;
         std::string errorBox;
         std::string errorDetail;
+        // Refused before the text files were saved, as a read-only folder
+        // shows before anything is written.
+        bool refusedBeforeSaving = false;
     } cases[] = {
         {"a compile, its copy's folder read-only", Constraint::ReadOnly, atc, compile,
          "Generation: Generation complete. 2000 plans generated.",
          "The simulator's traffic file could not be kept as "
          "C:\\FS2002\\SCENEDB\\ATC\\PREVIOUS_TRAFFIC.BGL: ",
-         "The compilation failed, so the simulator's traffic was not changed."},
+         "The compilation failed, so the simulator's traffic was not changed.", true},
         {"a compile, its copy's folder on a full disk", Constraint::Full, atc, compile,
          "Generation: Generation complete. 2000 plans generated.",
          "The simulator's traffic file could not be kept as "
@@ -381,6 +384,7 @@ TEST_F(WriteFailures, TheTrafficCopiesChangeNothingWhereTheyCannotBeWritten) {
         SCOPED_TRACE(c.what);
         sample_.RestoreWork();
         const FolderSnapshot before = Snapshot(atc);
+        const FolderSnapshot work = WithoutReport(Snapshot(sample_.work()));
         TempDir after;
         const ProgramRun run = RunCliConstrained(c.constraint, c.folder, 0, after.path(),
                                                  sample_.work(), sample_.prefix(), c.arguments);
@@ -393,5 +397,9 @@ TEST_F(WriteFailures, TheTrafficCopiesChangeNothingWhereTheyCannotBeWritten) {
         EXPECT_EQ(Differences(before, Snapshot(atc)), std::vector<std::string>{});
         EXPECT_EQ(Differences(Snapshot(c.folder), Snapshot(after.path())),
                   std::vector<std::string>{});
+        if (c.refusedBeforeSaving) {
+            EXPECT_EQ(Differences(work, WithoutReport(Snapshot(sample_.work()))),
+                      std::vector<std::string>{});
+        }
     }
 }
