@@ -8,6 +8,7 @@
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/generate_traffic.h"
 #include "generation/save_and_compile.h"
+#include "generation/summary_dialog.h"
 #include "simulator/run_command.h"
 #include "simulator/traffic_file_names.h"
 #include "ui_gen_traffic_dialog.h"
@@ -34,6 +35,7 @@ CGenTraffic::CGenTraffic(const CTrafficDatabase& database, QWidget* parent)
 
     connect(ui_->id1019, &QPushButton::clicked, this, &CGenTraffic::OnGenerate);
     connect(ui_->id1023, &QPushButton::clicked, this, &CGenTraffic::OnViewReport);
+    connect(ui_->showSummary, &QPushButton::clicked, this, &CGenTraffic::OnSummary);
     connect(ui_->id1025, &QPushButton::clicked, this, &CGenTraffic::OnEditAircraft);
     connect(ui_->id1026, &QPushButton::clicked, this, &CGenTraffic::OnEditFlightPlans);
     connect(ui_->id1020, &QPushButton::clicked, this, &CGenTraffic::OnSaveOnly);
@@ -124,7 +126,9 @@ void CGenTraffic::FillAircraftList(const std::vector<AircraftListRow>& rows) {
 }
 
 void CGenTraffic::EnableResultButtons() {
-    for (QWidget* button : {ui_->id1023, ui_->id1020, ui_->id1022}) {
+    for (QWidget* button :
+         {static_cast<QWidget*>(ui_->id1023), static_cast<QWidget*>(ui_->showSummary),
+          static_cast<QWidget*>(ui_->id1020), static_cast<QWidget*>(ui_->id1022)}) {
         runner_.Enable(*button);
     }
 }
@@ -149,6 +153,14 @@ void CGenTraffic::OnGenerate() {
 
 void CGenTraffic::OnViewReport() {
     runner_.Run({}, [this] { OpenInEditor(*this, "notepad report.txt"); });
+}
+
+// The summary window reads the results: the window must not close under it.
+void CGenTraffic::OnSummary() {
+    runner_.Run({}, [this] {
+        CSummaryDlg summary(results_.coverage, this);
+        summary.exec();
+    });
 }
 
 void CGenTraffic::OnEditAircraft() {

@@ -24,6 +24,7 @@
 
 #include "core/traffic_database.h"
 #include "core/window_sink.h"
+#include "generation/coverage.h"
 #include "traffic/traffic_records.h"
 
 // What one generation run produced. It belongs to the window or program that
@@ -36,6 +37,8 @@ struct GenerationResults {
     std::map<std::string, NewAircraft> newAircraft;
     // Flights per chosen title.
     std::map<std::string, int> flightCounts;
+    // What became of the flights, counted as they were decided.
+    CoverageSummary coverage;
 };
 
 enum class DistributionMethod { Evenly, Randomly };
@@ -80,3 +83,9 @@ class RuntimeRandom {
 bool ReplaceTrafficAircraft(const CTrafficDatabase& database, DistributionMethod method,
                             uint32_t seed, std::ostream& report, WindowSink& window,
                             GenerationResults& results);
+
+// The same without counting the coverage, which stays empty: what the
+// counting is held to, byte for byte and in time.
+bool ReplaceTrafficAircraftUncounted(const CTrafficDatabase& database, DistributionMethod method,
+                                     uint32_t seed, std::ostream& report, WindowSink& window,
+                                     GenerationResults& results);

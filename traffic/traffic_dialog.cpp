@@ -1,6 +1,7 @@
 #include "traffic/traffic_dialog.h"
 
 #include "app/qt_message_presenter.h"
+#include "simulator/simulator_root.h"
 #include "ui_traffic_dialog.h"
 
 namespace {
@@ -25,6 +26,11 @@ CTraffic::CTraffic(CTrafficDatabase& database, QWidget* parent)
     ui_->hideCompiler->setChecked(true);
     connect(ui_->import, &QPushButton::clicked, this, &CTraffic::OnImportTraffic);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->restoreOriginal, &QPushButton::clicked, this,
+            [this] { OnRestore(TrafficCopy::Original); });
+    connect(ui_->restorePrevious, &QPushButton::clicked, this,
+            [this] { OnRestore(TrafficCopy::Previous); });
+    EnableRestoreButtons();
     OpenAtDialogUnits(*this, 264, 178, true);
     // Each column a third of the list, less a pixel, at every width.
     KeepColumnProportions(*ui_->airportList, [columns = airports_->columnCount()](int width) {
@@ -58,6 +64,34 @@ void CTraffic::SetAirportRows(const std::vector<TrafficAirportRow>& rows) {
     airports_->SetRows(std::move(cells));
 }
 
+bool CTraffic::AskOkCancel(const std::string& text, const std::string& caption) {
+    return AskWindowQuestion(this, text, caption);
+}
+
 void CTraffic::OnImportTraffic() {
+    if (runner_.running()) {
+        return;
+    }
     runner_.Run(QStringLiteral("importing"), [this] { ImportTraffic(*this, database_); });
+    // The first import makes the backup. Asked once the run has given the
+    // buttons back, which would otherwise undo the answer.
+    EnableRestoreButtons();
+}
+
+void CTraffic::OnRestore(TrafficCopy copy) {
+    if (runner_.running()) {
+        return;
+    }
+    runner_.Run(QStringLiteral("restoring the traffic"),
+                [this, copy] { RestoreTraffic(copy, *this); });
+    EnableRestoreButtons();
+}
+
+void CTraffic::EnableRestoreButtons() {
+    // Looked up quietly: a window that merely opens must not end the program
+    // over a registry that no longer names the simulator.
+    int failure = 0;
+    const std::optional<std::string> root = FindSimulatorRoot(failure);
+    ui_->restoreOriginal->setEnabled(root && TrafficCopyExists(*root, TrafficCopy::Original));
+    ui_->restorePrevious->setEnabled(root && TrafficCopyExists(*root, TrafficCopy::Previous));
 }

@@ -8,13 +8,15 @@
 #include "app/dialog_support.h"
 #include "core/traffic_database.h"
 #include "traffic/traffic_import.h"
+#include "traffic/traffic_restore.h"
 
 namespace Ui {
 class CTraffic;
 }
 
 // The third stage: imports the simulator's existing AI traffic and lists the
-// airports its legs use, the busiest first.
+// airports its legs use, the busiest first; and puts the traffic file back as
+// the first import found it, or as it was before the last compile.
 class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     Q_OBJECT
 
@@ -30,12 +32,16 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     void SetStatusBox(const std::string& text) override;
     bool HideCompiler() const override;
     void SetAirportRows(const std::vector<TrafficAirportRow>& rows) override;
+    bool AskOkCancel(const std::string& text, const std::string& caption) override;
 
   protected:
     void done(int result) override;
 
   private:
     void OnImportTraffic();
+    void OnRestore(TrafficCopy copy);
+    // Each restore button is usable while its copy is there.
+    void EnableRestoreButtons();
 
     CTrafficDatabase& database_;
     std::string statusText_;

@@ -30,9 +30,15 @@ class RecordingTrafficWindow : public TrafficWindowSink {
         common.events.push_back("statusText: " + text);
         statusText = text;
     }
+    bool AskOkCancel(const std::string& text, const std::string& caption) override {
+        common.events.push_back("ask: " + text);
+        common.messages.push_back({text, caption, MessageIcon::Question});
+        return answerOk;
+    }
 
     RecordingSink common;
     bool hideCompiler = true;
+    bool answerOk = true;
     std::vector<TrafficAirportRow> rows;
     std::string statusText;
 };

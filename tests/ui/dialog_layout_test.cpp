@@ -17,6 +17,7 @@
 #include "app/main_dialog.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/gen_traffic_dialog.h"
+#include "generation/summary_dialog.h"
 #include "tests/ui/ui_test_support.h"
 #include "traffic/traffic_dialog.h"
 
@@ -158,6 +159,15 @@ const Window kWindows[] = {
      "1021",
      [](int width) {
          return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
+     }},
+    {"summary", 440, 330,
+     [](Fixture&) {
+         CoverageSummary summary;
+         summary.totals = {11144, 4761, 7095, 3};
+         summary.categories = {{"Narrow-body Jet", {5860, 2346, 0, 3}}};
+         summary.countries = {{"United States", 825}};
+         summary.installNext = {{"Narrow-body Jet", "SPEEDBIRD", "United Kingdom", 130}};
+         return std::make_unique<CSummaryDlg>(summary, nullptr);
      }},
     {"flights", 396, 145,
      [](Fixture& f) {

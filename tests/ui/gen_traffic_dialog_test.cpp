@@ -17,6 +17,7 @@
 #include "app/main_dialog.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/gen_traffic_dialog.h"
+#include "generation/summary_dialog.h"
 #include "simulator/host_path.h"
 #include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
@@ -27,7 +28,8 @@ using ui_testing::RunWithModal;
 namespace {
 
 // The buttons of the right-hand column and the bottom, by number.
-const char* const kButtons[] = {"1019", "1023", "1025", "1026", "1020", "1022", "1027", "2"};
+const char* const kButtons[] = {"1019", "1023", "showSummary", "1025", "1026",
+                                "1020", "1022", "1027",        "2"};
 
 QStringList Rows(const QTreeView& list) {
     const QAbstractItemModel* model = list.model();
@@ -174,6 +176,50 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(list.columnWidth(0), list.viewport()->width() / 2);
         QCOMPARE(list.columnWidth(1), list.viewport()->width() / 2);
         QVERIFY(dialog.findChild<QPushButton*>("1")->isDefault());
+    }
+
+    // Every figure where it belongs: the totals with their shares of the
+    // flights searched, a row per category with a bar per outcome, the
+    // countries and the airlines to install, names kept as their bytes.
+    void summaryWindowShowsTheCountsItIsGiven() {
+        CoverageSummary summary;
+        summary.totals = {30, 6, 3, 1};
+        summary.dropped = 2;
+        summary.categories = {{"Jet", {20, 5, 0, 0}}, {"Turboprop", {10, 1, 3, 1}}};
+        summary.countries = {{"C\xf4te d'Ivoire", 7}, {"", 2}};
+        summary.installNext = {{"Jet", "AIRFRANS", "France", 4}};
+        CSummaryDlg dialog(summary, nullptr);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Generation summary"));
+        QCOMPARE(SummaryFigures(dialog), QStringList({"42", "30", "2"}));
+        QStringList totals;
+        for (const char* name : {"worldwideFlights", "generalAviationFlights",
+                                 "noReplacementFlights", "droppedFlights"}) {
+            totals << dialog.findChild<QLabel*>(name)->text();
+        }
+        QCOMPARE(totals, QStringList({"6", "3", "1", "2"}));
+
+        const QTreeView& categories = *dialog.findChild<QTreeView*>("categoryTable");
+        QCOMPARE(Rows(categories), QStringList({"Jet|25|80.0 %|20.0 %|0.0 %|0.0 %",
+                                                "Turboprop|15|66.7 %|6.7 %|20.0 %|6.7 %"}));
+        QCOMPARE(categories.model()->index(1, 4).data(ShareBarDelegate::kShareRole).toDouble(),
+                 0.2);
+        QCOMPARE(
+            categories.model()->index(1, 4).data(ShareBarDelegate::kBarColourRole).value<QColor>(),
+            OutcomeColour(FlightOutcome::GeneralAviation));
+        QVERIFY(dynamic_cast<ShareBarDelegate*>(categories.itemDelegate()));
+
+        const QTreeView& countries = *dialog.findChild<QTreeView*>("countryList");
+        QCOMPARE(Rows(countries),
+                 QStringList({"C\u00f4te d'Ivoire|7", "(airports not in the directory)|2"}));
+        QCOMPARE(countries.model()->index(0, 0).data(ByteRowModel::kBytesRole).toByteArray(),
+                 QByteArray("C\xf4te d'Ivoire"));
+        QCOMPARE(Rows(*dialog.findChild<QTreeView*>("installList")),
+                 QStringList({"Jet|AIRFRANS|France|4"}));
+        QVERIFY(dialog.findChild<QLabel*>("installNote")->text().contains("the most"));
+
+        ui_testing::Press(dialog, "close");
+        QVERIFY(!dialog.isVisible());
     }
 
     void closeDiscardsTheResults() {
@@ -335,6 +381,9 @@ class GenTrafficDialogTest : public QObject {
         int flightsRows = -1;
         int expectedFlightsRows = -2;
         bool resultsKeptByClose = true;
+        QString summaryCaption;
+        QStringList summaryShown;
+        QStringList expectedSummary;
         const auto caption = RunWithModal(
             [&] { ui_testing::Press(imported.main, "generate"); },
             [&](QDialog& window) {
@@ -354,6 +403,16 @@ class GenTrafficDialogTest : public QObject {
                 QCOMPARE(Sorted(Rows(list)), CountedTitles(dialog));
                 QCOMPARE(NotMostFlownFirst(Rows(list)), QString());
                 QVERIFY(std::filesystem::exists(imported.sample.work() / "report.txt"));
+
+                // The summary of this run, as the run counted it.
+                const CoverageSummary coverage = dialog.results().coverage;
+                expectedSummary = {QString::number(coverage.Flights()),
+                                   QString::number(coverage.totals.national),
+                                   QString::number(int(coverage.categories.size()))};
+                summaryCaption =
+                    RunWithModal([&] { ui_testing::Press(dialog, "showSummary"); },
+                                 [&](QDialog& summary) { summaryShown = SummaryFigures(summary); })
+                        .value_or(kNoWindow);
 
                 // The flights window of the first row, the most flown title.
                 const std::string title = list.model()
@@ -399,8 +458,10 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(opened, QStringList({"Generate", "Close"}));
         QCOMPARE(whileRunning, QStringList());
         QVERIFY(!methodWhileRunning);
-        QCOMPARE(afterEvenly,
-                 QStringList({"Generate", "View Report", "Save Only", "Save && Compile", "Close"}));
+        QCOMPARE(afterEvenly, QStringList({"Generate", "View Report", "Summary", "Save Only",
+                                           "Save && Compile", "Close"}));
+        QCOMPARE(summaryCaption, QStringLiteral("Generation summary"));
+        QCOMPARE(summaryShown, expectedSummary);
         QVERIFY(afterRandomly.size() > 1);
         QCOMPARE(NotMostFlownFirst(afterRandomly), QString());
         QCOMPARE(rowsWhenTheSecondRunBegan, 0);
@@ -493,7 +554,7 @@ class GenTrafficDialogTest : public QObject {
                          ui_testing::Press(dialog, "1027");
                          consoleForCompileOnly = console.console() != nullptr;
                      });
-        QCOMPARE(afterSave.size(), 8);
+        QCOMPARE(afterSave.size(), 9);
         QCOMPARE(LineCount(imported.sample.work() / "FlightPlans.txt"), planLines);
         QVERIFY(LineCount(imported.sample.work() / "Aircraft.txt") > 0);
 
@@ -519,6 +580,15 @@ class GenTrafficDialogTest : public QObject {
     }
 
   private:
+    // The figures every summary window shows first: all flights, the
+    // national ones, the rows of categories.
+    static QStringList SummaryFigures(QDialog& summary) {
+        return {
+            summary.findChild<QLabel*>("allFlights")->text(),
+            summary.findChild<QLabel*>("nationalFlights")->text(),
+            QString::number(summary.findChild<QTreeView*>("categoryTable")->model()->rowCount())};
+    }
+
     template <class Widget>
     static Widget& find(CGenTraffic& dialog, const char* name) {
         auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
