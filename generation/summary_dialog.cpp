@@ -163,6 +163,9 @@ CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent) : QDia
     grid->addWidget(all, row, 2);
     grid->setColumnStretch(1, 1);
     layout->addWidget(totals);
+    // On a small screen with a large font the totals scroll rather than
+    // push the lists and the Close button off the screen.
+    ScrollTexts(*layout, layout->indexOf(totals), {totals}, 0);
 
     // The categories, each outcome's share of the category's flights as a bar.
     QStringList headings = {QStringLiteral("Category"), QStringLiteral("Flights")};
@@ -228,6 +231,7 @@ CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent) : QDia
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     installLayout->addWidget(note);
+    ScrollTexts(*installLayout, installLayout->indexOf(note), {note}, 0);
     lists->addWidget(installGroup, 3);
     layout->addLayout(lists, 3);
 
@@ -240,33 +244,34 @@ CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent) : QDia
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
-    OpenAtDialogUnits(*this, 440, 330, true);
-}
-
-CSummaryDlg::~CSummaryDlg() = default;
-
-void CSummaryDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (columnsSet_) {
-        return;
-    }
-    columnsSet_ = true;
-    // Figures as wide as they need, names and bars share the rest.
+    // Tall enough for a dozen rows of each list; its note and totals scroll
+    // where the screen is smaller.
+    OpenAtDialogUnits(*this, 440, 390, true);
+    // Figures as wide as they need, names and bars share the rest, at every
+    // width of the window.
     const auto share = [](QTreeView& list, int firstShared, int lastShared) {
-        const int columns = list.model()->columnCount();
-        int rest = list.viewport()->width();
-        for (int column = 0; column < columns; ++column) {
-            list.resizeColumnToContents(column);
-            if (column < firstShared || column > lastShared) {
-                rest -= list.columnWidth(column);
+        KeepColumnProportions(list, [&list, firstShared, lastShared](int width) {
+            // Public only where the view is taken as any item view.
+            const QAbstractItemView& view = list;
+            QList<int> widths;
+            int rest = width;
+            for (int column = 0; column < list.model()->columnCount(); ++column) {
+                widths << std::max(view.sizeHintForColumn(column),
+                                   list.header()->sectionSizeHint(column));
+                if (column < firstShared || column > lastShared) {
+                    rest -= widths.back();
+                }
             }
-        }
-        const int each = rest / (lastShared - firstShared + 1);
-        for (int column = firstShared; column <= lastShared; ++column) {
-            list.setColumnWidth(column, std::max(each, list.header()->sectionSizeHint(column)));
-        }
+            const int each = rest / (lastShared - firstShared + 1);
+            for (int column = firstShared; column <= lastShared; ++column) {
+                widths[column] = std::max(each, list.header()->sectionSizeHint(column));
+            }
+            return widths;
+        });
     };
     share(*categories_, 2, 5);
     share(*countries_, 0, 0);
     share(*installs_, 1, 2);
 }
+
+CSummaryDlg::~CSummaryDlg() = default;

@@ -35,12 +35,8 @@ class CSummaryDlg : public QDialog {
     CSummaryDlg(const CoverageSummary& summary, QWidget* parent);
     ~CSummaryDlg() override;
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-
   private:
     QTreeView* categories_ = nullptr;
     QTreeView* countries_ = nullptr;
     QTreeView* installs_ = nullptr;
-    bool columnsSet_ = false;
 };

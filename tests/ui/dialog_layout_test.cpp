@@ -160,7 +160,7 @@ const Window kWindows[] = {
      [](int width) {
          return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
      }},
-    {"summary", 440, 330,
+    {"summary", 440, 390,
      [](Fixture&) {
          CoverageSummary summary;
          summary.totals = {11144, 4761, 7095, 3};
