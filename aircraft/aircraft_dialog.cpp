@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "aircraft/airline_list.h"
-#include "app/qt_message_presenter.h"
 #include "simulator/run_command.h"
 #include "simulator/simulator_root.h"
+#include "ui/qt_message_presenter.h"
 #include "ui_aircraft_dialog.h"
 
 namespace {
@@ -128,12 +128,14 @@ class VariationListModel : public QAbstractTableModel {
     std::vector<AircraftEntry*> entries_;
 };
 
-CAircraftDialog::CAircraftDialog(CTrafficDatabase& database, QWidget* parent)
+CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
+                                 CategoryTable& categories, QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
-      database_(database),
+      aircraftModels_(aircraftModels),
+      categories_(categories),
       ui_(std::make_unique<Ui::CAircraftDialog>()) {
-    database_.aircraftModels().clear();
+    aircraftModels_.clear();
     ui_->setupUi(this);
     variations_ = new VariationListModel(this);
     ui_->list->setModel(variations_);
@@ -233,11 +235,11 @@ void CAircraftDialog::OnImportAircraft() {
     }
     variations_->Clear();
     ui_->list->setEnabled(false);
-    ImportAircraft(database_, GetSimulatorRoot(), *this);
+    ImportAircraft(aircraftModels_, categories_, GetSimulatorRoot(), *this);
 }
 
 void CAircraftDialog::OnOpenAirClass() {
-    RunCommand("notepad air_class.cfg", false, false);
+    RunCommand("notepad air_class.cfg", RunMode::Detached, Console::Hidden);
 }
 
 void CAircraftDialog::OnGenerateAirlines() {
@@ -245,11 +247,11 @@ void CAircraftDialog::OnGenerateAirlines() {
     if (!guard) {
         return;
     }
-    GenerateAirlinesFile(database_.aircraftModels(), GetSimulatorRoot(), *this);
+    GenerateAirlinesFile(aircraftModels_, GetSimulatorRoot(), *this);
 }
 
-// A type node lists the variations of its manufacturer and type, whatever
-// category they are under; any other node, or none, leaves the list empty.
+// A type node lists the variations of its manufacturer and type; any other
+// node, or none, leaves the list empty.
 void CAircraftDialog::OnTreeSelectionChanged() {
     const QList<QTreeWidgetItem*> selected = ui_->tree->selectedItems();
     const QTreeWidgetItem* node = selected.isEmpty() ? nullptr : selected.front();
@@ -258,17 +260,8 @@ void CAircraftDialog::OnTreeSelectionChanged() {
         ui_->list->setEnabled(false);
         return;
     }
-    const std::string type = ItemBytes(node);
-    const std::string manufacturer = ItemBytes(node->parent());
-    std::vector<AircraftEntry*> rows;
-    for (AircraftModel& model : database_.aircraftModels()) {
-        for (auto& [title, entry] : model.variations) {
-            if (entry.uiManufacturer == manufacturer && entry.uiType == type) {
-                rows.push_back(&entry);
-            }
-        }
-    }
-    variations_->Fill(std::move(rows));
+    variations_->Fill(
+        VariationsOfType(aircraftModels_, ItemBytes(node->parent()), ItemBytes(node)));
     ui_->list->setEnabled(true);
 }
 
@@ -277,5 +270,6 @@ void CAircraftDialog::OnListDoubleClicked(const QPoint& position) {
     if (!index.isValid()) {
         return;
     }
-    RunCommand(BuildEditorCommand(variations_->Entry(index.row()).location), false, false);
+    RunCommand(BuildEditorCommand(variations_->Entry(index.row()).location), RunMode::Detached,
+               Console::Hidden);
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "airports/directory_tree.h"
-#include "app/qt_message_presenter.h"
+#include "ui/qt_message_presenter.h"
 #include "ui_scenery_dialog.h"
 
 namespace {
@@ -25,11 +25,10 @@ CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& ima
       images_(images),
       ui_(std::make_unique<Ui::CSceneryDialog>()) {
     ui_->setupUi(this);
-    ui_->id1011->setText(kHelpText);
-    connect(ui_->id1006, &QPushButton::clicked, this, &CSceneryDialog::OnImportFromFs);
-    connect(ui_->id1007, &QPushButton::clicked, this, &CSceneryDialog::OnLoadCached);
-    connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);
-    NameControlsByNumber(*this);
+    ui_->helpText->setText(kHelpText);
+    connect(ui_->importFromFs, &QPushButton::clicked, this, &CSceneryDialog::OnImportFromFs);
+    connect(ui_->loadCached, &QPushButton::clicked, this, &CSceneryDialog::OnLoadCached);
+    connect(ui_->close, &QPushButton::clicked, this, &QDialog::accept);
     OpenAtDialogUnits(*this, 262, 263, true);
 }
 
@@ -42,11 +41,11 @@ void CSceneryDialog::done(int result) {
 }
 
 void CSceneryDialog::SetStatusBox(const std::string& text) {
-    ui_->id1008->setText(ToDisplayText(text));
+    ui_->statusBox->setText(ToDisplayText(text));
 }
 
 void CSceneryDialog::DeleteAllTreeItems() {
-    ui_->id1009->clear();
+    ui_->directoryTree->clear();
 }
 
 // The items are built away from the view and handed over in one go: a
@@ -67,7 +66,7 @@ void CSceneryDialog::FillDirectoryTree(const AirportDirectory& directory) {
         lastAtDepth.resize(depth);
         lastAtDepth.push_back(item);
     }
-    ui_->id1009->addTopLevelItems(topLevel);
+    ui_->directoryTree->addTopLevelItems(topLevel);
 }
 
 void CSceneryDialog::OnImportFromFs() {

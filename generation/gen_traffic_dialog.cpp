@@ -3,42 +3,41 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "app/qt_message_presenter.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/generate_traffic.h"
 #include "generation/save_and_compile.h"
 #include "simulator/run_command.h"
 #include "simulator/traffic_file_names.h"
+#include "ui/qt_message_presenter.h"
 #include "ui_gen_traffic_dialog.h"
 
-CGenTraffic::CGenTraffic(const CTrafficDatabase& database, QWidget* parent)
+CGenTraffic::CGenTraffic(const ImportedRecords& records, QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
-      database_(database),
+      records_(records),
       ui_(std::make_unique<Ui::CGenTraffic>()) {
     ui_->setupUi(this);
     aircraft_ =
         new ByteRowModel({QStringLiteral("Aircraft Title"), QStringLiteral("Fl. freq.")}, this);
-    ui_->id1021->setModel(aircraft_);
-    SetUpReportView(*ui_->id1021);
-    ui_->id1021->viewport()->installEventFilter(this);
-    ui_->id1028->setChecked(true);
+    ui_->aircraftList->setModel(aircraft_);
+    SetUpReportView(*ui_->aircraftList);
+    ui_->aircraftList->viewport()->installEventFilter(this);
+    ui_->hideCompiler->setChecked(true);
     // The box keeps its entries in alphabetical order, so "Evenly" comes
     // first and is the one selected.
-    ui_->id1029->addItem(QStringLiteral("Randomly"));
-    ui_->id1029->addItem(QStringLiteral("Evenly"));
-    ui_->id1029->model()->sort(0);
-    ui_->id1029->setCurrentIndex(0);
+    ui_->methodBox->addItem(QStringLiteral("Randomly"));
+    ui_->methodBox->addItem(QStringLiteral("Evenly"));
+    ui_->methodBox->model()->sort(0);
+    ui_->methodBox->setCurrentIndex(0);
 
-    connect(ui_->id1019, &QPushButton::clicked, this, &CGenTraffic::OnGenerate);
-    connect(ui_->id1023, &QPushButton::clicked, this, &CGenTraffic::OnViewReport);
-    connect(ui_->id1025, &QPushButton::clicked, this, &CGenTraffic::OnEditAircraft);
-    connect(ui_->id1026, &QPushButton::clicked, this, &CGenTraffic::OnEditFlightPlans);
-    connect(ui_->id1020, &QPushButton::clicked, this, &CGenTraffic::OnSaveOnly);
-    connect(ui_->id1022, &QPushButton::clicked, this, &CGenTraffic::OnSaveAndCompile);
-    connect(ui_->id1027, &QPushButton::clicked, this, &CGenTraffic::OnCompileOnly);
-    connect(ui_->id2, &QPushButton::clicked, this, &QDialog::reject);
-    NameControlsByNumber(*this);
+    connect(ui_->generate, &QPushButton::clicked, this, &CGenTraffic::OnGenerate);
+    connect(ui_->viewReport, &QPushButton::clicked, this, &CGenTraffic::OnViewReport);
+    connect(ui_->editAircraft, &QPushButton::clicked, this, &CGenTraffic::OnEditAircraft);
+    connect(ui_->editFlightPlans, &QPushButton::clicked, this, &CGenTraffic::OnEditFlightPlans);
+    connect(ui_->saveOnly, &QPushButton::clicked, this, &CGenTraffic::OnSaveOnly);
+    connect(ui_->saveAndCompile, &QPushButton::clicked, this, &CGenTraffic::OnSaveAndCompile);
+    connect(ui_->compileOnly, &QPushButton::clicked, this, &CGenTraffic::OnCompileOnly);
+    connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
     OpenAtDialogUnits(*this, 329, 222, true);
 }
 
@@ -56,16 +55,16 @@ void CGenTraffic::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!columnsSet_) {
         columnsSet_ = true;
-        const int width = ui_->id1021->viewport()->width();
-        ui_->id1021->setColumnWidth(0, static_cast<int>(width * 0.8));
-        ui_->id1021->setColumnWidth(1, static_cast<int>(width * 0.2));
+        const int width = ui_->aircraftList->viewport()->width();
+        ui_->aircraftList->setColumnWidth(0, static_cast<int>(width * 0.8));
+        ui_->aircraftList->setColumnWidth(1, static_cast<int>(width * 0.2));
     }
 }
 
 // Double-clicks below the last row count too: they open the flights of no
 // aircraft. The list's headings are not part of its viewport.
 bool CGenTraffic::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->id1021->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == ui_->aircraftList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         OnAircraftDoubleClicked(static_cast<QMouseEvent*>(event)->position().toPoint());
         return true;
     }
@@ -73,15 +72,15 @@ bool CGenTraffic::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CGenTraffic::SetStatusBox(const std::string& text) {
-    ui_->id1008->setText(ToDisplayText(text));
+    ui_->progressBox->setText(ToDisplayText(text));
 }
 
-std::string CGenTraffic::DistributionMethodText() {
-    return ui_->id1029->currentText().toStdString();
+DistributionMethod CGenTraffic::SelectedMethod() {
+    return MethodFromText(ui_->methodBox->currentText().toStdString());
 }
 
-bool CGenTraffic::HideCompilerTicked() {
-    return ui_->id1028->isChecked();
+bool CGenTraffic::HideCompiler() const {
+    return ui_->hideCompiler->isChecked();
 }
 
 void CGenTraffic::ClearAircraftList() {
@@ -101,15 +100,15 @@ void CGenTraffic::FillAircraftList(const std::vector<AircraftListRow>& rows) {
 }
 
 void CGenTraffic::EnableResultButtons() {
-    ui_->id1023->setEnabled(true);
-    ui_->id1020->setEnabled(true);
-    ui_->id1022->setEnabled(true);
+    ui_->viewReport->setEnabled(true);
+    ui_->saveOnly->setEnabled(true);
+    ui_->saveAndCompile->setEnabled(true);
 }
 
 void CGenTraffic::EnableSavedFileButtons() {
-    ui_->id1025->setEnabled(true);
-    ui_->id1026->setEnabled(true);
-    ui_->id1027->setEnabled(true);
+    ui_->editAircraft->setEnabled(true);
+    ui_->editFlightPlans->setEnabled(true);
+    ui_->compileOnly->setEnabled(true);
 }
 
 bool CGenTraffic::AskOkCancel(const std::string& text, const std::string& caption) {
@@ -121,27 +120,27 @@ void CGenTraffic::OnGenerate() {
     if (!guard) {
         return;
     }
-    GenerateTraffic(database_, *this, results_, MillisecondTickCount());
+    GenerateTraffic(records_, *this, results_, MillisecondTickCount());
 }
 
 void CGenTraffic::OnViewReport() {
     ReentryGuard guard(running_);
     if (guard) {
-        RunCommand("notepad report.txt", false, false);
+        RunCommand("notepad report.txt", RunMode::Detached, Console::Hidden);
     }
 }
 
 void CGenTraffic::OnEditAircraft() {
     ReentryGuard guard(running_);
     if (guard) {
-        RunCommand(BuildEditorCommand(kAircraftFileName), false, false);
+        RunCommand(BuildEditorCommand(kAircraftFileName), RunMode::Detached, Console::Hidden);
     }
 }
 
 void CGenTraffic::OnEditFlightPlans() {
     ReentryGuard guard(running_);
     if (guard) {
-        RunCommand(BuildEditorCommand(kFlightPlansFileName), false, false);
+        RunCommand(BuildEditorCommand(kFlightPlansFileName), RunMode::Detached, Console::Hidden);
     }
 }
 
@@ -173,13 +172,13 @@ void CGenTraffic::OnAircraftDoubleClicked(const QPoint& position) {
     if (!guard) {
         return;
     }
-    const QModelIndex row = ui_->id1021->indexAt(position);
+    const QModelIndex row = ui_->aircraftList->indexAt(position);
     const std::string title = row.isValid() ? aircraft_->Cell(row.row(), 0) : std::string();
     std::unique_ptr<CFlightsByAcDlg> flights;
     {
         BusyCursor busy(*this);
-        flights = std::make_unique<CFlightsByAcDlg>(database_, title, results_.newPlanLines,
-                                                    results_.newAircraft, this);
+        flights = std::make_unique<CFlightsByAcDlg>(
+            records_.airportDirectory, title, results_.newPlanLines, results_.newAircraft, this);
     }
     flights->exec();
 }

@@ -1,6 +1,6 @@
 #include "traffic/traffic_dialog.h"
 
-#include "app/qt_message_presenter.h"
+#include "ui/qt_message_presenter.h"
 #include "ui_traffic_dialog.h"
 
 namespace {
@@ -10,10 +10,14 @@ const QString kHelpText = QStringLiteral(
 
 }  // namespace
 
-CTraffic::CTraffic(CTrafficDatabase& database, QWidget* parent)
+CTraffic::CTraffic(const AirportDirectory& directory,
+                   std::map<std::string, TrafficAircraft>& trafficAircraft,
+                   std::vector<FlightPlan>& flightPlans, QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
-      database_(database),
+      directory_(directory),
+      trafficAircraft_(trafficAircraft),
+      flightPlans_(flightPlans),
       ui_(std::make_unique<Ui::CTraffic>()) {
     ui_->setupUi(this);
     airports_ = new ByteRowModel(
@@ -70,5 +74,5 @@ void CTraffic::OnImportTraffic() {
     if (!guard) {
         return;
     }
-    ImportTraffic(*this, database_);
+    ImportTraffic(*this, directory_, trafficAircraft_, flightPlans_);
 }

@@ -34,7 +34,7 @@ std::string FlightText(const std::set<std::string>& visitedAirports,
 
 }  // namespace
 
-bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, DistributionMethod method,
+bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, DistributionMethod method,
                                      uint32_t seed, std::ostream& report, WindowSink& window,
                                      GenerationResults& results) {
     RuntimeRandom random(seed);
@@ -42,13 +42,13 @@ bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, Distribut
     std::set<std::string> reportedTitles;
     std::set<std::string> reportedKeys;
     size_t processed = 0;
-    const size_t flights = database.flightPlans().size();
+    const size_t flights = records.flightPlans.size();
     std::string lastProgress;
 
-    for (const FlightPlan& plan : database.flightPlans()) {
+    for (const FlightPlan& plan : records.flightPlans) {
         ++processed;
-        const auto old = database.trafficAircraft().find(plan.aircraftKey);
-        if (old == database.trafficAircraft().end()) {
+        const auto old = records.trafficAircraft.find(plan.aircraftKey);
+        if (old == records.trafficAircraft.end()) {
             if (reportedKeys.insert(plan.aircraftKey).second) {
                 report << "Unable to find aircraft '" << plan.aircraftKey
                        << "' in Aircraft.txt, therefore all flights it performed will not be "
@@ -61,7 +61,7 @@ bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, Distribut
             continue;
         }
         const std::string& oldTitle = old->second.title;
-        const std::string category = FindTrafficCategory(database.categories(), oldTitle);
+        const std::string category = FindTrafficCategory(records.categories, oldTitle);
         if (category.empty()) {
             if (!reportedTitles.count(oldTitle)) {
                 const std::string text = "Unable to determine what category '" + oldTitle +
@@ -79,7 +79,7 @@ bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, Distribut
         }
 
         const std::vector<const AircraftModel*> candidates =
-            FindCandidateModels(database.aircraftModels(), category);
+            FindCandidateModels(records.aircraftModels, category);
         const int modelCount = static_cast<int>(candidates.size());
         if (modelCount == 0) {
             report << "zero matching aircraft\r\n";
@@ -97,13 +97,13 @@ bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, Distribut
             }
             for (const std::string& airport : visitedAirports) {
                 AirportEntry entry;
-                database.airportDirectory().LookupAirport(airport, entry);
+                records.airportDirectory.LookupAirport(airport, entry);
                 visitedCountries.insert(entry.country);
             }
             while (allowedAirlines.empty()) {
                 for (const std::string& country : visitedCountries) {
                     if (const auto* airlines =
-                            database.airportDirectory().FindCountryAirlines(country)) {
+                            records.airportDirectory.FindCountryAirlines(country)) {
                         allowedAirlines.insert(airlines->begin(), airlines->end());
                     }
                 }

@@ -8,9 +8,12 @@
 
 #include "aircraft/aircraft_dialog.h"
 #include "app/main_dialog.h"
+#include "app/traffic_database.h"
 #include "tests/support/programs.h"
 #include "tests/support/wine_prefix.h"
 #include "tests/ui/ui_test_support.h"
+
+using ui_testing::Find;
 
 namespace {
 
@@ -58,7 +61,7 @@ class AircraftDialogTest : public QObject {
     void opensEmptyAndEmptiesTheCatalogue() {
         CTrafficDatabase database;
         database.aircraftModels().push_back({});
-        CAircraftDialog dialog(database, nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
         dialog.show();
         QVERIFY(database.aircraftModels().empty());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Aircraft"));
@@ -66,11 +69,11 @@ class AircraftDialogTest : public QObject {
         QCOMPARE(tree(dialog).topLevelItemCount(), 0);
         QVERIFY(!list(dialog).isEnabled());
         QCOMPARE(list(dialog).model()->rowCount(), 0);
-        QVERIFY(!button(dialog, "generateAirlines").isEnabled());
+        QVERIFY(!Find<QPushButton>(dialog, "generateAirlines").isEnabled());
         for (const char* name : {"openAirClass", "importAircraft", "close"}) {
-            QVERIFY2(button(dialog, name).isEnabled(), name);
+            QVERIFY2(Find<QPushButton>(dialog, name).isEnabled(), name);
         }
-        const QString help = dialog.findChild<QLabel*>(QStringLiteral("helpText"))->text();
+        const QString help = Find<QLabel>(dialog, "helpText").text();
         QVERIFY(help.startsWith(QStringLiteral("This dialog window imports yout Flight")));
         QVERIFY(help.contains(QStringLiteral("double-click  aircraft in the list vew")));
         QVERIFY(
@@ -92,7 +95,7 @@ class AircraftDialogTest : public QObject {
     // that are not UTF-8 show as Windows-1252.
     void treeNodesByLevelInAlphabeticalOrder() {
         CTrafficDatabase database;
-        CAircraftDialog dialog(database, nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
         dialog.AddCategoryTreeNodes("Jet", "Boeing", "737-400");
         dialog.AddCategoryTreeNodes("Jet", "Airbus", "A321");
         dialog.AddCategoryTreeNodes("Jet", "boeing", "737-800");
@@ -129,7 +132,7 @@ class AircraftDialogTest : public QObject {
     // and sets useForAi.
     void selectingATypeListsItsVariationsWithTheirCheckBoxes() {
         CTrafficDatabase database;
-        CAircraftDialog dialog(database, nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
         dialog.show();
         database.aircraftModels() = {
             Model("Jet", {Variation("B737 KLM", "Boeing", "737", "KLM", "C:\\a\\aircraft.cfg"),
@@ -178,7 +181,7 @@ class AircraftDialogTest : public QObject {
         testing_support::WriteFile(simulator.work() / "air_class.cfg", "[Jet]\nBOEING\n");
         testing_support::ScopedEnv winePrefix("WINEPREFIX", simulator.prefix().string());
         testing_support::ScopedCurrentDir inWork(simulator.work());
-        QTest::mouseClick(&button(dialog, "importAircraft"), Qt::LeftButton);
+        QTest::mouseClick(&Find<QPushButton>(dialog, "importAircraft"), Qt::LeftButton);
         QCOMPARE(list(dialog).model()->rowCount(), 0);
         QVERIFY(!list(dialog).isEnabled());
         QVERIFY(database.aircraftModels().empty());
@@ -199,7 +202,7 @@ class AircraftDialogTest : public QObject {
         testing_support::ScopedCurrentDir inWork(root / "work");
 
         CTrafficDatabase database;
-        CAircraftDialog dialog(database, nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
         dialog.show();
         database.aircraftModels() = {
             Model("Jet", {Variation("B737 BA", "Boeing", "737", "BA",
@@ -213,7 +216,7 @@ class AircraftDialogTest : public QObject {
         QTest::mouseDClick(rowsArea, Qt::LeftButton, {}, row.center());
         QCOMPARE(editor.NextFileOpened(), cfg.string());
 
-        QTest::mouseClick(&button(dialog, "openAirClass"), Qt::LeftButton);
+        QTest::mouseClick(&Find<QPushButton>(dialog, "openAirClass"), Qt::LeftButton);
         QCOMPARE(editor.NextFileOpened(), (root / "work" / "air_class.cfg").string());
     }
 
@@ -245,14 +248,12 @@ class AircraftDialogTest : public QObject {
         QStringList shown;
         QString airlinesMessage;
         const auto caption = ui_testing::RunWithModal(
-            [&] {
-                QTest::mouseClick(main.findChild<QPushButton*>("aircraftImport"), Qt::LeftButton);
-            },
+            [&] { QTest::mouseClick(&Find<QPushButton>(main, "aircraftImport"), Qt::LeftButton); },
             [&](QDialog& window) {
                 auto& dialog = dynamic_cast<CAircraftDialog&>(window);
-                QVERIFY(!button(dialog, "generateAirlines").isEnabled());
-                QTest::mouseClick(&button(dialog, "importAircraft"), Qt::LeftButton);
-                QVERIFY(button(dialog, "generateAirlines").isEnabled());
+                QVERIFY(!Find<QPushButton>(dialog, "generateAirlines").isEnabled());
+                QTest::mouseClick(&Find<QPushButton>(dialog, "importAircraft"), Qt::LeftButton);
+                QVERIFY(Find<QPushButton>(dialog, "generateAirlines").isEnabled());
                 for (int i = 0; i < tree(dialog).topLevelItemCount(); ++i) {
                     categories << tree(dialog).topLevelItem(i)->text(0);
                 }
@@ -267,7 +268,7 @@ class AircraftDialogTest : public QObject {
                 tree(dialog).setCurrentItem(node(dialog, {"Unknown", "Velmora Works", "VT-1"}));
                 shown = rows(dialog);
 
-                QTest::mouseClick(&button(dialog, "generateAirlines"), Qt::LeftButton);
+                QTest::mouseClick(&Find<QPushButton>(dialog, "generateAirlines"), Qt::LeftButton);
                 if (!messages.shown.empty()) {
                     airlinesMessage = QString::fromStdString(messages.shown.back().text);
                 }
@@ -291,7 +292,7 @@ class AircraftDialogTest : public QObject {
         QVERIFY(airlines.find("CAFE\r\n") != std::string::npos);
         QVERIFY(airlines.find("VELMORA\r\n") != std::string::npos);
 
-        const QString status = main.findChild<QLabel*>("aircraftStatus")->text();
+        const QString status = Find<QLabel>(main, "aircraftStatus").text();
         QVERIFY2(QRegularExpression(
                      QStringLiteral(
                          "^Import succeeded\\. \\d+ airlines, \\d+ models, \\d+ variations\\.$"))
@@ -304,15 +305,8 @@ class AircraftDialogTest : public QObject {
     }
 
   private:
-    static QTreeWidget& tree(CAircraftDialog& dialog) {
-        return *dialog.findChild<QTreeWidget*>(QStringLiteral("tree"));
-    }
-    static QTreeView& list(CAircraftDialog& dialog) {
-        return *dialog.findChild<QTreeView*>(QStringLiteral("list"));
-    }
-    static QPushButton& button(CAircraftDialog& dialog, const char* name) {
-        return *dialog.findChild<QPushButton*>(QString::fromLatin1(name));
-    }
+    static QTreeWidget& tree(CAircraftDialog& dialog) { return Find<QTreeWidget>(dialog, "tree"); }
+    static QTreeView& list(CAircraftDialog& dialog) { return Find<QTreeView>(dialog, "list"); }
     static QTreeWidgetItem* node(CAircraftDialog& dialog, const std::vector<std::string>& path) {
         QTreeWidgetItem* found = tree(dialog).invisibleRootItem();
         for (const std::string& text : path) {

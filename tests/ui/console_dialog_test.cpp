@@ -3,7 +3,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/console_dialog.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/console_dialog.h"
+
+using ui_testing::Find;
 
 class ConsoleDialogTest : public QObject {
     Q_OBJECT
@@ -15,9 +18,9 @@ class ConsoleDialogTest : public QObject {
     void linesAreJoinedFromThePiecesOfOutput() {
         CConsoleDialog console("C:\\tools\\qor1A.exe /np", nullptr);
         QCOMPARE(console.windowTitle(), QStringLiteral("C:\\tools\\qor1A.exe /np"));
-        auto* text = console.findChild<QPlainTextEdit*>("consoleText");
-        auto* state = console.findChild<QLabel*>("consoleState");
-        auto* close = console.findChild<QPushButton*>("close");
+        auto* text = &Find<QPlainTextEdit>(console, "consoleText");
+        auto* state = &Find<QLabel>(console, "consoleState");
+        auto* close = &Find<QPushButton>(console, "close");
         QCOMPARE(state->text(), QStringLiteral("Running..."));
         QVERIFY(!close->isEnabled());
 

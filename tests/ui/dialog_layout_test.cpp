@@ -9,12 +9,13 @@
 
 #include "aircraft/aircraft_dialog.h"
 #include "airports/scenery_dialog.h"
-#include "app/dialog_support.h"
 #include "app/main_dialog.h"
+#include "app/traffic_database.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/gen_traffic_dialog.h"
 #include "tests/ui/ui_test_support.h"
 #include "traffic/traffic_dialog.h"
+#include "ui/dialog_support.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ const Window kWindows[] = {
     {"main", 320, 297, [](Fixture&) { return std::make_unique<CMainDialog>(); }},
     {"aircraft", 408, 287,
      [](Fixture& f) {
-         auto window = std::make_unique<CAircraftDialog>(f.database, nullptr);
+         auto window = std::make_unique<CAircraftDialog>(f.database.aircraftModels(),
+                                                         f.database.categories(), nullptr);
          window->AddCategoryTreeNodes("Jet", "Boeing", "737-400");
          return window;
      }},
@@ -113,21 +115,24 @@ const Window kWindows[] = {
      }},
     {"traffic", 264, 178,
      [](Fixture& f) {
-         auto window = std::make_unique<CTraffic>(f.database, nullptr);
+         auto window =
+             std::make_unique<CTraffic>(f.database.airportDirectory(), f.database.trafficAircraft(),
+                                        f.database.flightPlans(), nullptr);
          window->SetAirportRows({{"EGLL", "London Heathrow", "United Kingdom", 12}});
          window->SetStatusBox("Loaded 120 AI aircraft, 2300 plans, 9000 legs");
          return window;
      }},
     {"generation", 329, 222,
      [](Fixture& f) {
-         auto window = std::make_unique<CGenTraffic>(f.database, nullptr);
+         auto window = std::make_unique<CGenTraffic>(f.database.records(), nullptr);
          window->FillAircraftList({{"Boeing 737-400 British Airways", 1}});
          return window;
      }},
     {"flights", 396, 145,
      [](Fixture& f) {
-         return std::make_unique<CFlightsByAcDlg>(f.database, "Boeing 737-400 British Airways",
-                                                  f.newPlanLines, f.newAircraft, nullptr);
+         return std::make_unique<CFlightsByAcDlg>(f.database.airportDirectory(),
+                                                  "Boeing 737-400 British Airways", f.newPlanLines,
+                                                  f.newAircraft, nullptr);
      }},
 };
 

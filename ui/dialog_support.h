@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/qt_message_presenter.h"
 #include "core/window_sink.h"
+#include "ui/qt_message_presenter.h"
 
 class QDialog;
 class QFont;
@@ -29,11 +29,6 @@ QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits);
 // the size its layout needs when that is larger, so that no text is cut at any
 // font or scale. A window without a list or tree keeps that size.
 void OpenAtDialogUnits(QDialog& window, int widthUnits, int heightUnits, bool resizable);
-
-// Designer needs identifiers for object names, so the forms call a numbered
-// control "idNNNN"; at run time it answers to its number alone ("NNNN"),
-// which is what tests and scripts look it up by.
-void NameControlsByNumber(QWidget& window);
 
 // One flag per window, set while one of its procedures runs. A procedure lets
 // the window's events run now and then; a command or close request that

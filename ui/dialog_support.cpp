@@ -1,4 +1,4 @@
-#include "app/dialog_support.h"
+#include "ui/dialog_support.h"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -6,7 +6,6 @@
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTreeView>
 #include <algorithm>
@@ -34,8 +33,9 @@ constexpr int kTreeImageCount = 6;
 
 QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits) {
     const QFontMetrics metrics(font);
-    // The average width is taken over the alphabet, as the dialog units of
-    // the desktop the program comes from are, not the font's own figure.
+    // The average width is taken over the alphabet, not the font's own
+    // figure, which fonts work out each in their own way: the sizes of the
+    // windows in dialog units were measured against the alphabet.
     static const QString alphabet =
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int averageWidth = (metrics.horizontalAdvance(alphabet) + 26) / 52;
@@ -62,16 +62,6 @@ void OpenAtDialogUnits(QDialog& window, int widthUnits, int heightUnits, bool re
     window.resize(size);
     if (!resizable) {
         window.setFixedSize(size);
-    }
-}
-
-void NameControlsByNumber(QWidget& window) {
-    static const QRegularExpression numbered(QStringLiteral("^id([0-9]+)$"));
-    for (QWidget* control : window.findChildren<QWidget*>()) {
-        const QRegularExpressionMatch match = numbered.match(control->objectName());
-        if (match.hasMatch()) {
-            control->setObjectName(match.captured(1));
-        }
     }
 }
 

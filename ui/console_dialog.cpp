@@ -1,4 +1,4 @@
-#include "app/console_dialog.h"
+#include "ui/console_dialog.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -11,11 +11,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/qt_message_presenter.h"
+#include "ui/qt_message_presenter.h"
 
 namespace {
 
-// A console of the desktop the tools come from: 80 columns, 25 lines.
+// 80 columns by 25 lines: the tools lay their output out for a console of
+// that size.
 constexpr int kColumns = 80;
 constexpr int kLines = 25;
 
