@@ -33,7 +33,7 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
 
     // What the generation, the save and the compilation do to the window.
     void SetStatusBox(const std::string& text) override;
-    // "Evenly" or "Randomly", as the method box shows it.
+    // The method the box shows, "Evenly" or "Randomly".
     DistributionMethod SelectedMethod() override;
     bool HideCompiler() const override;
     void ClearAircraftList() override;

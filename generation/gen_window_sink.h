@@ -19,12 +19,10 @@ struct AircraftListRow {
 // "Generate new traffic". The status box of WindowSink is its progress box.
 // The Qt window implements it, the batch program answers it on the terminal,
 // tests record it.
-class GenWindowSink : public WindowSink {
+class GenWindowSink : public CompilerWindowSink {
   public:
     // The method chosen in the distribution method box.
     virtual DistributionMethod SelectedMethod() = 0;
-    // Whether "Hide Compiler" is ticked: the compiler then runs unseen.
-    virtual bool HideCompiler() const = 0;
 
     virtual void ClearAircraftList() = 0;
     // Shows the rows in the order given, the most flown title first.

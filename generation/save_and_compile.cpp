@@ -145,7 +145,7 @@ void SaveAndCompile(const GenerationResults& results, GenWindowSink& window) {
     }
     SaveTrafficFiles(results, window);
     if (window.AskOkCancel(kSavedCompileQuestion, kProductName)) {
-        CompileTraffic(window.HideCompiler() ? Console::Hidden : Console::Shown, window);
+        CompileTraffic(window.CompilerConsole(), window);
     }
 }
 

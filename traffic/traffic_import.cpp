@@ -142,8 +142,8 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
             window.ShowMessage(error, kProductName, MessageIcon::Error);
             return false;
         }
-        started = RunCommand(tool.command() + " /np", RunMode::WaitForEnd,
-                             window.HideCompiler() ? Console::Hidden : Console::Shown, exitCode);
+        started = RunCommand(tool.command() + " /np", RunMode::WaitForEnd, window.CompilerConsole(),
+                             exitCode);
         if (started && tool.StartFailed(exitCode)) {
             startFailure = tool.StartFailureText(exitCode);
         }

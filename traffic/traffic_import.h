@@ -27,12 +27,11 @@ struct TrafficAirportRow {
 };
 
 // What the traffic import needs of the window that runs it, beyond the
-// progress line, messages, events and busy cursor of every window. The
-// traffic window implements it, and so does the batch program.
-class TrafficWindowSink : public WindowSink {
+// progress line, messages, events and busy cursor of every window and the
+// "Hide Compiler" box of the decompiler. The traffic window implements it,
+// and so does the batch program.
+class TrafficWindowSink : public CompilerWindowSink {
   public:
-    // Whether "Hide Compiler" is checked: the decompiler then runs unseen.
-    virtual bool HideCompiler() const = 0;
     // Replaces every row of the airport list with `rows`, shown in this
     // order (the import hands them over sorted, the most legs first).
     virtual void SetAirportRows(const std::vector<TrafficAirportRow>& rows) = 0;
