@@ -135,8 +135,10 @@ class BatchGenerationWindow : public BatchWindow<GenWindowSink> {
     const CliOptions& options_;
 };
 
-void PrintStage(const char* stage, const std::string& status) {
-    std::printf("%s: %s\n", stage, status.c_str());
+// A stage stopped before it began (tools.cfg refused its tool) has set no
+// status yet; its window would still say that it did not import.
+void PrintStage(const char* stage, const std::string& status, const char* notImported = "") {
+    std::printf("%s: %s\n", stage, status.empty() ? notImported : status.c_str());
     std::fflush(stdout);
 }
 
@@ -175,7 +177,7 @@ int RunBatch(const CliOptions& options) {
                                           ? LoadCached(database.airportDirectory(), window)
                                           : ImportAfd(database.airportDirectory(), window);
         window.EndProgressLine();
-        PrintStage("Scenery", window.statusText);
+        PrintStage("Scenery", window.statusText, "Not Inmported.");
         if (!imported.complete()) {
             return kExitStageFailed;
         }
@@ -194,7 +196,7 @@ int RunBatch(const CliOptions& options) {
                 : ImportTraffic(window, database.airportDirectory(), database.trafficAircraft(),
                                 database.flightPlans());
         window.EndProgressLine();
-        PrintStage("Traffic", window.statusText);
+        PrintStage("Traffic", window.statusText, "Import Failed");
         if (!imported.complete()) {
             return kExitStageFailed;
         }
@@ -217,7 +219,9 @@ int RunBatch(const CliOptions& options) {
     if (options.output == CliOptions::Output::NoSave) {
         return kExitComplete;
     }
-    if (!HasPlansToSave(results, window)) {
+    // What the compile would refuse is refused before the text files change.
+    if (!HasPlansToSave(results, window) ||
+        (options.output == CliOptions::Output::Compile && !ReadyToCompile(window))) {
         return kExitStageFailed;
     }
     SaveTrafficFiles(results, window);

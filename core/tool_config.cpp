@@ -311,6 +311,22 @@ bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::s
     return true;
 }
 
+bool CheckToolForStage(int number, WindowSink& window) {
+    ToolConfig config;
+    std::string error;
+    if (!LoadToolConfig(config, error)) {
+        window.ShowMessage(error, kProductName, MessageIcon::Error);
+        return false;
+    }
+    if (auto it = config.tools.find(number); it != config.tools.end()) {
+        if (std::string problem = CheckLine(number, it->second); !problem.empty()) {
+            window.ShowMessage(problem, kProductName, MessageIcon::Error);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool LoadToolConfigForStage(int number, WindowSink& window, ToolConfig& config) {
     std::string error;
     if (!LoadToolConfig(config, error)) {

@@ -111,3 +111,7 @@ bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::s
 // tools.cfg, tells its problems in one warning box, and checks the tool's
 // line. False after an error box of `window`; the stage then does not run.
 bool LoadToolConfigForStage(int number, WindowSink& window, ToolConfig& config);
+
+// The same checks without the warning box, for a run that must know before
+// it starts what the stage would refuse.
+bool CheckToolForStage(int number, WindowSink& window);

@@ -59,23 +59,33 @@ FileStamp StampOf(const std::filesystem::path& file) {
     return stamp;
 }
 
+// The simulator's folder is in the prefix, and the original traffic is kept:
+// never compile over it while no copy of it exists (after an import of the
+// text files alone no backup was ever made).
+bool SimulatorReadyForCompile(GenWindowSink& window, std::string& root) {
+    root = GetSimulatorRoot();
+    std::filesystem::path hostRoot;
+    std::string reason;
+    if (!LocateSimulatorFolder(root, hostRoot, reason)) {
+        return Refuse(window, reason + " " + kCompilationFailed);
+    }
+    if (BackUpTrafficFile(root, reason) == TrafficBackup::Failed) {
+        return Refuse(window, BackupFailureText(root, reason) + " " + kCompilationFailed);
+    }
+    return true;
+}
+
 bool RunCompiler(Console console, GenWindowSink& window) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
         return false;
     }
     BusyCursor busy(window);
-    const std::string root = GetSimulatorRoot();
-    std::filesystem::path hostRoot;
+    std::string root;
+    if (!SimulatorReadyForCompile(window, root)) {
+        return false;
+    }
     std::string reason;
-    if (!LocateSimulatorFolder(root, hostRoot, reason)) {
-        return Refuse(window, reason + " " + kCompilationFailed);
-    }
-    // Never over the original traffic while no copy of it exists: after an
-    // import of the text files alone no backup was ever made.
-    if (BackUpTrafficFile(root, reason) == TrafficBackup::Failed) {
-        return Refuse(window, BackupFailureText(root, reason) + " " + kCompilationFailed);
-    }
     const std::filesystem::path traffic = ResolveHostPath(root + kTrafficFile);
     const FileStamp before = StampOf(traffic);
     int exitCode = 0;
@@ -109,13 +119,21 @@ bool RunCompiler(Console console, GenWindowSink& window) {
         return Refuse(window, "The compiler ended without writing the simulator's traffic file " +
                                   root + kTrafficFile + ". " + kCompilationFailed +
                                   " If tools.cfg names the compiler, check that Wine reaches the "
-                                  "working folder through a drive of the prefix (winecfg).");
+                                  "working folder through a drive of the prefix (winecfg), and "
+                                  "that the registry's 32-bit view (Wow6432Node) names the same "
+                                  "simulator folder as its 64-bit one.");
     }
     window.ShowMessage(kCompilationFinished, kProductName, MessageIcon::Information);
     return true;
 }
 
 }  // namespace
+
+bool ReadyToCompile(GenWindowSink& window) {
+    std::string root;
+    return CheckToolForStage(kToolTrafficCompiler, window) &&
+           SimulatorReadyForCompile(window, root);
+}
 
 bool CompileTraffic(Console console, GenWindowSink& window) {
     const bool compiled = RunCompiler(console, window);

@@ -42,6 +42,12 @@ bool CompileTraffic(Console console, GenWindowSink& window);
 // then empty the simulator's traffic.
 bool HasPlansToSave(const GenerationResults& results, WindowSink& window);
 
+// What CompileTraffic would refuse before it runs the compiler (tools.cfg's
+// line, the simulator's folder, the backup, which it makes when there is none),
+// checked with the same boxes, so that a run that saves and then compiles can
+// stop before it changes the text files.
+bool ReadyToCompile(GenWindowSink& window);
+
 // "Save Only": saves, then says how to go on.
 void SaveOnly(const GenerationResults& results, GenWindowSink& window);
 // "Save && Compile": saves, then compiles when the user answers OK, with the

@@ -3,6 +3,7 @@
 // cache, airlines.cfg, the traffic text files, the traffic file and its
 // backup are byte for byte what they were.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,14 +211,25 @@ pid_t StartCli(const fs::path& work, const fs::path& prefix, const fs::path& tmp
 // runs extract their tools into.
 std::vector<std::string> ProcessesOf(const fs::path& tmpdir) {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        const fs::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string command((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+        // A process may end while it is looked at; its file then reads as
+        // nothing (ESRCH).
+        std::string command;
+        const int fd = open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        char buffer[4096];
+        for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+            command.append(buffer, static_cast<size_t>(got));
+        }
+        close(fd);
         if (command.find(tmpdir.string()) != std::string::npos) {
             found.push_back(name + ": " + command);
         }

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -159,6 +161,21 @@ RecordingPresenter::~RecordingPresenter() {
 void RecordingPresenter::ShowMessage(const std::string& text, const std::string& caption,
                                      MessageIcon icon) {
     messages.push_back({text, caption, icon});
+}
+
+std::string FileFingerprint(const fs::path& path) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error))) {
+        return "(missing)";
+    }
+    const std::string bytes = ReadFile(path);
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : bytes) {
+        hash = (hash ^ byte) * 0x100000001b3ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::to_string(bytes.size()) + " bytes, FNV-1a " + hex;
 }
 
 std::vector<std::string> TextLines(const std::string& text) {

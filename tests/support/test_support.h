@@ -33,6 +33,10 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // be opened or read.
 std::string ReadFile(const std::filesystem::path& path);
 
+// A short stand-in for a file's bytes, for comparing large files in a
+// readable failure: its size and a 64-bit FNV-1a hash, or "(missing)".
+std::string FileFingerprint(const std::filesystem::path& path);
+
 // The lines of a text, CR LF or LF alike, without their line ends.
 std::vector<std::string> TextLines(const std::string& text);
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aircraft/aircraft_import.h"
@@ -23,6 +24,7 @@
 #include "core/text.h"
 #include "simulator/host_path.h"
 #include "simulator/simulator_root.h"
+#include "simulator/wine_installation.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "tools/formats/afd_file.h"
@@ -270,9 +272,17 @@ TEST_F(SampleInstallation, IsAWinePrefixThatNamesTheSimulatorRoot) {
     EXPECT_EQ(ReadFile(Prefix() / "userdef.reg"),
               "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\.Default\n\n"
               "#arch=win32\n");
-    const fs::path drive = Prefix() / "dosdevices" / "c:";
-    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(drive)));
-    EXPECT_EQ(fs::read_symlink(drive), fs::path("../drive_c"));
+    // The drives wineboot makes, so that Wine runs the original tools in the
+    // work folder; and the 32-bit arch, which keeps 64-bit tools out.
+    for (const auto& [name, target] : {std::pair{"c:", "../drive_c"}, {"z:", "/"}}) {
+        const fs::path drive = Prefix() / "dosdevices" / name;
+        ASSERT_TRUE(fs::is_symlink(fs::symlink_status(drive))) << name;
+        EXPECT_EQ(fs::read_symlink(drive), fs::path(target)) << name;
+    }
+    char drive = 0;
+    EXPECT_EQ(FindWineReach(Prefix(), Sample() / "work", drive), WineReach::Reached);
+    EXPECT_EQ(drive, 'z');
+    EXPECT_EQ(ReadPrefixArch(Prefix()), PrefixArch::Win32);
 
     // The program's own lookup finds the root, and every path it forms below
     // the root in upper case reaches the sample's mixed-case folders.

@@ -1,40 +1,16 @@
 #include "tests/wine/wine_session.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string_view>
-#include <utility>
 
-#include "simulator/wine_installation.h"
+#include "tests/wine/wine_programs.h"
 
 namespace fs = std::filesystem;
 
 namespace testing_support {
 
 namespace {
-
-fs::path FindOnPath(const std::string& name) {
-    if (name.find('/') != std::string::npos) {
-        return access(name.c_str(), X_OK) == 0 ? fs::absolute(name) : fs::path();
-    }
-    const char* path = std::getenv("PATH");
-    std::string_view folders = path ? path : "/usr/bin:/bin";
-    while (!folders.empty()) {
-        const size_t colon = folders.find(':');
-        const fs::path candidate = fs::path(std::string(folders.substr(0, colon))) / name;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        folders = colon == std::string_view::npos ? "" : folders.substr(colon + 1);
-    }
-    return {};
-}
-
-const fs::path kWindowsTools = fs::path(VELMORA_BIN_DIR) / "windows";
-const fs::path kWindows32Tools = fs::path(VELMORA_BIN_DIR) / "windows32";
 
 class EndWineSession : public ::testing::Environment {
   public:
@@ -51,35 +27,13 @@ WineSession& WineSession::Get() {
 }
 
 WineSession::WineSession() {
-    // As the program itself runs it: the wine that WINE names, else PATH's.
-    wine_ = FindWineProgram().path;
-    if (wine_.empty()) {
-        reason_ =
-            "Wine is not installed (no wine on PATH, WINE unset); scripts/install-deps.sh "
-            "installs it";
+    const WinePrograms programs = FindWinePrograms();
+    reason_ = programs.missing;
+    if (!reason_.empty()) {
         return;
     }
-    wineserver_ = wine_.parent_path() / "wineserver";
-    if (access(wineserver_.c_str(), X_OK) != 0) {
-        wineserver_ = FindOnPath("wineserver");
-    }
-    if (FindWine32Support(wine_) == Wine32Support::No) {
-        reason_ = "this Wine (" + wine_.string() +
-                  ") runs no 32-bit programs; scripts/install-deps.sh installs wine32:i386";
-        return;
-    }
-    for (const auto& [folder, package] : {std::pair{kWindowsTools, "g++-mingw-w64-x86-64"},
-                                          {kWindows32Tools, "g++-mingw-w64-i686"}}) {
-        for (const char* tool : {"scdis.exe", "tcompiler.exe", "tdecompiler.exe"}) {
-            if (!fs::exists(folder / tool)) {
-                reason_ = "the Windows tools were not built into " + folder.string() +
-                          ": the build found no MinGW-w64 cross compiler for them "
-                          "(scripts/install-deps.sh installs " +
-                          package + ")";
-                return;
-            }
-        }
-    }
+    wine_ = programs.wine;
+    wineserver_ = programs.wineserver;
     // No debug output, and no offer to install Mono or Gecko, which a
     // console tool never needs.
     setenv("WINEDEBUG", "-all", 1);
@@ -107,7 +61,7 @@ WineSession::WineSession() {
 }
 
 fs::path WineSession::windowsTool(const std::string& name, int bits) const {
-    return (bits == 32 ? kWindows32Tools : kWindowsTools) / name;
+    return WindowsTool(name, bits);
 }
 
 ProgramRun WineSession::RunWine(const std::vector<std::string>& arguments,

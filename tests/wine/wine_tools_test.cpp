@@ -76,12 +76,13 @@ class WineTools : public ::testing::Test {
     // The temporary folder holds the tests' own folders too.
     bool NothingExtracted() const { return ToolCopiesBelow(temporary_.path()).empty(); }
 
-    // Installs a Windows tool where a user would keep the original, in the
-    // prefix's "C:\AI Tools", under the original's name.
-    std::string InstallInPrefix(const std::string& tool, const std::string& name) const {
+    // Installs a Windows tool, of 64 or 32 bits, where a user would keep the
+    // original, in the prefix's "C:\AI Tools", under the original's name.
+    std::string InstallInPrefix(const std::string& tool, const std::string& name,
+                                int bits = 64) const {
         const fs::path folder = session().prefix() / "drive_c" / "AI Tools";
         fs::create_directories(folder);
-        fs::copy_file(session().windowsTool(tool), folder / name,
+        fs::copy_file(session().windowsTool(tool, bits), folder / name,
                       fs::copy_options::overwrite_existing);
         return "C:\\AI Tools\\" + name;
     }
@@ -379,13 +380,15 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
     SampleInPrefix sample;
     ScopedCurrentDir inWork(sample.work());
     const std::string original = ReadFile(sample.trafficFile());
-    // A host path this time.
-    WriteFile(sample.work() / "tools.cfg",
-              "tdecompiler=" + session().windowsTool("crashing_tool.exe").string() + "\r\n");
     // The user's files of an earlier run, which a failed import gives back.
     WriteFile(sample.work() / "Aircraft.txt", "AC#1,A,\"Earlier\"\r\n");
     WriteFile(sample.work() / "FlightPlans.txt", "AC#1,N1,100%,24Hr,IFR\r\n");
-    for (int run = 1; run <= 5; ++run) {
+    for (int run = 1; run <= 10; ++run) {
+        // A host path this time, to a 64-bit and a 32-bit build in turn.
+        const int bits = run % 2 == 0 ? 32 : 64;
+        WriteFile(
+            sample.work() / "tools.cfg",
+            "tdecompiler=" + session().windowsTool("crashing_tool.exe", bits).string() + "\r\n");
         RecordingTrafficWindow window;
         TrafficRecords records;
         records.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
@@ -410,12 +413,13 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
 }
 
 // The whole program as a user runs it on a real installation: the batch
-// program, all three tools named in tools.cfg, every stage through Wine. The
-// second run names its folders on the command line instead: the prefix
-// --prefix names must reach Wine without a WINEPREFIX to inherit.
+// program, all three tools named in tools.cfg, every stage through Wine, with
+// the tools' 64-bit builds and with their 32-bit ones, as the originals are.
+// The folders are named on the command line: the prefix --prefix names must
+// reach Wine without a WINEPREFIX to inherit.
 TEST_F(WineTools, TheBatchProgramGivesWithTheOriginalToolsWhatItGivesWithTheCarriedOnes) {
     const std::vector<std::string> arguments = {"--seed=2002", "--compile", "--quiet"};
-    const char* const outputs[] = {"report.txt", "sccache.txt", "FlightPlans.txt"};
+    const char* const outputs[] = {"report.txt", "sccache.txt", "Aircraft.txt", "FlightPlans.txt"};
     ProgramRun carried;
     Lines carriedOutputs;
     std::string carriedTraffic;
@@ -430,30 +434,32 @@ TEST_F(WineTools, TheBatchProgramGivesWithTheOriginalToolsWhatItGivesWithTheCarr
     }
     ASSERT_TRUE(NothingExtracted());
 
-    SampleInPrefix sample;
-    const std::string original = ReadFile(sample.trafficFile());
-    WriteFile(sample.work() / "tools.cfg",
-              "scdis=" + InstallInPrefix("scdis.exe", "scdis.exe") +
-                  "\r\ntcompiler=" + InstallInPrefix("tcompiler.exe", "TCompiler.exe") +
-                  "\r\ntdecompiler=" + InstallInPrefix("tdecompiler.exe", "TDecompiler.exe") +
-                  "\r\n");
-    std::vector<std::string> named = arguments;
-    named.insert(named.end(),
-                 {"--work", sample.work().string(), "--prefix", session().prefix().string()});
-    TempDir elsewhere;
-    ScopedEnv noPrefix("WINEPREFIX", std::nullopt);
-    const ProgramRun run = RunProgram("velmora-cli", named, elsewhere.path(), std::nullopt);
+    for (const int bits : {64, 32}) {
+        SampleInPrefix sample;
+        const std::string original = ReadFile(sample.trafficFile());
+        WriteFile(sample.work() / "tools.cfg",
+                  "scdis=" + InstallInPrefix("scdis.exe", "scdis.exe", bits) + "\r\ntcompiler=" +
+                      InstallInPrefix("tcompiler.exe", "TCompiler.exe", bits) + "\r\ntdecompiler=" +
+                      InstallInPrefix("tdecompiler.exe", "TDecompiler.exe", bits) + "\r\n");
+        std::vector<std::string> named = arguments;
+        named.insert(named.end(),
+                     {"--work", sample.work().string(), "--prefix", session().prefix().string()});
+        TempDir elsewhere;
+        ScopedEnv noPrefix("WINEPREFIX", std::nullopt);
+        const ProgramRun run = RunProgram("velmora-cli", named, elsewhere.path(), std::nullopt);
 
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
-    EXPECT_EQ(run.out, carried.out);
-    EXPECT_EQ(run.err, carried.err);
-    for (size_t i = 0; i < carriedOutputs.size(); ++i) {
-        EXPECT_TRUE(SameBytes(ReadFile(sample.work() / outputs[i]), carriedOutputs[i]))
-            << outputs[i];
+        ASSERT_EQ(run.exitCode, 0) << bits << "-bit tools\n" << run.err;
+        EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+        EXPECT_EQ(run.out, carried.out) << bits << "-bit tools";
+        EXPECT_EQ(run.err, carried.err) << bits << "-bit tools";
+        for (size_t i = 0; i < carriedOutputs.size(); ++i) {
+            EXPECT_TRUE(SameBytes(ReadFile(sample.work() / outputs[i]), carriedOutputs[i]))
+                << bits << "-bit tools, " << outputs[i];
+        }
+        EXPECT_NE(carriedTraffic, original) << "the generation changed the traffic";
+        EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), carriedTraffic))
+            << bits << "-bit tools";
+        EXPECT_TRUE(SameBytes(ReadFile(sample.backupFile()), original)) << bits << "-bit tools";
     }
-    EXPECT_NE(carriedTraffic, original) << "the generation changed the traffic";
-    EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), carriedTraffic));
-    EXPECT_TRUE(SameBytes(ReadFile(sample.backupFile()), original));
     EXPECT_TRUE(NothingExtracted());
 }

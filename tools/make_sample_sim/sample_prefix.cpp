@@ -49,6 +49,9 @@ fs::path WritePrefix(const fs::path& prefix) {
     WriteFileBytes(prefix / "userdef.reg", UserDefaultRegistryText());
     fs::create_directories(prefix / "dosdevices");
     fs::create_symlink("../drive_c", prefix / "dosdevices" / "c:");
+    // As wineboot makes it: z: reaches every folder, the working folder the
+    // original tools run in among them.
+    fs::create_symlink("/", prefix / "dosdevices" / "z:");
     const fs::path root = prefix / "drive_c" / "FS2002";
     fs::create_directories(root);
     return root;

@@ -17,6 +17,9 @@ std::string SystemRegistryText();
 std::string UserRegistryText();
 std::string UserDefaultRegistryText();
 
-// Writes the registry files and dosdevices/c: -> ../drive_c below `prefix`
-// and returns the host folder of the simulator (drive_c/FS2002).
+// Writes the registry files and the drives of a wineboot prefix,
+// dosdevices/c: -> ../drive_c and dosdevices/z: -> /, below `prefix` and
+// returns the host folder of the simulator (drive_c/FS2002). The prefix stays
+// a 32-bit one, as simulator prefixes often are: Wine runs only 32-bit
+// programs in it.
 std::filesystem::path WritePrefix(const std::filesystem::path& prefix);
