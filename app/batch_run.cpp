@@ -15,6 +15,7 @@
 #include "simulator/simulator_root.h"
 #include "simulator/working_folder_lock.h"
 #include "traffic/traffic_import.h"
+#include "traffic/traffic_restore.h"
 
 namespace {
 
@@ -76,6 +77,13 @@ class BatchWindow : public Sink {
         }
     }
 
+  protected:
+    // A question is shown as every box is, and answered OK.
+    bool AnswerOk(const std::string& text, const std::string& caption) {
+        ShowMessage(text, caption, MessageIcon::Question);
+        return true;
+    }
+
   private:
     bool progress_;
     bool progressShown_ = false;
@@ -109,6 +117,9 @@ class BatchTrafficWindow : public BatchWindow<TrafficWindowSink> {
     bool HideCompiler() const override { return !showConsole_; }
     void SetAirportRows(const std::vector<TrafficAirportRow>&) override {}
     void SetStatusText(const std::string& text) override { statusText = text; }
+    bool AskOkCancel(const std::string& text, const std::string& caption) override {
+        return AnswerOk(text, caption);
+    }
 
     std::string statusText;
 
@@ -127,8 +138,7 @@ class BatchGenerationWindow : public BatchWindow<GenWindowSink> {
     void EnableResultButtons() override {}
     void EnableSavedFileButtons() override {}
     bool AskOkCancel(const std::string& text, const std::string& caption) override {
-        ShowMessage(text, caption, MessageIcon::Question);
-        return true;
+        return AnswerOk(text, caption);
     }
 
   private:
@@ -142,6 +152,24 @@ void PrintStage(const char* stage, const std::string& status, const char* notImp
     std::fflush(stdout);
 }
 
+// The traffic file put back from one of its copies, in the working folder's
+// lock like any run: a compile in the same folder must not cross it.
+int RunRestore(CliOptions::Restore restore) {
+    BatchTrafficWindow window(false, false);
+    switch (RestoreTraffic(
+        restore == CliOptions::Restore::Original ? TrafficCopy::Original : TrafficCopy::Previous,
+        window)) {
+        case RestoreOutcome::Restored:
+            return kExitComplete;
+        case RestoreOutcome::NoCopy:
+            return kExitNoCopy;
+        case RestoreOutcome::Declined:
+        case RestoreOutcome::Failed:
+            break;
+    }
+    return kExitStageFailed;
+}
+
 }  // namespace
 
 int RunBatch(const CliOptions& options) {
@@ -151,6 +179,9 @@ int RunBatch(const CliOptions& options) {
     if (std::string refusal; !lock.Acquire(refusal)) {
         WriteMessageLine(refusal, kProductName, MessageIcon::Error);
         return kExitFolderBusy;
+    }
+    if (options.restore != CliOptions::Restore::None) {
+        return RunRestore(options.restore);
     }
     const bool progress = !options.quiet && isatty(STDERR_FILENO);
     CTrafficDatabase database;
@@ -216,6 +247,12 @@ int RunBatch(const CliOptions& options) {
     }
     PrintStage("Generation", "Generation complete. " + std::to_string(results.newPlanLines.size()) +
                                  " plans generated.");
+    if (options.summary) {
+        for (const std::string& line : CoverageSummaryLines(results.coverage)) {
+            std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+    }
     if (options.output == CliOptions::Output::NoSave) {
         return kExitComplete;
     }

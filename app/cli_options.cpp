@@ -7,7 +7,9 @@ const char* const kCliUsage =
     "usage: velmora-cli [--scenery=sim|cache] [--traffic=sim|files]\n"
     "                   [--method=Evenly|Randomly] [--seed=N]\n"
     "                   [--save|--compile|--no-save] [--write-airlines]\n"
-    "                   [--show-console] [--quiet] [--work DIR] [--prefix DIR]\n"
+    "                   [--summary] [--show-console] [--quiet] [--work DIR]\n"
+    "                   [--prefix DIR]\n"
+    "       velmora-cli --restore=original|previous [--work DIR] [--prefix DIR]\n"
     "       velmora-cli --help | --version\n";
 
 const char* const kCliHelp =
@@ -40,11 +42,17 @@ const char* const kCliHelp =
     "  --compile         write them and compile the simulator's traffic file\n"
     "  --no-save         write only report.txt\n"
     "  --write-airlines  rewrite the simulator's airlines.cfg after the aircraft\n"
+    "  --summary         after the generation, how the installed aircraft cover\n"
+    "                    the traffic and which airlines to install next\n"
     "  --show-console    show the output of the carried tools\n"
     "  --quiet           no progress line on standard error\n"
     "  --work DIR        work in DIR: its rule files, cache and traffic text files\n"
     "  --prefix DIR      find the simulator in the Wine prefix DIR; the tools run\n"
     "                    through Wine get it as their WINEPREFIX too\n"
+    "  --restore=original  run no stage: put the traffic file back as the first\n"
+    "                    import found it (BACKUP_TRAFFIC.BGL)\n"
+    "  --restore=previous  run no stage: put back the traffic file that the last\n"
+    "                    compile replaced (PREVIOUS_TRAFFIC.BGL)\n"
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
@@ -53,6 +61,17 @@ const char* const kCliHelp =
     "  Scenery: <status>\n"
     "  Traffic: <status>\n"
     "  Generation: Generation complete. <n> plans generated.\n"
+    "With --summary, these lines follow the Generation line, each of them one line:\n"
+    "  Summary: <n> flights: <a> national, <b> worldwide, <c> general aviation,\n"
+    "      <d> no replacement, <e> dropped\n"
+    "  Category: <name>: <f> flights: <a> national, <b> worldwide, <c> general\n"
+    "      aviation, <d> no replacement                 (every category that flies)\n"
+    "  Install next: <category>: <callsign> (<country>): <k> flights  (at most 20)\n"
+    "National flights got an airline of a country they visit, worldwide ones one\n"
+    "of GLOBAL, general aviation ones an aircraft without an airline; dropped ones\n"
+    "have an aircraft without a category or missing from Aircraft.txt. <k> is the\n"
+    "most that installing one livery of that airline for that category could move\n"
+    "to a national airline.\n"
     "Every message the windows would show goes to standard error as\n"
     "  CAPTION: KIND: TEXT\n"
     "(KIND is error, warning, information or question; line breaks in TEXT are\n"
@@ -61,7 +80,9 @@ const char* const kCliHelp =
     "Exit status: 0 after a complete run; 1 when the working folder, the simulator,\n"
     "air_class.cfg or a traffic text file cannot be found or created; 2 for a\n"
     "usage error; 3 when a stage ends with a failure (nothing of yours is replaced\n"
-    "then); 4 when another Velmora is working in the same folder. Interrupted\n"
+    "then); 4 when another Velmora is working in the same folder. --restore ends\n"
+    "with 0 once the copy is back, 1 when there is no such copy, 3 when it cannot\n"
+    "be put back (the traffic file is then as it was). Interrupted\n"
     "(Ctrl+C), it ends the tool that runs, puts your files back and ends as the\n"
     "signal says.\n";
 
@@ -75,11 +96,28 @@ bool ParseSeed(std::string_view text, uint32_t& seed) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// The options that say how the stages run.
+bool IsStageOption(std::string_view argument) {
+    for (const std::string_view prefix : {"--scenery=", "--traffic=", "--method=", "--seed="}) {
+        if (argument.starts_with(prefix)) {
+            return true;
+        }
+    }
+    for (const std::string_view option :
+         {"--save", "--compile", "--no-save", "--write-airlines", "--summary", "--show-console"}) {
+        if (argument == option) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& options,
                      std::string& error) {
     bool outputGiven = false;
+    std::string stageOption;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const std::string_view a(argument);
@@ -129,6 +167,17 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& opti
             }
         } else if (a == "--write-airlines") {
             options.writeAirlines = true;
+        } else if (a == "--summary") {
+            options.summary = true;
+        } else if (a == "--restore=original" || a == "--restore=previous") {
+            const CliOptions::Restore restore = a == "--restore=original"
+                                                    ? CliOptions::Restore::Original
+                                                    : CliOptions::Restore::Previous;
+            if (options.restore != CliOptions::Restore::None && options.restore != restore) {
+                error = "--restore=original and --restore=previous exclude each other";
+                return false;
+            }
+            options.restore = restore;
         } else if (a == "--show-console") {
             options.showConsole = true;
         } else if (a == "--quiet") {
@@ -139,6 +188,15 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& opti
             }
             return false;
         }
+        if (stageOption.empty() && IsStageOption(a)) {
+            stageOption = argument;
+        }
+    }
+    // A restore that also ran the stages would at once replace what it put
+    // back; a typing error must not run them either.
+    if (options.restore != CliOptions::Restore::None && !stageOption.empty()) {
+        error = "--restore runs no stage, so it takes no " + stageOption;
+        return false;
     }
     return true;
 }

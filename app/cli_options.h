@@ -14,6 +14,7 @@ struct CliOptions {
     enum class Scenery { Simulator, Cache };
     enum class Traffic { Simulator, Files };
     enum class Output { Save, Compile, NoSave };
+    enum class Restore { None, Original, Previous };
 
     Scenery scenery = Scenery::Simulator;
     Traffic traffic = Traffic::Simulator;
@@ -22,6 +23,10 @@ struct CliOptions {
     Output output = Output::Save;
     FolderOptions folders;
     bool writeAirlines = false;
+    // Print how the installed aircraft cover the traffic after the run.
+    bool summary = false;
+    // Only put a copy of the simulator's traffic file back, and run nothing.
+    Restore restore = Restore::None;
     bool showConsole = false;
     bool quiet = false;
     bool help = false;

@@ -101,5 +101,10 @@ int main(int argc, char** argv) {
     if (literal != times.end() && program != times.end()) {
         PrintRatio("generate_literal", literal->second, program->second);
     }
+    // What counting the coverage adds to the generation.
+    const auto uncounted = times.find("BM_GenerateUncounted");
+    if (uncounted != times.end() && program != times.end()) {
+        PrintRatio("generate_counting", program->second, uncounted->second);
+    }
     return 0;
 }

@@ -2,8 +2,9 @@
 // over 20,000 airports, 5,000 installed variations in 400 models of 30
 // categories, 150 countries and 600 airlines.
 //
-//   BM_Generate         the program's replacement
-//   BM_GenerateLiteral  the plain step-by-step procedure it is held to
+//   BM_Generate           the program's replacement, counting the coverage
+//   BM_GenerateUncounted  the same without the counting
+//   BM_GenerateLiteral    the plain step-by-step procedure it is held to
 //   BM_GenerateFloor    reading the same plans (key, legs, line) and writing
 //                       the same bytes (new plan lines, report lines)
 //                       without deciding anything
@@ -57,6 +58,18 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return operator new(size);
 }
+// std::stable_sort takes its buffer through these; they must meet the same
+// delete as the others.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return operator new(size, std::nothrow);
+}
 // GCC takes the free() below for a mismatch once operator new is inlined
 // into it; both sides are this file's own.
 #pragma GCC diagnostic push
@@ -74,6 +87,12 @@ void operator delete(void* memory, std::size_t) noexcept {
     operator delete(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept {
+    operator delete(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    operator delete(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
     operator delete(memory);
 }
 #pragma GCC diagnostic pop
@@ -230,16 +249,23 @@ const Run& ProgramRun() {
     return run;
 }
 
-void BM_Generate(benchmark::State& state) {
+// One generation by `replace` per iteration, its report written to a file.
+void GenerateEveryIteration(benchmark::State& state, decltype(&ReplaceTrafficAircraft) replace) {
     const BenchInput& input = Input();
     ReportFile file;
     SilentWindowSink window;
     for (auto _ : state) {
         GenerationResults results;
-        ReplaceTrafficAircraft(input.records, DistributionMethod::Evenly, 1, file.Open(), window,
-                               results);
+        replace(input.records, DistributionMethod::Evenly, 1, file.Open(), window, results);
         benchmark::DoNotOptimize(results.newPlanLines.data());
     }
+}
+
+void BM_Generate(benchmark::State& state) {
+    const BenchInput& input = Input();
+    GenerateEveryIteration(state, &ReplaceTrafficAircraft);
+    ReportFile file;
+    SilentWindowSink window;
 
     heap = HeapCount{true, 0, 0};
     {
@@ -257,16 +283,21 @@ void BM_Generate(benchmark::State& state) {
 }
 BENCHMARK(BM_Generate)->Unit(benchmark::kMillisecond);
 
-void BM_GenerateLiteral(benchmark::State& state) {
-    const BenchInput& input = Input();
-    ReportFile file;
-    SilentWindowSink window;
-    for (auto _ : state) {
-        GenerationResults results;
-        ReplaceTrafficAircraftLiterally(input.records, DistributionMethod::Evenly, 1, file.Open(),
-                                        window, results);
-        benchmark::DoNotOptimize(results.newPlanLines.data());
+void BM_GenerateUncounted(benchmark::State& state) {
+    GenerateEveryIteration(state, &ReplaceTrafficAircraftUncounted);
+    const Run uncounted = RunOnce(&ReplaceTrafficAircraftUncounted);
+    if (uncounted.report != ProgramRun().report ||
+        uncounted.results.newPlanLines != ProgramRun().results.newPlanLines) {
+        state.SkipWithError("the counting changed the generation");
     }
+    const CoverageSummary& coverage = ProgramRun().results.coverage;
+    state.counters["not national"] =
+        static_cast<double>(coverage.totals.Searched() - coverage.totals.national);
+}
+BENCHMARK(BM_GenerateUncounted)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateLiteral(benchmark::State& state) {
+    GenerateEveryIteration(state, &ReplaceTrafficAircraftLiterally);
     const Run literal = RunOnce(&ReplaceTrafficAircraftLiterally);
     if (literal.report != ProgramRun().report ||
         literal.results.newPlanLines != ProgramRun().results.newPlanLines ||

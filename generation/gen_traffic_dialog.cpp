@@ -6,6 +6,7 @@
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/generate_traffic.h"
 #include "generation/save_and_compile.h"
+#include "generation/summary_dialog.h"
 #include "simulator/run_command.h"
 #include "simulator/traffic_file_names.h"
 #include "ui/qt_message_presenter.h"
@@ -32,6 +33,7 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, QWidget* parent)
 
     connect(ui_->generate, &QPushButton::clicked, this, &CGenTraffic::OnGenerate);
     connect(ui_->viewReport, &QPushButton::clicked, this, &CGenTraffic::OnViewReport);
+    connect(ui_->showSummary, &QPushButton::clicked, this, &CGenTraffic::OnSummary);
     connect(ui_->editAircraft, &QPushButton::clicked, this, &CGenTraffic::OnEditAircraft);
     connect(ui_->editFlightPlans, &QPushButton::clicked, this, &CGenTraffic::OnEditFlightPlans);
     connect(ui_->saveOnly, &QPushButton::clicked, this, &CGenTraffic::OnSaveOnly);
@@ -101,6 +103,7 @@ void CGenTraffic::FillAircraftList(const std::vector<AircraftListRow>& rows) {
 
 void CGenTraffic::EnableResultButtons() {
     ui_->viewReport->setEnabled(true);
+    ui_->showSummary->setEnabled(true);
     ui_->saveOnly->setEnabled(true);
     ui_->saveAndCompile->setEnabled(true);
 }
@@ -127,6 +130,14 @@ void CGenTraffic::OnViewReport() {
     ReentryGuard guard(running_);
     if (guard) {
         RunCommand("notepad report.txt", RunMode::Detached, Console::Hidden);
+    }
+}
+
+void CGenTraffic::OnSummary() {
+    ReentryGuard guard(running_);
+    if (guard) {
+        CSummaryDlg summary(results_.coverage, this);
+        summary.exec();
     }
 }
 

@@ -30,6 +30,7 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     std::vector<std::string>& newPlanLines() { return results_.newPlanLines; }
     std::map<std::string, NewAircraft>& newAircraft() { return results_.newAircraft; }
     std::map<std::string, int>& flightCounts() { return results_.flightCounts; }
+    const GenerationResults& results() const { return results_; }
 
     // What the generation, the save and the compilation do to the window.
     void SetStatusBox(const std::string& text) override;
@@ -38,7 +39,8 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     bool HideCompiler() const override;
     void ClearAircraftList() override;
     void FillAircraftList(const std::vector<AircraftListRow>& rows) override;
-    // View Report, Save Only and Save && Compile; nothing is disabled again.
+    // View Report, Summary, Save Only and Save && Compile; nothing is
+    // disabled again.
     void EnableResultButtons() override;
     // Edit Aircraft, Edit FlighPlans and Compile only.
     void EnableSavedFileButtons() override;
@@ -53,6 +55,7 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
   private:
     void OnGenerate();
     void OnViewReport();
+    void OnSummary();
     void OnEditAircraft();
     void OnEditFlightPlans();
     void OnSaveOnly();

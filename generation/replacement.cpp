@@ -75,6 +75,7 @@ struct OldTitle {
     bool reported = false;
     // What a chosen line holds between the flight text and the new title.
     std::string chosenMiddle;
+    uint32_t tallied = kNone;  // its category's number in the coverage tally
 };
 
 struct OldAircraft {
@@ -115,8 +116,13 @@ inline bool InsertCountry(std::vector<uint32_t>& countries, uint32_t country) {
 class Replacement {
   public:
     Replacement(const ImportedRecords& records, DistributionMethod method, uint32_t seed,
-                std::ostream& report, WindowSink& window)
-        : records_(records), method_(method), random_(seed), report_(report), window_(window) {
+                std::ostream& report, WindowSink& window, CoverageTally* tally)
+        : records_(records),
+          method_(method),
+          random_(seed),
+          report_(report),
+          window_(window),
+          tally_(tally) {
         noModels_.countTail = "0)\r\n";
     }
 
@@ -131,8 +137,8 @@ class Replacement {
     // a short loop of look-ups that do not wait for one another, where
     // looking them up plan by plan, between decisions, would wait for each.
     void LookUpLegs(size_t begin, size_t end);
-    void Search(const FlightPlan& plan, size_t inChunk, const OldAircraft& old,
-                const OldTitle& title);
+    FlightOutcome Search(const FlightPlan& plan, size_t inChunk, const OldAircraft& old,
+                         const OldTitle& title);
     void CollectVisited(const FlightPlan& plan, size_t inChunk);
     void GatherAirlines();
     // Sets spans_ to the candidates of `category` that the gathered
@@ -148,6 +154,12 @@ class Replacement {
     size_t FlightTextSize() const;
     char* CopyFlightText(char* out) const;
 
+    void CountDropped() {
+        if (tally_ != nullptr) {
+            tally_->Dropped();
+        }
+    }
+
     int Percent(size_t processed) const;
     bool ShowProgress();
     bool PassReport(bool flush);
@@ -158,6 +170,7 @@ class Replacement {
     RuntimeRandom random_;
     std::ostream& report_;
     WindowSink& window_;
+    CoverageTally* const tally_;
 
     TextIds airlines_;
     TextIds titles_;
@@ -293,6 +306,9 @@ void Replacement::IndexTraffic() {
             old.hasCategory = !category.empty();
             old.category = modelCategories_.Find(category);
             old.chosenMiddle = ")\" for old aircraft " + aircraft.title + " was chosen ";
+            if (tally_ != nullptr && old.hasCategory) {
+                old.tallied = tally_->Category(category);
+            }
             oldTitles_.push_back(old);
         }
         oldAircraft_.push_back({&aircraft, title});
@@ -315,6 +331,7 @@ bool Replacement::Run(GenerationResults& results) {
         ++processed_;
         const uint32_t key = keys_.Find(plan.aircraftKey);
         if (key == kNone) {
+            CountDropped();
             if (missingKeys_.Find(plan.aircraftKey) == kNone) {
                 missingKeys_.Intern(plan.aircraftKey);
                 buffer_.Put("Unable to find aircraft '");
@@ -324,6 +341,7 @@ bool Replacement::Run(GenerationResults& results) {
                     "into the new AI traffic\r\n");
             }
         } else if (OldTitle& title = oldTitles_[oldAircraft_[key].title]; !title.hasCategory) {
+            CountDropped();
             if (!title.reported) {
                 title.reported = true;
                 const std::string text = "Unable to determine what category '" +
@@ -335,7 +353,11 @@ bool Replacement::Run(GenerationResults& results) {
                 window_.ShowMessage(text + "\n", kProductName, MessageIcon::Warning);
             }
         } else {
-            Search(plan, p % kChunk, oldAircraft_[key], title);
+            const FlightOutcome outcome = Search(plan, p % kChunk, oldAircraft_[key], title);
+            if (tally_ != nullptr) {
+                tally_->Searched(title.tallied, outcome, realCountries_.data(),
+                                 realCountries_.size());
+            }
             if (!ShowProgress()) {
                 return Fail(results);
             }
@@ -354,6 +376,11 @@ bool Replacement::Run(GenerationResults& results) {
         results.newAircraft.emplace_hint(
             results.newAircraft.end(), aircraftKeys_[number],
             NewAircraft{*secondField, std::string(titles_.Text(title))});
+    }
+    if (tally_ != nullptr) {
+        results.coverage = tally_->Summarize(records_.airportDirectory, [this](uint32_t country) {
+            return countries_.Text(country);
+        });
     }
     for (uint32_t title = 0; title < flightCounts_.size(); ++title) {
         if (flightCounts_[title] > 0) {
@@ -518,8 +545,8 @@ bool Replacement::CollectCandidates(CategoryIndex& category, bool withoutAirline
     return !spans_.empty();
 }
 
-void Replacement::Search(const FlightPlan& plan, size_t inChunk, const OldAircraft& old,
-                         const OldTitle& title) {
+FlightOutcome Replacement::Search(const FlightPlan& plan, size_t inChunk, const OldAircraft& old,
+                                  const OldTitle& title) {
     CategoryIndex& category = title.category == kNone ? noModels_ : categories_[title.category];
     if (category.modelCount == 0) {
         buffer_.Put("zero matching aircraft\r\n");
@@ -556,7 +583,10 @@ void Replacement::Search(const FlightPlan& plan, size_t inChunk, const OldAircra
         }
         if (CollectCandidates(category, withoutAirline)) {
             Choose(plan, old, title, category);
-            return;
+            // Until "GLOBAL" joins them, the countries are the legs' own.
+            return withoutAirline                ? FlightOutcome::GeneralAviation
+                   : visited_ == &realCountries_ ? FlightOutcome::National
+                                                 : FlightOutcome::Worldwide;
         }
         if (!std::binary_search(visited_->begin(), visited_->end(), globalCountry_)) {
             if (visited_ == &realCountries_) {
@@ -578,7 +608,7 @@ void Replacement::Search(const FlightPlan& plan, size_t inChunk, const OldAircra
         buffer_.Put(old.record->title);
         buffer_.Put(" (MG# was ");
         buffer_.Put(category.countTail);
-        return;
+        return FlightOutcome::NoReplacement;
     }
 }
 
@@ -744,5 +774,12 @@ bool Replacement::Fail(GenerationResults& results) {
 bool ReplaceTrafficAircraft(const ImportedRecords& records, DistributionMethod method,
                             uint32_t seed, std::ostream& report, WindowSink& window,
                             GenerationResults& results) {
-    return Replacement(records, method, seed, report, window).Run(results);
+    CoverageTally tally;
+    return Replacement(records, method, seed, report, window, &tally).Run(results);
+}
+
+bool ReplaceTrafficAircraftUncounted(const ImportedRecords& records, DistributionMethod method,
+                                     uint32_t seed, std::ostream& report, WindowSink& window,
+                                     GenerationResults& results) {
+    return Replacement(records, method, seed, report, window, nullptr).Run(results);
 }

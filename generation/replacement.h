@@ -26,6 +26,7 @@
 #include "aircraft/category_rules.h"
 #include "airports/airport_directory.h"
 #include "core/window_sink.h"
+#include "generation/coverage.h"
 #include "generation/distribution_method.h"
 #include "traffic/traffic_records.h"
 
@@ -50,6 +51,8 @@ struct GenerationResults {
     std::map<std::string, NewAircraft> newAircraft;
     // Flights per chosen title.
     std::map<std::string, int> flightCounts;
+    // What became of the flights, counted as they were decided.
+    CoverageSummary coverage;
 };
 
 // The C runtime's rand(), carried here so that a seed gives the same run on
@@ -88,3 +91,9 @@ class RuntimeRandom {
 bool ReplaceTrafficAircraft(const ImportedRecords& records, DistributionMethod method,
                             uint32_t seed, std::ostream& report, WindowSink& window,
                             GenerationResults& results);
+
+// The same without counting the coverage, which stays empty: what the
+// counting is held to, byte for byte and in time.
+bool ReplaceTrafficAircraftUncounted(const ImportedRecords& records, DistributionMethod method,
+                                     uint32_t seed, std::ostream& report, WindowSink& window,
+                                     GenerationResults& results);

@@ -3,15 +3,18 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <system_error>
 
 #include "core/tool_config.h"
 #include "simulator/carried_tools.h"
+#include "simulator/file_io.h"
 #include "simulator/host_path.h"
 #include "simulator/interrupts.h"
 #include "simulator/run_command.h"
 #include "simulator/simulator_root.h"
 #include "traffic/traffic_backup.h"
 #include "traffic/traffic_files.h"
+#include "traffic/traffic_restore.h"
 
 void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
     {
@@ -72,6 +75,16 @@ bool SimulatorReadyForCompile(GenWindowSink& window, std::string& root) {
     if (BackUpTrafficFile(root, reason) == TrafficBackup::Failed) {
         return Refuse(window, BackupFailureText(root, reason) + " " + kCompilationFailed);
     }
+    // The copy of the traffic it replaces goes beside the backup; a full disk
+    // shows only when it is written.
+    const std::filesystem::path traffic = ResolveHostPath(root + kTrafficFile);
+    std::error_code error;
+    if (!traffic.empty() && std::filesystem::is_regular_file(traffic, error) &&
+        !CanReplaceFile(ResolveHostPath(root + kPreviousFile))) {
+        return Refuse(window, "The simulator's traffic file could not be kept as " + root +
+                                  kPreviousFile + ": its folder cannot be written to. " +
+                                  kCompilationFailed);
+    }
     return true;
 }
 
@@ -86,24 +99,46 @@ bool RunCompiler(Console console, GenWindowSink& window) {
         return false;
     }
     std::string reason;
+    // The traffic this compile replaces, for "Restore previous traffic".
+    PreviousTraffic previous;
+    if (!previous.Keep(root, reason)) {
+        return Refuse(window, "The simulator's traffic file could not be kept as " + root +
+                                  kPreviousFile + ": " + reason + ". " + kCompilationFailed);
+    }
     const std::filesystem::path traffic = ResolveHostPath(root + kTrafficFile);
     const FileStamp before = StampOf(traffic);
     int exitCode = 0;
     bool started = false;
+    bool replaced = false;
+    std::string keptError;
+    bool kept = true;
+    bool prepared = false;
+    std::string error;
     {
+        // An interrupt between the compiler's end and the naming of the copy
+        // would leave the traffic replaced and the copy of it lost.
+        DeferInterrupts steps;
         PreparedTool compiler;
-        std::string error;
-        if (!PrepareTool(kToolTrafficCompiler, tools, compiler, error)) {
-            return Refuse(window, error);
+        prepared = PrepareTool(kToolTrafficCompiler, tools, compiler, error);
+        if (prepared) {
+            // A failed extraction leaves " /np", whose start fails with the
+            // runner's message, as the user expects after the extraction's own.
+            started =
+                RunCommand(compiler.command() + " /np", RunMode::WaitForEnd, console, exitCode);
+            if (started && compiler.StartFailed(exitCode)) {
+                reason = compiler.StartFailureText(exitCode);
+            } else {
+                reason.clear();
+            }
+            // Whatever the compiler's end, once it has replaced the traffic
+            // file, the copy of the one it replaced is the previous traffic.
+            const FileStamp after = StampOf(traffic);
+            replaced = after.present && !(after == before);
+            kept = !replaced || previous.Commit(keptError);
         }
-        // A failed extraction leaves " /np", whose start fails with the
-        // runner's message, as the user expects after the extraction's own.
-        started = RunCommand(compiler.command() + " /np", RunMode::WaitForEnd, console, exitCode);
-        if (started && compiler.StartFailed(exitCode)) {
-            reason = compiler.StartFailureText(exitCode);
-        } else {
-            reason.clear();
-        }
+    }
+    if (!prepared) {
+        return Refuse(window, error);
     }
     if (!started || PendingInterrupt()) {
         return false;
@@ -114,14 +149,20 @@ bool RunCompiler(Console console, GenWindowSink& window) {
     if (exitCode != 0) {
         return Refuse(window, kCompilationFailed);
     }
-    const FileStamp after = StampOf(traffic);
-    if (!after.present || after == before) {
+    if (!replaced) {
         return Refuse(window, "The compiler ended without writing the simulator's traffic file " +
                                   root + kTrafficFile + ". " + kCompilationFailed +
                                   " If tools.cfg names the compiler, check that Wine reaches the "
                                   "working folder through a drive of the prefix (winecfg), and "
                                   "that the registry's 32-bit view (Wow6432Node) names the same "
                                   "simulator folder as its 64-bit one.");
+    }
+    if (!kept) {
+        return Refuse(window,
+                      "The compilation finished, but the traffic file it replaced could "
+                      "not be kept as " +
+                          root + kPreviousFile + ": " + keptError +
+                          ". Restore previous traffic would put back an older one.");
     }
     window.ShowMessage(kCompilationFinished, kProductName, MessageIcon::Information);
     return true;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -173,7 +174,28 @@ void RemoveFolderOfFiles(const std::string& folder) {
     rmdir(folder.c_str());
 }
 
+// Interrupts wait while a folder is made or removed: one without its lock
+// would pass for a run that is just starting, and stay for ever.
+class InterruptsHeld {
+  public:
+    InterruptsHeld() {
+        sigset_t interrupts;
+        sigemptyset(&interrupts);
+        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+            sigaddset(&interrupts, signalNumber);
+        }
+        sigprocmask(SIG_BLOCK, &interrupts, &previous_);
+    }
+    ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
 void RemoveRunFolders() {
+    InterruptsHeld held;
     for (RunFolder& folder : runFolders) {
         RemoveFolderOfFiles(folder.path);
         if (folder.lockFd >= 0) {
@@ -218,6 +240,8 @@ void RemoveFoldersOfEndedRuns(const std::string& parent) {
     }
 }
 
+int MakeRunFolder(const std::string& parent, std::string& folder);
+
 // This run's folder in the temporary folder `parent`, made on first use.
 // Returns 0 or the errno that stopped it.
 int GetRunFolder(const std::string& parent, std::string& folder) {
@@ -228,6 +252,11 @@ int GetRunFolder(const std::string& parent, std::string& folder) {
         }
     }
     RemoveFoldersOfEndedRuns(parent);
+    InterruptsHeld held;
+    return MakeRunFolder(parent, folder);
+}
+
+int MakeRunFolder(const std::string& parent, std::string& folder) {
     std::string pattern = parent + "/" + kRunFolderStart + "XXXXXX";
     // mkdtemp's 0700 is cut by the umask; the owner needs all three.
     if (!mkdtemp(pattern.data()) || chmod(pattern.c_str(), 0700) != 0) {

@@ -1,5 +1,6 @@
 #include "traffic/traffic_dialog.h"
 
+#include "simulator/simulator_root.h"
 #include "ui/qt_message_presenter.h"
 #include "ui_traffic_dialog.h"
 
@@ -28,6 +29,11 @@ CTraffic::CTraffic(const AirportDirectory& directory,
     ui_->hideCompiler->setChecked(true);
     connect(ui_->import, &QPushButton::clicked, this, &CTraffic::OnImportTraffic);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->restoreOriginal, &QPushButton::clicked, this,
+            [this] { OnRestore(TrafficCopy::Original); });
+    connect(ui_->restorePrevious, &QPushButton::clicked, this,
+            [this] { OnRestore(TrafficCopy::Previous); });
+    EnableRestoreButtons();
     OpenAtDialogUnits(*this, 264, 178, true);
 }
 
@@ -69,10 +75,34 @@ void CTraffic::SetAirportRows(const std::vector<TrafficAirportRow>& rows) {
     airports_->SetRows(std::move(cells));
 }
 
+bool CTraffic::AskOkCancel(const std::string& text, const std::string& caption) {
+    return AskWindowQuestion(this, text, caption);
+}
+
 void CTraffic::OnImportTraffic() {
     ReentryGuard guard(running_);
     if (!guard) {
         return;
     }
     ImportTraffic(*this, directory_, trafficAircraft_, flightPlans_);
+    // The first import makes the backup.
+    EnableRestoreButtons();
+}
+
+void CTraffic::OnRestore(TrafficCopy copy) {
+    ReentryGuard guard(running_);
+    if (!guard) {
+        return;
+    }
+    RestoreTraffic(copy, *this);
+    EnableRestoreButtons();
+}
+
+void CTraffic::EnableRestoreButtons() {
+    // Looked up quietly: a window that merely opens must not end the program
+    // over a registry that no longer names the simulator.
+    int failure = 0;
+    const std::optional<std::string> root = FindSimulatorRoot(failure);
+    ui_->restoreOriginal->setEnabled(root && TrafficCopyExists(*root, TrafficCopy::Original));
+    ui_->restorePrevious->setEnabled(root && TrafficCopyExists(*root, TrafficCopy::Previous));
 }

@@ -9,6 +9,7 @@
 #include "airports/airport_directory.h"
 #include "traffic/traffic_import.h"
 #include "traffic/traffic_records.h"
+#include "traffic/traffic_restore.h"
 #include "ui/dialog_support.h"
 
 namespace Ui {
@@ -16,7 +17,8 @@ class CTraffic;
 }
 
 // The third stage: imports the simulator's existing AI traffic and lists the
-// airports its legs use, the busiest first.
+// airports its legs use, the busiest first; and puts the traffic file back as
+// the first import found it, or as it was before the last compile.
 class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     Q_OBJECT
 
@@ -36,6 +38,7 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     void SetStatusBox(const std::string& text) override;
     bool HideCompiler() const override;
     void SetAirportRows(const std::vector<TrafficAirportRow>& rows) override;
+    bool AskOkCancel(const std::string& text, const std::string& caption) override;
 
   protected:
     void done(int result) override;
@@ -43,6 +46,9 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
 
   private:
     void OnImportTraffic();
+    void OnRestore(TrafficCopy copy);
+    // Each restore button is usable while its copy is there.
+    void EnableRestoreButtons();
 
     const AirportDirectory& directory_;
     std::map<std::string, TrafficAircraft>& trafficAircraft_;

@@ -39,6 +39,8 @@ class TrafficWindowSink : public CompilerWindowSink {
     // "Import Failed" from the start of an import, "Loaded %d AI aircraft, %d
     // plans, %d legs" after a successful one.
     virtual void SetStatusText(const std::string& text) = 0;
+    // A question box with OK and Cancel owned by the window; true for OK.
+    virtual bool AskOkCancel(const std::string& text, const std::string& caption) = 0;
 };
 
 // Runs the carried decompiler (or the original one that tools.cfg names,

@@ -62,6 +62,9 @@ TEST(BenchSmoke, EveryCaseWithAFloorPrintsItsRatio) {
     if (cases.count("BM_GenerateLiteral") != 0 && cases.count("BM_Generate") != 0) {
         expected.insert("generate_literal");
     }
+    if (cases.count("BM_GenerateUncounted") != 0 && cases.count("BM_Generate") != 0) {
+        expected.insert("generate_counting");
+    }
 
     const ProgramRun run = RunProgram(
         "velmora-bench", {"--size=smoke", "--benchmark_min_time=0.001"}, work.path(), std::nullopt);

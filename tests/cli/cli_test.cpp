@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "simulator/working_folder_lock.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 
@@ -41,7 +43,21 @@ struct CliTest : ::testing::Test {
         return RunProgram("velmora-cli", arguments, sample.work(), sample.prefix());
     }
     std::string WorkFile(const std::string& name) { return ReadFile(sample.work() / name); }
+    fs::path Atc() const { return sample.root() / "Scenedb" / "Atc"; }
+    std::string Traffic() const { return ReadFile(Atc() / "Scenery" / "TRAFFIC.BGL"); }
 };
+
+// The figures of one --summary line, in the order it gives them.
+std::vector<int> Figures(const std::string& line, const std::regex& form) {
+    std::smatch match;
+    std::vector<int> figures;
+    if (std::regex_match(line, match, form)) {
+        for (size_t i = 1; i < match.size(); ++i) {
+            figures.push_back(std::stoi(match[i]));
+        }
+    }
+    return figures;
+}
 
 }  // namespace
 
@@ -63,6 +79,111 @@ TEST_F(CliTest, RunsTheFourStagesAndSavesTheNewTraffic) {
     EXPECT_EQ(CountLines(WorkFile("FlightPlans.txt")), 23000u);
     EXPECT_TRUE(fs::exists(sample.work() / "report.txt"));
     EXPECT_TRUE(fs::exists(sample.work() / "sccache.txt"));
+}
+
+// The summary's figures against the report, line by line: the report is
+// what the user could count by hand.
+TEST_F(CliTest, SummaryFollowsTheGenerationLineAndAgreesWithTheReport) {
+    const ProgramRun run = Cli({"--seed=2002", "--no-save", "--quiet", "--summary"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = TextLines(run.out);
+    ASSERT_GE(lines.size(), 6u) << run.out;
+    EXPECT_EQ(lines[3], "Generation: Generation complete. 23000 plans generated.");
+    const std::vector<int> totals = Figures(
+        lines[4], std::regex("Summary: (\\d+) flights: (\\d+) national, (\\d+) worldwide, (\\d+) "
+                             "general aviation, (\\d+) no replacement, (\\d+) dropped"));
+    ASSERT_EQ(totals.size(), 6u) << lines[4];
+    EXPECT_EQ(totals[0], 23000);
+    EXPECT_EQ(totals[1] + totals[2] + totals[3] + totals[4] + totals[5], totals[0]);
+    EXPECT_EQ(totals[1] + totals[2] + totals[3], 23000) << "the plans generated";
+
+    const std::vector<std::string> report = TextLines(WorkFile("report.txt"));
+    int noMatch = 0;
+    int generalAviation = 0;
+    for (size_t i = 0; i < report.size(); ++i) {
+        noMatch += report[i].starts_with("Could not find a match for flight ");
+        generalAviation += report[i] == "GA plane will be used" && i + 1 < report.size() &&
+                           report[i + 1].starts_with("For flight \"");
+    }
+    EXPECT_EQ(totals[4], noMatch);
+    EXPECT_EQ(totals[3], generalAviation);
+    EXPECT_GT(totals[1], 0);
+    EXPECT_GT(totals[2], 0);
+
+    const std::regex category(
+        "Category: .+: (\\d+) flights: (\\d+) national, (\\d+) worldwide, (\\d+) general "
+        "aviation, (\\d+) no replacement");
+    const std::regex install("Install next: .+: .+ \\(.+\\): (\\d+) flights");
+    int categorized = 0;
+    int installs = 0;
+    int lastGain = totals[0];
+    for (size_t i = 5; i < lines.size(); ++i) {
+        if (const std::vector<int> figures = Figures(lines[i], category); !figures.empty()) {
+            EXPECT_EQ(installs, 0) << "categories come first: " << lines[i];
+            EXPECT_EQ(figures[1] + figures[2] + figures[3] + figures[4], figures[0]) << lines[i];
+            categorized += figures[0];
+        } else if (const std::vector<int> gain = Figures(lines[i], install); !gain.empty()) {
+            EXPECT_LE(gain[0], lastGain) << "the most flights first: " << lines[i];
+            lastGain = gain[0];
+            ++installs;
+        } else {
+            ADD_FAILURE() << "not a summary line: " << lines[i];
+        }
+    }
+    EXPECT_EQ(categorized, totals[0] - totals[5]);
+    EXPECT_GT(installs, 0);
+    EXPECT_LE(installs, 20);
+}
+
+// A restore runs no stage: it puts one copy back, or says there is none.
+TEST_F(CliTest, RestoresTheOriginalOrThePreviousTrafficAndNothingElse) {
+    const std::string original = Traffic();
+    for (const char* restore : {"--restore=original", "--restore=previous"}) {
+        const ProgramRun missing = Cli({restore});
+        EXPECT_EQ(missing.exitCode, 1) << restore;
+        EXPECT_TRUE(missing.out.empty()) << missing.out;
+        EXPECT_NE(missing.err.find("Velmora: warning: There is no "), std::string::npos)
+            << missing.err;
+        EXPECT_TRUE(Traffic() == original);
+    }
+
+    // Two compiles: the first replaces the original, the second the first.
+    ASSERT_EQ(Cli({"--seed=3", "--compile", "--quiet"}).exitCode, 0);
+    const std::string first = Traffic();
+    ASSERT_EQ(Cli({"--method=Randomly", "--seed=4", "--scenery=cache", "--traffic=files",
+                   "--compile", "--quiet"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(Traffic() != first);
+    const std::string report = WorkFile("report.txt");
+
+    const struct {
+        const char* option;
+        const std::string& restored;
+    } cases[] = {{"--restore=previous", first}, {"--restore=original", original}};
+    for (const auto& c : cases) {
+        const ProgramRun run = Cli({c.option});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        const std::vector<std::string> boxes = TextLines(run.err);
+        ASSERT_EQ(boxes.size(), 2u) << run.err;
+        EXPECT_TRUE(boxes[0].starts_with("Velmora: question: Replace ")) << boxes[0];
+        EXPECT_TRUE(boxes[1].starts_with("Velmora: information: ")) << boxes[1];
+        EXPECT_TRUE(Traffic() == c.restored) << c.option;
+        EXPECT_TRUE(ReadFile(Atc() / "BACKUP_TRAFFIC.BGL") == original);
+        EXPECT_TRUE(ReadFile(Atc() / "PREVIOUS_TRAFFIC.BGL") == first);
+        EXPECT_EQ(WorkFile("report.txt"), report) << "no stage ran";
+    }
+
+    // Like any run, it waits for no other run in the folder.
+    testing_support::ScopedCurrentDir inWork(sample.work());
+    WorkingFolderLock other;
+    std::string refusal;
+    ASSERT_TRUE(other.Acquire(refusal));
+    WriteFile(Atc() / "Scenery" / "TRAFFIC.BGL", "a compile of the other run");
+    const ProgramRun busy = Cli({"--restore=previous"});
+    EXPECT_EQ(busy.exitCode, 4) << busy.err;
+    EXPECT_EQ(Traffic(), "a compile of the other run");
 }
 
 TEST_F(CliTest, TheSameSeedGivesTheSameReport) {
@@ -184,7 +305,8 @@ TEST(CliUsage, AnswersHelpVersionAndUsageErrors) {
     for (const char* option :
          {"--scenery=cache", "--traffic=files", "--method=Randomly", "--seed=N", "--compile",
           "--no-save", "--write-airlines", "--show-console", "--quiet", "--work DIR",
-          "--prefix DIR", "Exit status"}) {
+          "--prefix DIR", "--summary", "--restore=original", "--restore=previous",
+          "Install next: ", "Exit status"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const ProgramRun version = RunProgram("velmora-cli", {"--version"}, work.path(), work.path());
@@ -192,9 +314,20 @@ TEST(CliUsage, AnswersHelpVersionAndUsageErrors) {
     EXPECT_TRUE(version.out.starts_with("velmora-cli ")) << version.out;
 
     const std::vector<std::vector<std::string>> wrong = {
-        {"--bogus"},   {"--method=evenly"},     {"--seed=-1"},      {"--seed=4294967296"},
-        {"--seed="},   {"--save", "--no-save"}, {"--scenery=disk"}, {"--work"},
-        {"--prefix="}, {"--workdir=x"},
+        {"--bogus"},
+        {"--method=evenly"},
+        {"--seed=-1"},
+        {"--seed=4294967296"},
+        {"--seed="},
+        {"--save", "--no-save"},
+        {"--scenery=disk"},
+        {"--work"},
+        {"--prefix="},
+        {"--workdir=x"},
+        {"--restore=bogus"},
+        {"--restore=original", "--compile"},
+        {"--summary", "--restore=previous"},
+        {"--restore=original", "--restore=previous"},
     };
     for (const auto& arguments : wrong) {
         const ProgramRun run = RunProgram("velmora-cli", arguments, work.path(), work.path());

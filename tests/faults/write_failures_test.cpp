@@ -331,3 +331,75 @@ TEST_F(WriteFailures, ATrafficFileThatCannotBeReplacedFailsTheCompileAndStaysWho
     EXPECT_EQ(Differences(before, Snapshot(folder)),
               std::vector<std::string>{"TRAFFIC.BGL changed"});
 }
+
+// The copies of the traffic file beside its folder: a compile that cannot keep
+// the one it replaces compiles nothing, and a copy that cannot be put back
+// leaves the traffic file as it was.
+TEST_F(WriteFailures, TheTrafficCopiesChangeNothingWhereTheyCannotBeWritten) {
+    const fs::path atc = sample_.trafficFolder().parent_path();
+    const std::vector<std::string> compile = {"--seed=2", "--quiet", "--scenery=cache",
+                                              "--traffic=files", "--compile"};
+    // What a compile left in place of the original, which a restore replaces.
+    testing_support::WriteFile(sample_.trafficFile(), "the traffic of a compile");
+    const struct {
+        const char* what;
+        Constraint constraint;
+        fs::path folder;
+        std::vector<std::string> arguments;
+        std::string lastLine;
+        std::string errorBox;
+        std::string errorDetail;
+        // Refused before the text files were saved, as a read-only folder
+        // shows before anything is written.
+        bool refusedBeforeSaving = false;
+    } cases[] = {
+        {"a compile, its copy's folder read-only", Constraint::ReadOnly, atc, compile,
+         "Generation: Generation complete. 2000 plans generated.",
+         "The simulator's traffic file could not be kept as "
+         "C:\\FS2002\\SCENEDB\\ATC\\PREVIOUS_TRAFFIC.BGL: ",
+         "The compilation failed, so the simulator's traffic was not changed.", true},
+        {"a compile, its copy's folder on a full disk", Constraint::Full, atc, compile,
+         "Generation: Generation complete. 2000 plans generated.",
+         "The simulator's traffic file could not be kept as "
+         "C:\\FS2002\\SCENEDB\\ATC\\PREVIOUS_TRAFFIC.BGL: ",
+         "No space left on device"},
+        {"a restore, the traffic folder read-only",
+         Constraint::ReadOnly,
+         sample_.trafficFolder(),
+         {"--restore=original"},
+         "",
+         "The original traffic could not be restored as "
+         "C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL: ",
+         "The simulator's traffic was not changed."},
+        {"a restore, the traffic folder on a full disk",
+         Constraint::Full,
+         sample_.trafficFolder(),
+         {"--restore=original"},
+         "",
+         "The original traffic could not be restored as "
+         "C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL: ",
+         "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sample_.RestoreWork();
+        const FolderSnapshot before = Snapshot(atc);
+        const FolderSnapshot work = WithoutReport(Snapshot(sample_.work()));
+        TempDir after;
+        const ProgramRun run = RunCliConstrained(c.constraint, c.folder, 0, after.path(),
+                                                 sample_.work(), sample_.prefix(), c.arguments);
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_EQ(LastLine(run.out), c.lastLine);
+        const std::vector<std::string> boxes = ErrorBoxes(run.err);
+        ASSERT_EQ(boxes.size(), 1u) << run.err;
+        EXPECT_TRUE(boxes[0].starts_with(c.errorBox)) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.errorDetail), std::string::npos) << boxes[0];
+        EXPECT_EQ(Differences(before, Snapshot(atc)), std::vector<std::string>{});
+        EXPECT_EQ(Differences(Snapshot(c.folder), Snapshot(after.path())),
+                  std::vector<std::string>{});
+        if (c.refusedBeforeSaving) {
+            EXPECT_EQ(Differences(work, WithoutReport(Snapshot(sample_.work()))),
+                      std::vector<std::string>{});
+        }
+    }
+}

@@ -154,4 +154,17 @@ inline std::string Describe(const GenerationResults& results) {
     return text;
 }
 
+// The coverage of a run as text: the batch program's lines, then the
+// countries, which it does not print.
+inline std::string Describe(const CoverageSummary& coverage) {
+    std::string text;
+    for (const std::string& line : CoverageSummaryLines(coverage)) {
+        text += line + "\n";
+    }
+    for (const CountryShortfall& country : coverage.countries) {
+        text += "Country: " + country.country + ": " + std::to_string(country.flights) + "\n";
+    }
+    return text;
+}
+
 }  // namespace generation_testing

@@ -1,7 +1,10 @@
 #include "tests/generation/literal_generation.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -32,6 +35,117 @@ std::string FlightText(const std::set<std::string>& visitedAirports,
     return text + closing;
 }
 
+// The coverage by its definitions: a flight is national when the chosen
+// variation's airline is one its own countries list, and every airline those
+// countries list that has no usable variation in the flight's category gains
+// each flight that was not national.
+class LiteralCoverage {
+  public:
+    explicit LiteralCoverage(const ImportedRecords& records) : records_(records) {}
+
+    void Dropped() { ++summary_.dropped; }
+
+    void Searched(const std::string& category, const FlightPlan& plan, bool chosen,
+                  bool afterGaLine, const std::string& chosenAirline) {
+        std::set<std::string> ownCountries;
+        for (const FlightLeg& leg : plan.legs) {
+            AirportEntry entry;
+            records_.airportDirectory.LookupAirport(leg.airport, entry);
+            ownCountries.insert(entry.country);
+        }
+        std::set<std::string> ownAirlines;
+        for (const std::string& country : ownCountries) {
+            if (const auto* airlines = records_.airportDirectory.FindCountryAirlines(country)) {
+                ownAirlines.insert(airlines->begin(), airlines->end());
+            }
+        }
+        const FlightOutcome outcome = !chosen       ? FlightOutcome::NoReplacement
+                                      : afterGaLine ? FlightOutcome::GeneralAviation
+                                      : ownAirlines.count(chosenAirline) ? FlightOutcome::National
+                                                                         : FlightOutcome::Worldwide;
+        ++byCategory_[category][outcome];
+        ++summary_.totals[outcome];
+        if (outcome == FlightOutcome::National) {
+            return;
+        }
+        for (const std::string& country : ownCountries) {
+            ++countryFlights_[country];
+        }
+        for (const std::string& airline : ownAirlines) {
+            if (airline.empty() || Usable(category, airline)) {
+                continue;
+            }
+            ++gains_[{category, airline}];
+            for (const std::string& country : ownCountries) {
+                const auto* airlines = records_.airportDirectory.FindCountryAirlines(country);
+                if (airlines != nullptr && airlines->count(airline)) {
+                    ++through_[{category, airline, country}];
+                }
+            }
+        }
+    }
+
+    CoverageSummary Summary() const {
+        CoverageSummary summary = summary_;
+        for (const auto& [category, counts] : byCategory_) {
+            summary.categories.push_back({category, counts});
+        }
+        std::stable_sort(summary.categories.begin(), summary.categories.end(),
+                         [](const CategoryCoverage& left, const CategoryCoverage& right) {
+                             return left.flights.Searched() > right.flights.Searched();
+                         });
+        for (const auto& [country, flights] : countryFlights_) {
+            summary.countries.push_back({country, flights});
+        }
+        std::stable_sort(summary.countries.begin(), summary.countries.end(),
+                         [](const CountryShortfall& left, const CountryShortfall& right) {
+                             return left.flights > right.flights;
+                         });
+        if (summary.countries.size() > kShortfallCountries) {
+            summary.countries.resize(kShortfallCountries);
+        }
+        for (const auto& [pair, flights] : gains_) {
+            std::string country;
+            int most = 0;
+            for (const auto& [key, through] : through_) {
+                if (std::get<0>(key) == pair.first && std::get<1>(key) == pair.second &&
+                    through > most) {
+                    most = through;
+                    country = std::get<2>(key);
+                }
+            }
+            summary.installNext.push_back({pair.first, pair.second, country, flights});
+        }
+        std::stable_sort(summary.installNext.begin(), summary.installNext.end(),
+                         [](const InstallSuggestion& left, const InstallSuggestion& right) {
+                             return left.flights > right.flights;
+                         });
+        if (summary.installNext.size() > kInstallSuggestions) {
+            summary.installNext.resize(kInstallSuggestions);
+        }
+        return summary;
+    }
+
+  private:
+    bool Usable(const std::string& category, const std::string& airline) const {
+        for (const AircraftModel* model : FindCandidateModels(records_.aircraftModels, category)) {
+            for (const auto& [title, variation] : model->variations) {
+                if (variation.useForAi && variation.atcAirline == airline) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    const ImportedRecords& records_;
+    CoverageSummary summary_;
+    std::map<std::string, OutcomeCounts> byCategory_;
+    std::map<std::string, int> countryFlights_;
+    std::map<std::pair<std::string, std::string>, int> gains_;
+    std::map<std::tuple<std::string, std::string, std::string>, int> through_;
+};
+
 }  // namespace
 
 bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, DistributionMethod method,
@@ -44,11 +158,13 @@ bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, Distributio
     size_t processed = 0;
     const size_t flights = records.flightPlans.size();
     std::string lastProgress;
+    LiteralCoverage coverage(records);
 
     for (const FlightPlan& plan : records.flightPlans) {
         ++processed;
         const auto old = records.trafficAircraft.find(plan.aircraftKey);
         if (old == records.trafficAircraft.end()) {
+            coverage.Dropped();
             if (reportedKeys.insert(plan.aircraftKey).second) {
                 report << "Unable to find aircraft '" << plan.aircraftKey
                        << "' in Aircraft.txt, therefore all flights it performed will not be "
@@ -63,6 +179,7 @@ bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, Distributio
         const std::string& oldTitle = old->second.title;
         const std::string category = FindTrafficCategory(records.categories, oldTitle);
         if (category.empty()) {
+            coverage.Dropped();
             if (!reportedTitles.count(oldTitle)) {
                 const std::string text = "Unable to determine what category '" + oldTitle +
                                          "' belongs to, therefore all flights it performed will "
@@ -89,6 +206,7 @@ bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, Distributio
         std::set<std::string> visitedCountries;
         std::set<std::string> allowedAirlines;
         std::vector<std::string> candidateTitles;
+        std::vector<std::string> candidateAirlines;
         bool gaAllowed = false;
         bool globalLineWritten = false;
         for (;;) {
@@ -119,6 +237,7 @@ bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, Distributio
                     if (variation.useForAi && (allowedAirlines.count(variation.atcAirline) ||
                                                (gaAllowed && variation.atcAirline.empty()))) {
                         candidateTitles.push_back(variation.title);
+                        candidateAirlines.push_back(variation.atcAirline);
                     }
                 }
             }
@@ -144,6 +263,7 @@ bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, Distributio
                     index = static_cast<size_t>(static_cast<double>(candidateTitles.size()) * x);
                 }
                 const std::string chosen = candidateTitles[index];
+                coverage.Searched(category, plan, true, gaAllowed, candidateAirlines[index]);
                 ++results.flightCounts[chosen];
                 report << "For flight \"" << FlightText(visitedAirports, visitedCountries, ")")
                        << "\" for old aircraft " << oldTitle << " was chosen " << chosen
@@ -179,6 +299,7 @@ bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, Distributio
             report << "Could not find a match for flight "
                    << FlightText(visitedAirports, visitedCountries, ")[") << " for aircraft "
                    << oldTitle << " (MG# was " << modelCount << ")\r\n";
+            coverage.Searched(category, plan, false, gaAllowed, "");
             break;
         }
 
@@ -201,5 +322,6 @@ bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, Distributio
         results = GenerationResults();
         return false;
     }
+    results.coverage = coverage.Summary();
     return true;
 }

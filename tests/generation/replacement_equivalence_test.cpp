@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -109,6 +110,8 @@ class RandomTraffic {
 
 }  // namespace
 
+// The literal procedure counts the coverage by its definitions, and the
+// program's counting must change nothing the run decides or writes.
 TEST(ReplacementEquivalence, DecidesAndReportsExactlyAsTheLiteralProcedure) {
     // The inputs must reach every kind of report line, or the comparison
     // proves little.
@@ -117,6 +120,9 @@ TEST(ReplacementEquivalence, DecidesAndReportsExactlyAsTheLiteralProcedure) {
         {";not found airlines", 0}, {"GA plane", 0},       {";cannot find", 0},
         {"For flight", 0},          {"Could not find", 0},
     };
+    OutcomeCounts outcomes;
+    int installs = 0;
+    int categoriesWithout = 0;
     for (uint32_t input = 0; input < 400; ++input) {
         TrafficBuilder world;
         RandomTraffic(input).Fill(world);
@@ -131,6 +137,20 @@ TEST(ReplacementEquivalence, DecidesAndReportsExactlyAsTheLiteralProcedure) {
         ASSERT_EQ(Describe(program.results), Describe(literal.results)) << "input " << input;
         ASSERT_EQ(program.report, literal.report) << "input " << input;
         ASSERT_EQ(program.events, literal.events) << "input " << input;
+        ASSERT_EQ(Describe(program.results.coverage), Describe(literal.results.coverage))
+            << "input " << input;
+        const Outcome uncounted =
+            RunReplacement(&ReplaceTrafficAircraftUncounted, world.records, method, seed);
+        ASSERT_EQ(Describe(uncounted.results), Describe(program.results)) << "input " << input;
+        ASSERT_EQ(uncounted.report, program.report) << "input " << input;
+        const CoverageSummary& coverage = program.results.coverage;
+        for (const FlightOutcome outcome : kFlightOutcomes) {
+            outcomes[outcome] += coverage.totals[outcome];
+        }
+        installs += coverage.installNext.empty() ? 0 : 1;
+        categoriesWithout += std::count_if(
+            coverage.categories.begin(), coverage.categories.end(),
+            [](const CategoryCoverage& category) { return category.flights.Chosen() == 0; });
         for (const std::string& line : literal.ReportLines()) {
             for (auto& [start, count] : kinds) {
                 count += line.rfind(start, 0) == 0 ? 1 : 0;
@@ -140,4 +160,9 @@ TEST(ReplacementEquivalence, DecidesAndReportsExactlyAsTheLiteralProcedure) {
     for (const auto& [start, count] : kinds) {
         EXPECT_GT(count, 0) << start;
     }
+    for (const FlightOutcome outcome : kFlightOutcomes) {
+        EXPECT_GT(outcomes[outcome], 0) << static_cast<int>(outcome);
+    }
+    EXPECT_GT(installs, 0);
+    EXPECT_GT(categoriesWithout, 0);
 }

@@ -13,7 +13,9 @@
 #include "tests/simulator/process_test_support.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/programs.h"
+#include "tests/traffic/recording_traffic_window.h"
 #include "traffic/traffic_files.h"
+#include "traffic/traffic_restore.h"
 
 using namespace generation_testing;
 using namespace testing_support;
@@ -62,6 +64,19 @@ class SaveAndCompileTest : public ::testing::Test {
     fs::path TrafficFile() const {
         return ResolveHostPath(sample.prefix(), "C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL");
     }
+    fs::path PreviousFile() const {
+        return ResolveHostPath(sample.prefix(), "C:\\FS2002\\SCENEDB\\ATC\\PREVIOUS_TRAFFIC.BGL");
+    }
+    // What a compile may leave beside the copies: nothing but the copies.
+    std::vector<std::string> AtcFileNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry :
+             fs::directory_iterator(TrafficFile().parent_path().parent_path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // What the decompiler makes of the traffic file now, in a folder of its own.
     ProgramRun DecompileAgain(const TempDir& into) const {
@@ -69,6 +84,20 @@ class SaveAndCompileTest : public ::testing::Test {
     }
 
     bool TempFolderIsEmpty() const { return ToolCopiesBelow(temp.path()).empty(); }
+
+    // "Compile only" while no file may grow past 1 KB, so that a copy breaks
+    // off halfway, as on a full disk, even for root; the one message it shows.
+    std::string CompileOnAFullDisk() {
+        window = RecordingGenSink();
+        {
+            FileSizeLimit limit(1024);
+            CompileOnly(window);
+        }
+        EXPECT_EQ(window.messages.size(), 1u);
+        const std::string text = window.messages.empty() ? "" : window.messages[0].text;
+        EXPECT_NE(text.find(kCompilationFailed), std::string::npos) << text;
+        return text;
+    }
 
     std::vector<std::string> MessageTexts() const {
         std::vector<std::string> texts;
@@ -139,6 +168,55 @@ TEST_F(SaveAndCompileTest, AFailedCompileLeavesTheTrafficFileAsItWas) {
     ASSERT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFailed}));
     EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
     EXPECT_TRUE(TempFolderIsEmpty());
+    // It replaced nothing, so it kept nothing.
+    EXPECT_EQ(AtcFileNames(), (std::vector<std::string>{"BACKUP_TRAFFIC.BGL", "Scenery"}));
+}
+
+// "Restore previous traffic" undoes the last compile, also when the traffic
+// it replaced was put back by a restore.
+TEST_F(SaveAndCompileTest, EachCompileKeepsTheTrafficFileItReplaces) {
+    const std::string original = ReadFile(TrafficFile());
+    SaveOnly(results, window);
+    CompileOnly(window);
+    const std::string first = ReadFile(TrafficFile());
+    ASSERT_NE(first, original);
+    EXPECT_TRUE(ReadFile(PreviousFile()) == original);
+
+    std::string plansText = ReadFile(sample.work() / "FlightPlans.txt");
+    plansText.replace(plansText.find(',') + 1, 1, "X");
+    WriteFile(sample.work() / "FlightPlans.txt", plansText);
+    CompileOnly(window);
+    ASSERT_NE(ReadFile(TrafficFile()), first);
+    EXPECT_TRUE(ReadFile(PreviousFile()) == first);
+
+    RecordingTrafficWindow traffic;
+    ASSERT_EQ(RestoreTraffic(TrafficCopy::Original, traffic), RestoreOutcome::Restored);
+    EXPECT_TRUE(ReadFile(TrafficFile()) == original);
+    EXPECT_TRUE(ReadFile(PreviousFile()) == first) << "a restore keeps nothing";
+    window = RecordingGenSink();
+    CompileOnly(window);
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFinished}));
+    EXPECT_TRUE(ReadFile(PreviousFile()) == original);
+    EXPECT_EQ(AtcFileNames(),
+              (std::vector<std::string>{"BACKUP_TRAFFIC.BGL", "PREVIOUS_TRAFFIC.BGL", "Scenery"}));
+}
+
+TEST_F(SaveAndCompileTest, ACopyOfTheTrafficThatCannotBeWrittenStopsTheCompile) {
+    SaveOnly(results, window);
+    CompileOnly(window);
+    const std::string traffic = ReadFile(TrafficFile());
+    const std::string previous = ReadFile(PreviousFile());
+    ASSERT_GT(traffic.size(), 1024u);
+    const std::string refusal = CompileOnAFullDisk();
+    EXPECT_TRUE(
+        refusal.starts_with("The simulator's traffic file could not be kept as "
+                            "C:\\FS2002\\SCENEDB\\ATC\\PREVIOUS_TRAFFIC.BGL: "))
+        << refusal;
+    EXPECT_TRUE(ReadFile(TrafficFile()) == traffic);
+    EXPECT_TRUE(ReadFile(PreviousFile()) == previous);
+    EXPECT_EQ(AtcFileNames(),
+              (std::vector<std::string>{"BACKUP_TRAFFIC.BGL", "PREVIOUS_TRAFFIC.BGL", "Scenery"}));
+    EXPECT_TRUE(TempFolderIsEmpty());
 }
 
 // After an import of the text files alone no backup was ever made: the first
@@ -152,19 +230,11 @@ TEST_F(SaveAndCompileTest, NoCompileReplacesTheOriginalTrafficBeforeItIsBackedUp
     SaveOnly(results, window);
 
     ASSERT_GT(original.size(), 1024u);
-    window = RecordingGenSink();
-    {
-        // The copy breaks off halfway, as on a full disk, even for root.
-        FileSizeLimit limit(1024);
-        CompileOnly(window);
-    }
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].text.rfind("The simulator's traffic file could not be backed up "
-                                            "as C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL",
-                                            0),
-              0u)
-        << window.messages[0].text;
-    EXPECT_NE(window.messages[0].text.find(kCompilationFailed), std::string::npos);
+    const std::string refusal = CompileOnAFullDisk();
+    EXPECT_TRUE(
+        refusal.starts_with("The simulator's traffic file could not be backed up as "
+                            "C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL"))
+        << refusal;
     EXPECT_EQ(ReadFile(TrafficFile()), original);
     EXPECT_FALSE(fs::exists(backup));
 

@@ -11,9 +11,9 @@
 
 namespace testing_support {
 
-// Stands in for the traffic window: the list ("rows: N") and the status
-// text ("statusText: ...") join the common calls in `events`, and both are
-// kept.
+// Stands in for the traffic window: the list ("rows: N"), the status text
+// ("statusText: ...") and the questions ("ask: ...", answered `answerOk`)
+// join the common calls in `events`; the list and the status text are kept.
 class RecordingTrafficWindow : public RecordingWindow<TrafficWindowSink> {
   public:
     bool HideCompiler() const override { return hideCompiler; }
@@ -25,8 +25,14 @@ class RecordingTrafficWindow : public RecordingWindow<TrafficWindowSink> {
         events.push_back("statusText: " + text);
         statusText = text;
     }
+    bool AskOkCancel(const std::string& text, const std::string& caption) override {
+        events.push_back("ask: " + text);
+        messages.push_back({text, caption, MessageIcon::Question});
+        return answerOk;
+    }
 
     bool hideCompiler = true;
+    bool answerOk = true;
     std::vector<TrafficAirportRow> rows;
     std::string statusText;
 };

@@ -13,6 +13,7 @@
 #include "app/traffic_database.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/gen_traffic_dialog.h"
+#include "generation/summary_dialog.h"
 #include "tests/ui/ui_test_support.h"
 #include "traffic/traffic_dialog.h"
 #include "ui/dialog_support.h"
@@ -127,6 +128,15 @@ const Window kWindows[] = {
          auto window = std::make_unique<CGenTraffic>(f.database.records(), nullptr);
          window->FillAircraftList({{"Boeing 737-400 British Airways", 1}});
          return window;
+     }},
+    {"summary", 440, 330,
+     [](Fixture&) {
+         CoverageSummary summary;
+         summary.totals = {11144, 4761, 7095, 3};
+         summary.categories = {{"Narrow-body Jet", {5860, 2346, 0, 3}}};
+         summary.countries = {{"United States", 825}};
+         summary.installNext = {{"Narrow-body Jet", "SPEEDBIRD", "United Kingdom", 130}};
+         return std::make_unique<CSummaryDlg>(summary, nullptr);
      }},
     {"flights", 396, 145,
      [](Fixture& f) {

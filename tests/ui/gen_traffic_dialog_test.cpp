@@ -16,6 +16,7 @@
 #include "app/traffic_database.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/gen_traffic_dialog.h"
+#include "generation/summary_dialog.h"
 #include "simulator/host_path.h"
 #include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
@@ -28,8 +29,9 @@ using ui_testing::RunWithModal;
 namespace {
 
 // The buttons of the right-hand column and the bottom, in their order.
-const char* const kButtons[] = {"generate", "viewReport",     "editAircraft", "editFlightPlans",
-                                "saveOnly", "saveAndCompile", "compileOnly",  "close"};
+const char* const kButtons[] = {"generate",       "viewReport",      "showSummary",
+                                "editAircraft",   "editFlightPlans", "saveOnly",
+                                "saveAndCompile", "compileOnly",     "close"};
 
 QStringList Rows(const QTreeView& list) {
     const QAbstractItemModel* model = list.model();
@@ -180,6 +182,50 @@ class GenTrafficDialogTest : public QObject {
         QVERIFY(Find<QPushButton>(dialog, "close").isDefault());
     }
 
+    // Every figure where it belongs: the totals with their shares of the
+    // flights searched, a row per category with a bar per outcome, the
+    // countries and the airlines to install, names kept as their bytes.
+    void summaryWindowShowsTheCountsItIsGiven() {
+        CoverageSummary summary;
+        summary.totals = {30, 6, 3, 1};
+        summary.dropped = 2;
+        summary.categories = {{"Jet", {20, 5, 0, 0}}, {"Turboprop", {10, 1, 3, 1}}};
+        summary.countries = {{"C\xf4te d'Ivoire", 7}, {"", 2}};
+        summary.installNext = {{"Jet", "AIRFRANS", "France", 4}};
+        CSummaryDlg dialog(summary, nullptr);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Generation summary"));
+        QCOMPARE(SummaryFigures(dialog), QStringList({"42", "30", "2"}));
+        QStringList totals;
+        for (const char* name : {"worldwideFlights", "generalAviationFlights",
+                                 "noReplacementFlights", "droppedFlights"}) {
+            totals << Find<QLabel>(dialog, name).text();
+        }
+        QCOMPARE(totals, QStringList({"6", "3", "1", "2"}));
+
+        const QTreeView& categories = Find<QTreeView>(dialog, "categoryTable");
+        QCOMPARE(Rows(categories), QStringList({"Jet|25|80.0 %|20.0 %|0.0 %|0.0 %",
+                                                "Turboprop|15|66.7 %|6.7 %|20.0 %|6.7 %"}));
+        QCOMPARE(categories.model()->index(1, 4).data(ShareBarDelegate::kShareRole).toDouble(),
+                 0.2);
+        QCOMPARE(
+            categories.model()->index(1, 4).data(ShareBarDelegate::kBarColourRole).value<QColor>(),
+            OutcomeColour(FlightOutcome::GeneralAviation));
+        QVERIFY(dynamic_cast<ShareBarDelegate*>(categories.itemDelegate()));
+
+        const QTreeView& countries = Find<QTreeView>(dialog, "countryList");
+        QCOMPARE(Rows(countries),
+                 QStringList({"C\u00f4te d'Ivoire|7", "(airports not in the directory)|2"}));
+        QCOMPARE(countries.model()->index(0, 0).data(ByteRowModel::kBytesRole).toByteArray(),
+                 QByteArray("C\xf4te d'Ivoire"));
+        QCOMPARE(Rows(Find<QTreeView>(dialog, "installList")),
+                 QStringList({"Jet|AIRFRANS|France|4"}));
+        QVERIFY(Find<QLabel>(dialog, "installNote").text().contains("the most"));
+
+        ui_testing::Press(dialog, "close");
+        QVERIFY(!dialog.isVisible());
+    }
+
     void closeDiscardsTheResults() {
         CTrafficDatabase database;
         CGenTraffic dialog(database.records(), nullptr);
@@ -254,6 +300,9 @@ class GenTrafficDialogTest : public QObject {
         int flightsRows = -1;
         int expectedFlightsRows = -2;
         bool resultsKeptByClose = true;
+        QString summaryCaption;
+        QStringList summaryShown;
+        QStringList expectedSummary;
         const auto caption = RunWithModal(
             [&] { ui_testing::Press(imported.main, "generate"); },
             [&](QDialog& window) {
@@ -266,6 +315,16 @@ class GenTrafficDialogTest : public QObject {
                 QCOMPARE(Sorted(Rows(list)), CountedTitles(dialog));
                 QCOMPARE(NotMostFlownFirst(Rows(list)), QString());
                 QVERIFY(std::filesystem::exists(imported.sample.work() / "report.txt"));
+
+                // The summary of this run, as the run counted it.
+                const CoverageSummary coverage = dialog.results().coverage;
+                expectedSummary = {QString::number(coverage.Flights()),
+                                   QString::number(coverage.totals.national),
+                                   QString::number(int(coverage.categories.size()))};
+                summaryCaption =
+                    RunWithModal([&] { ui_testing::Press(dialog, "showSummary"); },
+                                 [&](QDialog& summary) { summaryShown = SummaryFigures(summary); })
+                        .value_or(kNoWindow);
 
                 // The flights window of the first row, the most flown title.
                 const std::string title = list.model()
@@ -309,8 +368,10 @@ class GenTrafficDialogTest : public QObject {
             });
         QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("Generate new traffic"));
         QCOMPARE(opened, QStringList({"Generate", "Close"}));
-        QCOMPARE(afterEvenly,
-                 QStringList({"Generate", "View Report", "Save Only", "Save && Compile", "Close"}));
+        QCOMPARE(afterEvenly, QStringList({"Generate", "View Report", "Summary", "Save Only",
+                                           "Save && Compile", "Close"}));
+        QCOMPARE(summaryCaption, QStringLiteral("Generation summary"));
+        QCOMPARE(summaryShown, expectedSummary);
         QVERIFY(afterRandomly.size() > 1);
         QCOMPARE(NotMostFlownFirst(afterRandomly), QString());
         QCOMPARE(rowsWhenTheSecondRunBegan, 0);
@@ -372,7 +433,7 @@ class GenTrafficDialogTest : public QObject {
                 ui_testing::Press(dialog, "compileOnly");
                 consoleForCompileOnly = console.console() != nullptr;
             });
-        QCOMPARE(afterSave.size(), 8);
+        QCOMPARE(afterSave.size(), 9);
         QCOMPARE(LineCount(imported.sample.work() / "FlightPlans.txt"), planLines);
         QVERIFY(LineCount(imported.sample.work() / "Aircraft.txt") > 0);
 
@@ -397,6 +458,14 @@ class GenTrafficDialogTest : public QObject {
     }
 
   private:
+    // The figures every summary window shows first: all flights, the
+    // national ones, the rows of categories.
+    static QStringList SummaryFigures(QDialog& summary) {
+        return {Find<QLabel>(summary, "allFlights").text(),
+                Find<QLabel>(summary, "nationalFlights").text(),
+                QString::number(Find<QTreeView>(summary, "categoryTable").model()->rowCount())};
+    }
+
     // What a run's list must hold, in title order: every title of its flight
     // counts with its count.
     static QStringList CountedTitles(CGenTraffic& dialog) {

@@ -49,6 +49,8 @@ class TrafficDialogTest : public QObject {
 
   private slots:
     void opensEmptyWithTheCompilerHidden() {
+        testing_support::TempDir noSimulator;
+        testing_support::ScopedEnv prefix("WINEPREFIX", noSimulator.path().string());
         CTrafficDatabase database;
         CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
                         database.flightPlans(), nullptr);
@@ -63,6 +65,9 @@ class TrafficDialogTest : public QObject {
                                 "contains FS AI traffic."));
         QVERIFY(Find<QPushButton>(dialog, "import").isEnabled());
         QVERIFY(Find<QPushButton>(dialog, "close").isEnabled());
+        // No simulator in this prefix, so no copy of its traffic either.
+        QVERIFY(!Find<QPushButton>(dialog, "restoreOriginal").isEnabled());
+        QVERIFY(!Find<QPushButton>(dialog, "restorePrevious").isEnabled());
 
         QVERIFY(Find<QCheckBox>(dialog, "hideCompiler").isChecked());
         QVERIFY(dialog.HideCompiler());
@@ -178,7 +183,69 @@ class TrafficDialogTest : public QObject {
         QCOMPARE(Find<QLabel>(main, "trafficStatus").text(), loaded);
     }
 
+    // The restore buttons follow their copies: the first import makes the
+    // backup, a compile the previous traffic. A restore asks first, and is
+    // told in a box of the window.
+    void restoreButtonsPutTheCopiesBack() {
+        testing_support::SampleInstallation sample({"--plans", "30"});
+        testing_support::UsingSample using_(sample);
+        ui_testing::MessageRecorder messages;
+        const std::filesystem::path atc = sample.root() / "Scenedb" / "Atc";
+        const std::filesystem::path traffic = atc / "Scenery" / "TRAFFIC.BGL";
+        const std::string original = testing_support::ReadFile(traffic);
+        CTrafficDatabase database;
+        {
+            CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
+                            database.flightPlans(), nullptr);
+            dialog.show();
+            QCOMPARE(enabledRestores(dialog), QStringList());
+            ui_testing::Press(dialog, "import");
+            QCOMPARE(enabledRestores(dialog), QStringList({"Restore original traffic"}));
+        }
+        testing_support::WriteFile(atc / "PREVIOUS_TRAFFIC.BGL", "the traffic before a compile");
+        testing_support::WriteFile(traffic, "the traffic of a compile");
+        CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
+                        database.flightPlans(), nullptr);
+        dialog.show();
+        QCOMPARE(enabledRestores(dialog),
+                 QStringList({"Restore original traffic", "Restore previous traffic"}));
+
+        messages.shown.clear();
+        messages.answer = false;
+        ui_testing::Press(dialog, "restoreOriginal");
+        QCOMPARE(testing_support::ReadFile(traffic), std::string("the traffic of a compile"));
+        messages.answer = true;
+        ui_testing::Press(dialog, "restoreOriginal");
+        QVERIFY(testing_support::ReadFile(traffic) == original);
+        ui_testing::Press(dialog, "restorePrevious");
+        QCOMPARE(testing_support::ReadFile(traffic), std::string("the traffic before a compile"));
+
+        QStringList shown;
+        for (const ui_testing::ShownMessage& message : messages.shown) {
+            QCOMPARE(message.owner, static_cast<QWidget*>(&dialog));
+            shown << QString::fromLatin1(MessageIconWord(message.icon)) + QStringLiteral(": ") +
+                         QString::fromStdString(message.text).section(' ', 0, 3);
+        }
+        QCOMPARE(shown, QStringList({"question: Replace the simulator's traffic",
+                                     "question: Replace the simulator's traffic",
+                                     "information: The original traffic is",
+                                     "question: Replace the simulator's traffic",
+                                     "information: The previous traffic is"}));
+        QCOMPARE(enabledRestores(dialog),
+                 QStringList({"Restore original traffic", "Restore previous traffic"}));
+    }
+
   private:
+    static QStringList enabledRestores(CTraffic& dialog) {
+        QStringList enabled;
+        for (const char* name : {"restoreOriginal", "restorePrevious"}) {
+            if (Find<QPushButton>(dialog, name).isEnabled()) {
+                enabled << Find<QPushButton>(dialog, name).text();
+            }
+        }
+        return enabled;
+    }
+
     static QStringList rows(CTraffic& dialog) {
         const QAbstractItemModel* model = Find<QTreeView>(dialog, "airportList").model();
         QStringList shown;

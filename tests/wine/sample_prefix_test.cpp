@@ -50,6 +50,7 @@ class SampleOwnPrefix : public ::testing::Test {
     fs::path Host(const char* windowsPath) const { return ResolveHostPath(prefix(), windowsPath); }
     fs::path trafficFile() const { return Host("C:\\FS2002\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL"); }
     fs::path backupFile() const { return Host("C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL"); }
+    fs::path previousFile() const { return Host("C:\\FS2002\\SCENEDB\\ATC\\PREVIOUS_TRAFFIC.BGL"); }
 
     // Installs a Windows build where a user keeps the original tools.
     std::string InstallInPrefix(const std::string& tool, const std::string& name, int bits) const {
@@ -79,6 +80,7 @@ class SampleOwnPrefix : public ::testing::Test {
         }
         files.push_back("traffic file: " + FileFingerprint(trafficFile()));
         files.push_back("backup: " + FileFingerprint(backupFile()));
+        files.push_back("previous traffic: " + FileFingerprint(previousFile()));
         return files;
     }
 
@@ -137,6 +139,13 @@ TEST_F(SampleOwnPrefix, TheBatchProgramGivesWithThe32BitToolsWhatItGivesWithTheC
                                                        "C:\\FS2002\\SCENEDB\\ATC\\BACKUP_"
                                                        "TRAFFIC.BGL")));
     EXPECT_TRUE(NothingExtracted());
+
+    // What the 32-bit compiler replaced is kept beside the backup, and goes
+    // back in place of what it wrote.
+    EXPECT_TRUE(SameFile(previousFile(), backupFile()));
+    const ProgramRun restored = Cli({"--restore=previous"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_TRUE(SameFile(trafficFile(), backupFile()));
 }
 
 // Tools that Wine would not run as the stage needs: the stage stops before

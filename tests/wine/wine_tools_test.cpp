@@ -460,6 +460,18 @@ TEST_F(WineTools, TheBatchProgramGivesWithTheOriginalToolsWhatItGivesWithTheCarr
         EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), carriedTraffic))
             << bits << "-bit tools";
         EXPECT_TRUE(SameBytes(ReadFile(sample.backupFile()), original)) << bits << "-bit tools";
+
+        // What the Windows compiler replaced is kept beside the backup, and
+        // goes back in place of what it wrote.
+        const fs::path previous = sample.backupFile().parent_path() / "PREVIOUS_TRAFFIC.BGL";
+        EXPECT_TRUE(SameBytes(ReadFile(previous), original)) << bits << "-bit tools";
+        const ProgramRun restored =
+            RunProgram("velmora-cli",
+                       {"--restore=previous", "--work", sample.work().string(), "--prefix",
+                        session().prefix().string()},
+                       elsewhere.path(), std::nullopt);
+        EXPECT_EQ(restored.exitCode, 0) << restored.err;
+        EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), original)) << bits << "-bit tools";
     }
     EXPECT_TRUE(NothingExtracted());
 }
