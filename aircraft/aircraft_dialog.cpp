@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "aircraft/airline_list.h"
-#include "app/qt_message_presenter.h"
 #include "simulator/run_command.h"
 #include "simulator/simulator_root.h"
+#include "ui/qt_message_presenter.h"
 #include "ui_aircraft_dialog.h"
 
 namespace {
@@ -130,13 +130,15 @@ class VariationListModel : public QAbstractTableModel {
     std::vector<AircraftEntry*> entries_;
 };
 
-CAircraftDialog::CAircraftDialog(CTrafficDatabase& database, QWidget* parent)
+CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
+                                 CategoryTable& categories, QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
-      database_(database),
+      aircraftModels_(aircraftModels),
+      categories_(categories),
       runner_(*this),
       ui_(std::make_unique<Ui::CAircraftDialog>()) {
-    database_.aircraftModels().clear();
+    aircraftModels_.clear();
     ui_->setupUi(this);
     variations_ = new VariationListModel(this);
     ui_->list->setModel(variations_);
@@ -242,7 +244,7 @@ void CAircraftDialog::OnImportAircraft() {
         ui_->tree->setCurrentItem(nullptr);
         variations_->Clear();
         ui_->list->setEnabled(false);
-        ImportAircraft(database_, GetSimulatorRoot(), *this);
+        ImportAircraft(aircraftModels_, categories_, GetSimulatorRoot(), *this);
     });
 }
 
@@ -251,13 +253,12 @@ void CAircraftDialog::OnOpenAirClass() {
 }
 
 void CAircraftDialog::OnGenerateAirlines() {
-    runner_.Run(QStringLiteral("writing airlines.cfg"), [this] {
-        GenerateAirlinesFile(database_.aircraftModels(), GetSimulatorRoot(), *this);
-    });
+    runner_.Run(QStringLiteral("writing airlines.cfg"),
+                [this] { GenerateAirlinesFile(aircraftModels_, GetSimulatorRoot(), *this); });
 }
 
-// A type node lists the variations of its manufacturer and type, whatever
-// category they are under; any other node, or none, leaves the list empty.
+// A type node lists the variations of its manufacturer and type; any other
+// node, or none, leaves the list empty.
 void CAircraftDialog::OnTreeSelectionChanged() {
     const QList<QTreeWidgetItem*> selected = ui_->tree->selectedItems();
     const QTreeWidgetItem* node = selected.isEmpty() ? nullptr : selected.front();
@@ -266,17 +267,8 @@ void CAircraftDialog::OnTreeSelectionChanged() {
         ui_->list->setEnabled(false);
         return;
     }
-    const std::string type = ItemBytes(node);
-    const std::string manufacturer = ItemBytes(node->parent());
-    std::vector<AircraftEntry*> rows;
-    for (AircraftModel& model : database_.aircraftModels()) {
-        for (auto& [title, entry] : model.variations) {
-            if (entry.uiManufacturer == manufacturer && entry.uiType == type) {
-                rows.push_back(&entry);
-            }
-        }
-    }
-    variations_->Fill(std::move(rows));
+    variations_->Fill(
+        VariationsOfType(aircraftModels_, ItemBytes(node->parent()), ItemBytes(node)));
     ui_->list->setEnabled(true);
 }
 

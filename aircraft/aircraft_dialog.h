@@ -3,10 +3,12 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "aircraft/aircraft_import.h"
-#include "app/dialog_support.h"
-#include "core/traffic_database.h"
+#include "aircraft/aircraft_model.h"
+#include "aircraft/category_rules.h"
+#include "ui/dialog_support.h"
 
 class QLineEdit;
 class QTreeWidgetItem;
@@ -27,8 +29,10 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
     enum TreeLevel { kCategoryLevel = 1, kManufacturerLevel = 2, kTypeLevel = 3 };
 
     // Empties the catalogue: every visit starts over, so exclusions made in
-    // an earlier one are gone.
-    CAircraftDialog(CTrafficDatabase& database, QWidget* parent);
+    // an earlier one are gone. The import fills both, which outlive the
+    // window.
+    CAircraftDialog(std::vector<AircraftModel>& aircraftModels, CategoryTable& categories,
+                    QWidget* parent);
     ~CAircraftDialog() override;
 
     // The one-line result the main window shows once this window has closed.
@@ -56,7 +60,8 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
     void OnListDoubleClicked(const QPoint& position);
     QTreeWidgetItem* FindOrAddTreeNode(QTreeWidgetItem* parent, const std::string& text, int level);
 
-    CTrafficDatabase& database_;
+    std::vector<AircraftModel>& aircraftModels_;
+    CategoryTable& categories_;
     std::string statusText_;
     ProcedureRunner runner_;
     std::unique_ptr<Ui::CAircraftDialog> ui_;

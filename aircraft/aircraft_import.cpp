@@ -188,17 +188,16 @@ CatalogueCounts CountCatalogue(const std::vector<AircraftModel>& models) {
     return {airlines.size(), types.size(), variations.size()};
 }
 
-StageOutcome ImportAircraft(CTrafficDatabase& database, const std::string& root,
-                            AircraftWindowSink& window) {
-    std::vector<AircraftModel>& models = database.aircraftModels();
+StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& categories,
+                            const std::string& root, AircraftWindowSink& window) {
     models.clear();
-    database.categories().clear();
+    categories.clear();
     window.SetStatusText("Import failed.");
 
     std::string failure;
     try {
         BusyCursor busy(window);
-        LoadCategoryRules(database.categories(), window);
+        LoadCategoryRules(categories, window);
 
         fs::path hostRoot;
         if (!LocateSimulatorFolder(root, hostRoot, failure)) {
@@ -218,8 +217,7 @@ StageOutcome ImportAircraft(CTrafficDatabase& database, const std::string& root,
             for (const std::string& name : names) {
                 if (std::optional<AircraftModel> model =
                         ReadAircraftConfigIn(hostFolder / name, aircraftFolder + "\\" + name)) {
-                    model->category =
-                        ClassifyAircraft(database.categories(), model->atcType, model->atcModel);
+                    model->category = ClassifyAircraft(categories, model->atcType, model->atcModel);
                     models.push_back(std::move(*model));
                 }
             }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "aircraft/aircraft_model.h"
+#include "aircraft/category_rules.h"
 #include "core/stage_outcome.h"
-#include "core/traffic_database.h"
 #include "core/window_sink.h"
 
 // What the aircraft import does to the aircraft window. The Qt window and
@@ -31,8 +31,7 @@ class AircraftWindowSink : public WindowSink {
 
 // Scans every folder below root\AIRCRAFT (root is the simulator's root
 // folder as a Windows path), classifies each aircraft by air_class.cfg of
-// the current folder and fills `categories` and `aircraftModels` of the
-// database; the status text then counts airlines, models and variations and
+// the current folder and fills `categories` and `aircraftModels`; the status text then counts airlines, models and variations and
 // the window's tree and "Generate airlines.cfg" button are set up. A file
 // that cannot be read, a root folder that is not in the prefix and an
 // AIRCRAFT folder that cannot be listed end the import with an error box and
@@ -40,8 +39,8 @@ class AircraftWindowSink : public WindowSink {
 // read from a folder that was not there would rewrite airlines.cfg with
 // nothing). A missing AIRCRAFT folder is one without aircraft. Without
 // air_class.cfg the process ends.
-StageOutcome ImportAircraft(CTrafficDatabase& database, const std::string& root,
-                            AircraftWindowSink& window);
+StageOutcome ImportAircraft(std::vector<AircraftModel>& aircraftModels, CategoryTable& categories,
+                            const std::string& root, AircraftWindowSink& window);
 
 // A file that could be opened but not read to its end.
 class AircraftConfigError : public std::runtime_error {

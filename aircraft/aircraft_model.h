@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // One paint variation of an installed aircraft: one [fltsim.N] section of
 // its aircraft.cfg.
@@ -24,3 +25,12 @@ struct AircraftModel {
     std::string category;
     std::map<std::string, AircraftEntry> variations;
 };
+
+// The variations the aircraft window lists for a type of its tree: those of
+// exactly this manufacturer and type, byte for byte, in every model whatever
+// its category, models in catalogue order and each model's variations in
+// title order. The pointers are into `models` and last as long as it is not
+// changed.
+std::vector<AircraftEntry*> VariationsOfType(std::vector<AircraftModel>& models,
+                                             const std::string& manufacturer,
+                                             const std::string& type);

@@ -216,7 +216,8 @@ StageOutcome ImportFiles(AirportDirectory& directory, SceneryWindowSink& window,
         }
         DiscardStaleSceneryText();
         int exitCode = 0;
-        if (!RunCommand(DisassemblerCommand(tool.command(), file), true, false, exitCode)) {
+        if (!RunCommand(DisassemblerCommand(tool.command(), file), RunMode::WaitForEnd,
+                        Console::Hidden, exitCode)) {
             window.ShowMessage(kToolMissing, kProductName, MessageIcon::Error);
             return StageOutcome::Failed(kToolMissing);
         }

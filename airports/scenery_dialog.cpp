@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "airports/directory_tree.h"
-#include "app/qt_message_presenter.h"
+#include "ui/qt_message_presenter.h"
 #include "ui_scenery_dialog.h"
 
 namespace {
@@ -28,19 +28,19 @@ CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& ima
       runner_(*this),
       ui_(std::make_unique<Ui::CSceneryDialog>()) {
     ui_->setupUi(this);
-    KeepTreeColumnWide(*ui_->id1009);
-    ui_->id1011->setText(kHelpText);
-    ScrollTexts(*ui_->sceneryLayout, ui_->sceneryLayout->indexOf(ui_->id1011), {ui_->id1011}, 0);
+    KeepTreeColumnWide(*ui_->directoryTree);
+    ui_->helpText->setText(kHelpText);
+    ScrollTexts(*ui_->sceneryLayout, ui_->sceneryLayout->indexOf(ui_->helpText), {ui_->helpText},
+                0);
     // What the main window will show once this one closes, below the
     // progress of the command: the counts of a complete import.
     resultLine_ = new QLineEdit(this);
     resultLine_->setObjectName(QStringLiteral("resultLine"));
     resultLine_->setReadOnly(true);
-    ui_->sceneryLayout->insertWidget(ui_->sceneryLayout->indexOf(ui_->id1008) + 1, resultLine_);
-    connect(ui_->id1006, &QPushButton::clicked, this, &CSceneryDialog::OnImportFromFs);
-    connect(ui_->id1007, &QPushButton::clicked, this, &CSceneryDialog::OnLoadCached);
-    connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);
-    NameControlsByNumber(*this);
+    ui_->sceneryLayout->insertWidget(ui_->sceneryLayout->indexOf(ui_->statusBox) + 1, resultLine_);
+    connect(ui_->importFromFs, &QPushButton::clicked, this, &CSceneryDialog::OnImportFromFs);
+    connect(ui_->loadCached, &QPushButton::clicked, this, &CSceneryDialog::OnLoadCached);
+    connect(ui_->close, &QPushButton::clicked, this, &QDialog::accept);
     OpenAtDialogUnits(*this, 262, 263, true);
 }
 
@@ -58,11 +58,11 @@ void CSceneryDialog::SetStatusText(const std::string& text) {
 }
 
 void CSceneryDialog::SetStatusBox(const std::string& text) {
-    ui_->id1008->setText(ToDisplayText(text));
+    ui_->statusBox->setText(ToDisplayText(text));
 }
 
 void CSceneryDialog::DeleteAllTreeItems() {
-    ui_->id1009->clear();
+    ui_->directoryTree->clear();
 }
 
 // The items are built away from the view and handed over in one go: a
@@ -83,7 +83,7 @@ void CSceneryDialog::FillDirectoryTree(const AirportDirectory& directory) {
         lastAtDepth.resize(depth);
         lastAtDepth.push_back(item);
     }
-    ui_->id1009->addTopLevelItems(topLevel);
+    ui_->directoryTree->addTopLevelItems(topLevel);
 }
 
 void CSceneryDialog::OnImportFromFs() {

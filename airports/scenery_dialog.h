@@ -6,7 +6,7 @@
 
 #include "airports/afd_import.h"
 #include "airports/airport_directory.h"
-#include "app/dialog_support.h"
+#include "ui/dialog_support.h"
 
 class QLineEdit;
 

@@ -8,7 +8,7 @@
 #include "aircraft/aircraft_import.h"
 #include "aircraft/airline_list.h"
 #include "airports/afd_import.h"
-#include "core/traffic_database.h"
+#include "app/traffic_database.h"
 #include "generation/generate_traffic.h"
 #include "generation/save_and_compile.h"
 #include "simulator/message_presenter.h"
@@ -131,10 +131,8 @@ class BatchGenerationWindow : public BatchWindow<GenWindowSink> {
   public:
     BatchGenerationWindow(bool progress, const CliOptions& options)
         : BatchWindow(progress), options_(options) {}
-    std::string DistributionMethodText() override {
-        return options_.method == CliOptions::Method::Randomly ? "Randomly" : "Evenly";
-    }
-    bool HideCompilerTicked() override { return !options_.showConsole; }
+    DistributionMethod SelectedMethod() override { return options_.method; }
+    bool HideCompiler() const override { return !options_.showConsole; }
     void ClearAircraftList() override {}
     void FillAircraftList(const std::vector<AircraftListRow>&) override {}
     void EnableResultButtons() override {}
@@ -191,7 +189,8 @@ int RunBatch(const CliOptions& options) {
     {
         BatchAircraftWindow window(progress);
         const std::string root = GetSimulatorRoot();
-        const StageOutcome imported = ImportAircraft(database, root, window);
+        const StageOutcome imported =
+            ImportAircraft(database.aircraftModels(), database.categories(), root, window);
         window.EndProgressLine();
         PrintStage("Aircraft", window.statusText);
         if (!imported.complete()) {
@@ -221,9 +220,12 @@ int RunBatch(const CliOptions& options) {
             window.ShowMessage(kImportTrafficRefusal, kProductName, MessageIcon::Warning);
             return kExitStageFailed;
         }
-        const StageOutcome imported = options.traffic == CliOptions::Traffic::Files
-                                          ? ImportTrafficFiles(window, database)
-                                          : ImportTraffic(window, database);
+        const StageOutcome imported =
+            options.traffic == CliOptions::Traffic::Files
+                ? ImportTrafficFiles(window, database.airportDirectory(),
+                                     database.trafficAircraft(), database.flightPlans())
+                : ImportTraffic(window, database.airportDirectory(), database.trafficAircraft(),
+                                database.flightPlans());
         window.EndProgressLine();
         PrintStage("Traffic", window.statusText, "Import Failed");
         if (!imported.complete()) {
@@ -238,7 +240,7 @@ int RunBatch(const CliOptions& options) {
     }
     GenerationResults results;
     const StageOutcome generated = GenerateTraffic(
-        database, window, results, options.seed ? *options.seed : MillisecondTickCount());
+        database.records(), window, results, options.seed ? *options.seed : MillisecondTickCount());
     window.EndProgressLine();
     if (!generated.complete()) {
         return kExitStageFailed;
@@ -261,7 +263,7 @@ int RunBatch(const CliOptions& options) {
     }
     SaveTrafficFiles(results, window);
     if (options.output == CliOptions::Output::Compile &&
-        !CompileTraffic(options.showConsole, window)) {
+        !CompileTraffic(options.showConsole ? Console::Shown : Console::Hidden, window)) {
         return kExitStageFailed;
     }
     return kExitComplete;

@@ -5,6 +5,7 @@
 #include "app/batch_run.h"
 #include "app/cli_options.h"
 #include "app/start_folders.h"
+#include "app/version.h"
 #include "simulator/interrupts.h"
 #include "simulator/simulator_root.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
         return kExitComplete;
     }
     if (options.version) {
-        std::printf("velmora-cli %s\n", VELMORA_VERSION);
+        std::printf("velmora-cli %s\n", kVersion);
         return kExitComplete;
     }
     // Written as the message boxes of a run are, which a script already reads.

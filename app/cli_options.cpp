@@ -143,9 +143,9 @@ bool ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& opti
         } else if (a == "--traffic=files") {
             options.traffic = CliOptions::Traffic::Files;
         } else if (a == "--method=Evenly") {
-            options.method = CliOptions::Method::Evenly;
+            options.method = DistributionMethod::Evenly;
         } else if (a == "--method=Randomly") {
-            options.method = CliOptions::Method::Randomly;
+            options.method = DistributionMethod::Randomly;
         } else if (a.rfind("--seed=", 0) == 0) {
             uint32_t seed = 0;
             if (!ParseSeed(a.substr(7), seed)) {

@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "app/start_folders.h"
+#include "generation/distribution_method.h"
 
 // What the batch program was asked to do; every field's default is what the
 // windows do when the user presses the stage buttons in order.
 struct CliOptions {
     enum class Scenery { Simulator, Cache };
     enum class Traffic { Simulator, Files };
-    enum class Method { Evenly, Randomly };
     enum class Output { Save, Compile, NoSave };
     enum class Restore { None, Original, Previous };
 
     Scenery scenery = Scenery::Simulator;
     Traffic traffic = Traffic::Simulator;
-    Method method = Method::Evenly;
+    DistributionMethod method = DistributionMethod::Evenly;
     std::optional<uint32_t> seed;
     Output output = Output::Save;
     FolderOptions folders;

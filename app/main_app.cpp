@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/console_dialog.h"
-#include "app/dialog_support.h"
 #include "app/main_dialog.h"
-#include "app/qt_message_presenter.h"
 #include "app/start_folders.h"
+#include "app/version.h"
 #include "simulator/simulator_root.h"
 #include "simulator/working_folder_lock.h"
+#include "ui/console_dialog.h"
+#include "ui/dialog_support.h"
+#include "ui/qt_message_presenter.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ const char* const kHelp =
     "$XDG_DATA_HOME/velmora (~/.local/share/velmora), made with the default rule\n"
     "files on first use. Without --prefix, the prefix is the one WINEPREFIX names,\n"
     "else the one last named, else ~/.wine.\n";
-
-const char* const kVersion = VELMORA_VERSION;
 
 // Where the folders last named are kept.
 const QString kWorkKey = QStringLiteral("workFolder");

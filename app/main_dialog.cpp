@@ -8,10 +8,11 @@
 
 #include "aircraft/aircraft_dialog.h"
 #include "airports/scenery_dialog.h"
-#include "app/qt_message_presenter.h"
+#include "app/version.h"
 #include "generation/gen_traffic_dialog.h"
 #include "simulator/simulator_root.h"
 #include "traffic/traffic_dialog.h"
+#include "ui/qt_message_presenter.h"
 #include "ui_about_dialog.h"
 #include "ui_main_dialog.h"
 
@@ -37,19 +38,22 @@ const QString kDescription = QStringLiteral(
     "problem to the Velmora developers, with the steps that led to it and the report.txt of "
     "the run.");
 
-const QString kCredits = QStringLiteral(
-    "Velmora 0.6, by the Velmora developers. It carries its own versions of two outside tool "
-    "sets, the scenery disassembler scdis and the AI traffic compiler and decompiler of "
-    "TTools, with thanks to their authors; tools.cfg can name the originals. Airport data: "
-    "OurAirports (ourairports.com), public domain. Airline "
-    "data: OpenFlights airline database (openflights.org), \u00a9 OpenFlights contributors, "
-    "under the Open Database License (ODbL 1.0); air_nat.cfg is derived from it and stays "
-    "under the ODbL.");
+const QString kCredits =
+    QStringLiteral(
+        "Velmora %1, by the Velmora developers. It carries its own versions of two outside tool "
+        "sets, the scenery disassembler scdis and the AI traffic compiler and decompiler of "
+        "TTools, with thanks to their authors; tools.cfg can name the originals. Airport data: "
+        "OurAirports (ourairports.com), public domain. Airline "
+        "data: OpenFlights airline database (openflights.org), \u00a9 OpenFlights contributors, "
+        "under the Open Database License (ODbL 1.0); air_nat.cfg is derived from it and stays "
+        "under the ODbL.")
+        .arg(QLatin1String(kVersion));
 
 const QString kAboutText = QStringLiteral(
-    "Velmora, version 0.6\n"
-    "AI traffic flown by the aircraft you installed.\n"
-    "Airports: OurAirports. Airlines: OpenFlights (ODbL 1.0).");
+                               "Velmora, version %1\n"
+                               "AI traffic flown by the aircraft you installed.\n"
+                               "Airports: OurAirports. Airlines: OpenFlights (ODbL 1.0).")
+                               .arg(QLatin1String(kVersion));
 
 class CAboutDlg : public QDialog {
   public:
@@ -71,6 +75,7 @@ class CAboutDlg : public QDialog {
 CMainDialog::CMainDialog(QWidget* parent)
     : QDialog(parent), icon_(ProgramIcon()), ui_(std::make_unique<Ui::CMainDialog>()) {
     ui_->setupUi(this);
+    setWindowTitle(QStringLiteral("Velmora - version %1").arg(QLatin1String(kVersion)));
 
     // A Linux window manager keeps the window menu to itself, so the About
     // entry goes where a user of this desktop looks for it: the window's
@@ -173,7 +178,7 @@ void CMainDialog::OnAbout() {
 // A stage window that closes without importing hands back an empty text, and
 // its status line becomes empty: what shows is what the window last said.
 void CMainDialog::OnImportAircraft() {
-    CAircraftDialog dialog(database_, this);
+    CAircraftDialog dialog(database_.aircraftModels(), database_.categories(), this);
     dialog.exec();
     ui_->aircraftStatus->setText(ToDisplayText(dialog.statusText()));
 }
@@ -191,7 +196,8 @@ void CMainDialog::OnImportTraffic() {
         ShowWindowMessage(this, kImportTrafficRefusal, kProductName, MessageIcon::Warning);
         return;
     }
-    CTraffic dialog(database_, this);
+    CTraffic dialog(database_.airportDirectory(), database_.trafficAircraft(),
+                    database_.flightPlans(), this);
     dialog.exec();
     ui_->trafficStatus->setText(ToDisplayText(dialog.statusText()));
 }
@@ -201,6 +207,6 @@ void CMainDialog::OnGenerate() {
         ShowWindowMessage(this, kGenerateRefusal, kProductName, MessageIcon::Warning);
         return;
     }
-    CGenTraffic dialog(database_, this);
+    CGenTraffic dialog(database_.records(), this);
     dialog.exec();
 }

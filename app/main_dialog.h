@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/dialog_support.h"
-#include "core/traffic_database.h"
+#include "app/traffic_database.h"
+#include "ui/dialog_support.h"
 
 namespace Ui {
 class CMainDialog;
@@ -19,8 +19,9 @@ class CMainDialog : public QDialog {
     Q_OBJECT
 
   public:
-    // The command number of the About entry; its four low bits are free, as
-    // the desktop the program comes from reserves them for itself.
+    // The command number of the About entry. Its four low bits are left
+    // free: window-menu commands may carry flags of the platform there, so
+    // every number that shares the upper bits is the same command.
     static constexpr int kAboutCommand = 16;
 
     explicit CMainDialog(QWidget* parent = nullptr);

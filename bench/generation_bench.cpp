@@ -10,7 +10,7 @@
 //                       without deciding anything
 //
 // --size=smoke (or VELMORA_BENCH_PLANS=N) makes a smoke run of seconds. BM_Generate
-// also reports the memory a run adds to the database (live heap at its peak,
+// also reports the memory a run adds to the imported records (live heap at its peak,
 // results included) against the size of FlightPlans.txt.
 
 #include <benchmark/benchmark.h>
@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "bench/bench_size.h"
-#include "core/traffic_database.h"
 #include "generation/replacement.h"
 #include "tests/generation/literal_generation.h"
 
@@ -123,16 +122,16 @@ std::string Icao(int airport) {
     return icao;
 }
 
-// One installation-sized database, made once for all three cases.
+// One installation's records, made once for all three cases.
 struct BenchInput {
-    CTrafficDatabase database;
+    ImportedRecords records;
     size_t flightPlansBytes = 0;
 };
 
 const BenchInput& Input() {
     static BenchInput* input = [] {
         auto* made = new BenchInput;
-        CTrafficDatabase& db = made->database;
+        ImportedRecords& db = made->records;
         std::mt19937 random(2002);
         auto number = [&random](int low, int high) {
             return std::uniform_int_distribution<int>(low, high)(random);
@@ -142,27 +141,27 @@ const BenchInput& Input() {
         for (int a = 0; a < kAirports; ++a) {
             airports.push_back(Icao(a));
             const int country = number(1, kCountries);
-            db.airportDirectory().AddAirport(Numbered("Region ", country % 8),
-                                             Numbered("Country ", country), "State", "City",
-                                             "Airport " + airports.back(), airports.back());
+            db.airportDirectory.AddAirport(Numbered("Region ", country % 8),
+                                           Numbered("Country ", country), "State", "City",
+                                           "Airport " + airports.back(), airports.back());
         }
         // Every country has four airlines, some share one, ten countries have
         // none (so their flights fall back to GLOBAL), and GLOBAL has twenty.
         for (int country = 11; country <= kCountries; ++country) {
             std::set<std::string>& airlines =
-                db.airportDirectory().nationalities()[Numbered("Country ", country)];
+                db.airportDirectory.nationalities()[Numbered("Country ", country)];
             for (int k = 0; k < 4; ++k) {
                 airlines.insert(Numbered("Airline ", (country * 4 + k) % kAirlines));
             }
             airlines.insert(Numbered("Airline ", number(0, kAirlines - 1)));
         }
         for (int k = 0; k < 20; ++k) {
-            db.airportDirectory().nationalities()["GLOBAL"].insert(
+            db.airportDirectory.nationalities()["GLOBAL"].insert(
                 Numbered("Airline ", number(0, kAirlines - 1)));
         }
 
         for (int c = 0; c < kCategories; ++c) {
-            AircraftCategory& category = db.categories()[Numbered("Category ", c)];
+            AircraftCategory& category = db.categories[Numbered("Category ", c)];
             category.name = Numbered("Category ", c);
             category.trafficPatterns.insert(Numbered("Type", c) + " ");
         }
@@ -178,14 +177,14 @@ const BenchInput& Input() {
                 entry.useForAi = number(0, 19) != 0;
                 model.variations[entry.title] = entry;
             }
-            db.aircraftModels().push_back(model);
+            db.aircraftModels.push_back(model);
         }
         for (int k = 1; k <= kTrafficAircraft; ++k) {
             const std::string key = Numbered("AC#", k);
             // One in fifty old titles has no category.
             const std::string type =
                 k % 50 == 0 ? "Glider " : Numbered("Type", k % kCategories) + " ";
-            db.trafficAircraft()[key] =
+            db.trafficAircraft[key] =
                 TrafficAircraft{key, std::to_string(200 + k % 300), type + Numbered("Traffic ", k)};
         }
 
@@ -202,7 +201,7 @@ const BenchInput& Input() {
                 plan.legs.push_back(FlightLeg{airport});
             }
             made->flightPlansBytes += plan.line.size() + 2;
-            db.flightPlans().push_back(std::move(plan));
+            db.flightPlans.push_back(std::move(plan));
         }
         return made;
     }();
@@ -240,7 +239,7 @@ Run RunOnce(decltype(&ReplaceTrafficAircraft) replace) {
     Run run;
     std::ostringstream report;
     SilentWindowSink window;
-    replace(Input().database, DistributionMethod::Evenly, 1, report, window, run.results);
+    replace(Input().records, DistributionMethod::Evenly, 1, report, window, run.results);
     run.report = report.str();
     return run;
 }
@@ -257,7 +256,7 @@ void GenerateEveryIteration(benchmark::State& state, decltype(&ReplaceTrafficAir
     SilentWindowSink window;
     for (auto _ : state) {
         GenerationResults results;
-        replace(input.database, DistributionMethod::Evenly, 1, file.Open(), window, results);
+        replace(input.records, DistributionMethod::Evenly, 1, file.Open(), window, results);
         benchmark::DoNotOptimize(results.newPlanLines.data());
     }
 }
@@ -271,12 +270,12 @@ void BM_Generate(benchmark::State& state) {
     heap = HeapCount{true, 0, 0};
     {
         GenerationResults results;
-        ReplaceTrafficAircraft(input.database, DistributionMethod::Evenly, 1, file.Open(), window,
+        ReplaceTrafficAircraft(input.records, DistributionMethod::Evenly, 1, file.Open(), window,
                                results);
         heap.counting = false;
     }
     heap.counting = false;
-    state.counters["plans"] = static_cast<double>(input.database.flightPlans().size());
+    state.counters["plans"] = static_cast<double>(input.records.flightPlans.size());
     state.counters["FlightPlans.txt MB"] = static_cast<double>(input.flightPlansBytes) / 1e6;
     state.counters["added MB"] = static_cast<double>(heap.peak) / 1e6;
     state.counters["added / file"] =
@@ -313,10 +312,10 @@ void BM_GenerateFloor(benchmark::State& state) {
     const Run& program = ProgramRun();
     // What the generation decided, looked up beforehand: the new key of each
     // kept plan, and the report's lines, handed out plan by plan.
-    std::vector<std::string> keys(input.database.flightPlans().size());
+    std::vector<std::string> keys(input.records.flightPlans.size());
     size_t kept = 0;
     for (size_t p = 0; p < keys.size() && kept < program.results.newPlanLines.size(); ++p) {
-        const std::string& line = input.database.flightPlans()[p].line;
+        const std::string& line = input.records.flightPlans[p].line;
         const std::string& made = program.results.newPlanLines[kept];
         const std::string_view rest = std::string_view(line).substr(line.find(',') + 1);
         const size_t comma = made.find(',');
@@ -343,7 +342,7 @@ void BM_GenerateFloor(benchmark::State& state) {
         for (size_t p = 0; p < keys.size(); ++p) {
             // The generation reads the whole record: its key, the airport
             // of every leg and the line.
-            const FlightPlan& plan = input.database.flightPlans()[p];
+            const FlightPlan& plan = input.records.flightPlans[p];
             read += plan.aircraftKey.size();
             for (const FlightLeg& leg : plan.legs) {
                 read += leg.airport.size() + static_cast<unsigned char>(leg.airport[0]);

@@ -73,7 +73,8 @@ class PreparedTool {
     // the tool's own statuses; PrepareTool refuses what leads to them.
     //
     //   int exitCode = 0;
-    //   if (RunCommand(tool.command() + " /np", true, showConsole, exitCode) &&
+    //   if (RunCommand(tool.command() + " /np", RunMode::WaitForEnd, console,
+    //                  exitCode) &&
     //       tool.StartFailed(exitCode)) {
     //       // Nothing of the tool ran: tell StartFailureText(exitCode).
     //   }

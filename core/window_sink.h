@@ -3,6 +3,7 @@
 #include <string>
 
 #include "simulator/message_presenter.h"
+#include "simulator/run_command.h"
 
 // What a long procedure may do to the window that runs it. The Qt window
 // implements it; tests implement it with a recorder. Stages that need more
@@ -20,6 +21,17 @@ class WindowSink {
     virtual void PumpEvents() = 0;
     virtual void BeginBusyCursor() = 0;
     virtual void EndBusyCursor() = 0;
+};
+
+// A window with a "Hide Compiler" check box, which runs a traffic tool: the
+// traffic window the decompiler, the generation window the compiler.
+class CompilerWindowSink : public WindowSink {
+  public:
+    // Whether "Hide Compiler" is ticked: the tool then runs unseen.
+    virtual bool HideCompiler() const = 0;
+
+    // How the tool is run as the box says.
+    Console CompilerConsole() const { return HideCompiler() ? Console::Hidden : Console::Shown; }
 };
 
 // A window nobody looks at, for work that runs without one (the benchmarks,

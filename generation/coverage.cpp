@@ -204,7 +204,7 @@ void CoverageTally::SummarizeCategories(CoverageSummary& summary) const {
               });
 }
 
-CoverageSummary CoverageTally::Summarize(const CTrafficDatabase& database,
+CoverageSummary CoverageTally::Summarize(const AirportDirectory& directory,
                                          const CountryName& name) const {
     CoverageSummary summary;
     summary.dropped = dropped_;
@@ -212,7 +212,7 @@ CoverageSummary CoverageTally::Summarize(const CTrafficDatabase& database,
 
     // Every airline of the countries met gets its number first, so that the
     // gains fit in one table of categories by airlines.
-    AirlineNumbers airlines(database.airportDirectory(), name);
+    AirlineNumbers airlines(directory, name);
     std::vector<int> countryFlights;
     shortfalls_->ForEach([&](const FlightGroups::Group& group) {
         for (size_t i = 0; i < group.countryCount; ++i) {

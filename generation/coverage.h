@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/traffic_database.h"
+#include "airports/airport_directory.h"
 
 // What became of one flight whose old aircraft has a category.
 enum class FlightOutcome {
@@ -141,8 +141,8 @@ class CoverageTally {
 
     using CountryName = std::function<std::string_view(uint32_t country)>;
     // Looks the airlines of the countries up in the nationality table of
-    // `database`.
-    CoverageSummary Summarize(const CTrafficDatabase& database, const CountryName& name) const;
+    // `directory`.
+    CoverageSummary Summarize(const AirportDirectory& directory, const CountryName& name) const;
 
   private:
     class FlightGroups;

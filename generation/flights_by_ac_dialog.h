@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/traffic_database.h"
+#include "airports/airport_directory.h"
 #include "traffic/traffic_records.h"
 
 class ByteRowModel;
@@ -22,8 +22,9 @@ class CFlightsByAcDlg : public QDialog {
 
   public:
     // `newPlanLines` and `newAircraft` are the results of the generation
-    // window, only read; an empty title lists nothing.
-    CFlightsByAcDlg(const CTrafficDatabase& database, const std::string& title,
+    // window, only read; the airports are named from `directory`. An empty
+    // title lists nothing.
+    CFlightsByAcDlg(const AirportDirectory& directory, const std::string& title,
                     const std::vector<std::string>& newPlanLines,
                     const std::map<std::string, NewAircraft>& newAircraft, QWidget* parent);
     ~CFlightsByAcDlg() override;

@@ -4,47 +4,46 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/qt_message_presenter.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/generate_traffic.h"
 #include "generation/save_and_compile.h"
 #include "generation/summary_dialog.h"
 #include "simulator/run_command.h"
 #include "simulator/traffic_file_names.h"
+#include "ui/qt_message_presenter.h"
 #include "ui_gen_traffic_dialog.h"
 
-CGenTraffic::CGenTraffic(const CTrafficDatabase& database, QWidget* parent)
+CGenTraffic::CGenTraffic(const ImportedRecords& records, QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
-      database_(database),
+      records_(records),
       runner_(*this),
       ui_(std::make_unique<Ui::CGenTraffic>()) {
     ui_->setupUi(this);
     aircraft_ =
         new ByteRowModel({QStringLiteral("Aircraft Title"), QStringLiteral("Fl. freq.")}, this);
-    ui_->id1021->setModel(aircraft_);
-    SetUpReportView(*ui_->id1021);
-    ui_->id1021->viewport()->installEventFilter(this);
-    ui_->id1028->setChecked(true);
+    ui_->aircraftList->setModel(aircraft_);
+    SetUpReportView(*ui_->aircraftList);
+    ui_->aircraftList->viewport()->installEventFilter(this);
+    ui_->hideCompiler->setChecked(true);
     // The box keeps its entries in alphabetical order, so "Evenly" comes
     // first and is the one selected.
-    ui_->id1029->addItem(QStringLiteral("Randomly"));
-    ui_->id1029->addItem(QStringLiteral("Evenly"));
-    ui_->id1029->model()->sort(0);
-    ui_->id1029->setCurrentIndex(0);
+    ui_->methodBox->addItem(QStringLiteral("Randomly"));
+    ui_->methodBox->addItem(QStringLiteral("Evenly"));
+    ui_->methodBox->model()->sort(0);
+    ui_->methodBox->setCurrentIndex(0);
 
-    connect(ui_->id1019, &QPushButton::clicked, this, &CGenTraffic::OnGenerate);
-    connect(ui_->id1023, &QPushButton::clicked, this, &CGenTraffic::OnViewReport);
+    connect(ui_->generate, &QPushButton::clicked, this, &CGenTraffic::OnGenerate);
+    connect(ui_->viewReport, &QPushButton::clicked, this, &CGenTraffic::OnViewReport);
     connect(ui_->showSummary, &QPushButton::clicked, this, &CGenTraffic::OnSummary);
-    connect(ui_->id1025, &QPushButton::clicked, this, &CGenTraffic::OnEditAircraft);
-    connect(ui_->id1026, &QPushButton::clicked, this, &CGenTraffic::OnEditFlightPlans);
-    connect(ui_->id1020, &QPushButton::clicked, this, &CGenTraffic::OnSaveOnly);
-    connect(ui_->id1022, &QPushButton::clicked, this, &CGenTraffic::OnSaveAndCompile);
-    connect(ui_->id1027, &QPushButton::clicked, this, &CGenTraffic::OnCompileOnly);
-    connect(ui_->id2, &QPushButton::clicked, this, &QDialog::reject);
-    NameControlsByNumber(*this);
+    connect(ui_->editAircraft, &QPushButton::clicked, this, &CGenTraffic::OnEditAircraft);
+    connect(ui_->editFlightPlans, &QPushButton::clicked, this, &CGenTraffic::OnEditFlightPlans);
+    connect(ui_->saveOnly, &QPushButton::clicked, this, &CGenTraffic::OnSaveOnly);
+    connect(ui_->saveAndCompile, &QPushButton::clicked, this, &CGenTraffic::OnSaveAndCompile);
+    connect(ui_->compileOnly, &QPushButton::clicked, this, &CGenTraffic::OnCompileOnly);
+    connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
     OpenAtDialogUnits(*this, 329, 222, true);
-    KeepColumnProportions(*ui_->id1021, [](int width) {
+    KeepColumnProportions(*ui_->aircraftList, [](int width) {
         return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
     });
 }
@@ -88,7 +87,7 @@ bool CGenTraffic::HasUnsavedResults() const {
 // Double-clicks below the last row count too: they open the flights of no
 // aircraft. The list's headings are not part of its viewport.
 bool CGenTraffic::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->id1021->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == ui_->aircraftList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         OnAircraftDoubleClicked(static_cast<QMouseEvent*>(event)->position().toPoint());
         return true;
     }
@@ -96,15 +95,15 @@ bool CGenTraffic::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CGenTraffic::SetStatusBox(const std::string& text) {
-    ui_->id1008->setText(ToDisplayText(text));
+    ui_->progressBox->setText(ToDisplayText(text));
 }
 
-std::string CGenTraffic::DistributionMethodText() {
-    return ui_->id1029->currentText().toStdString();
+DistributionMethod CGenTraffic::SelectedMethod() {
+    return MethodFromText(ui_->methodBox->currentText().toStdString());
 }
 
-bool CGenTraffic::HideCompilerTicked() {
-    return ui_->id1028->isChecked();
+bool CGenTraffic::HideCompiler() const {
+    return ui_->hideCompiler->isChecked();
 }
 
 // A run begins: whatever was saved is no longer what the window holds.
@@ -127,8 +126,8 @@ void CGenTraffic::FillAircraftList(const std::vector<AircraftListRow>& rows) {
 
 void CGenTraffic::EnableResultButtons() {
     for (QWidget* button :
-         {static_cast<QWidget*>(ui_->id1023), static_cast<QWidget*>(ui_->showSummary),
-          static_cast<QWidget*>(ui_->id1020), static_cast<QWidget*>(ui_->id1022)}) {
+         {static_cast<QWidget*>(ui_->viewReport), static_cast<QWidget*>(ui_->showSummary),
+          static_cast<QWidget*>(ui_->saveOnly), static_cast<QWidget*>(ui_->saveAndCompile)}) {
         runner_.Enable(*button);
     }
 }
@@ -137,7 +136,7 @@ void CGenTraffic::EnableResultButtons() {
 // files now.
 void CGenTraffic::EnableSavedFileButtons() {
     saved_ = true;
-    for (QWidget* button : {ui_->id1025, ui_->id1026, ui_->id1027}) {
+    for (QWidget* button : {ui_->editAircraft, ui_->editFlightPlans, ui_->compileOnly}) {
         runner_.Enable(*button);
     }
 }
@@ -148,7 +147,7 @@ bool CGenTraffic::AskOkCancel(const std::string& text, const std::string& captio
 
 void CGenTraffic::OnGenerate() {
     runner_.Run(QStringLiteral("generating"),
-                [this] { GenerateTraffic(database_, *this, results_, MillisecondTickCount()); });
+                [this] { GenerateTraffic(records_, *this, results_, MillisecondTickCount()); });
 }
 
 void CGenTraffic::OnViewReport() {
@@ -188,13 +187,14 @@ void CGenTraffic::OnCompileOnly() {
 // The flights window reads the results: the window must not close under it.
 void CGenTraffic::OnAircraftDoubleClicked(const QPoint& position) {
     runner_.Run({}, [this, position] {
-        const QModelIndex row = ui_->id1021->indexAt(position);
+        const QModelIndex row = ui_->aircraftList->indexAt(position);
         const std::string title = row.isValid() ? aircraft_->Cell(row.row(), 0) : std::string();
         std::unique_ptr<CFlightsByAcDlg> flights;
         {
             BusyCursor busy(*this);
-            flights = std::make_unique<CFlightsByAcDlg>(database_, title, results_.newPlanLines,
-                                                        results_.newAircraft, this);
+            flights = std::make_unique<CFlightsByAcDlg>(records_.airportDirectory, title,
+                                                        results_.newPlanLines, results_.newAircraft,
+                                                        this);
         }
         flights->exec();
     });

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_support.h"
-#include "core/traffic_database.h"
 #include "generation/gen_window_sink.h"
 #include "generation/replacement.h"
 #include "traffic/traffic_records.h"
+#include "ui/dialog_support.h"
 
 namespace Ui {
 class CGenTraffic;
@@ -23,8 +22,8 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     Q_OBJECT
 
   public:
-    // The database is only read.
-    CGenTraffic(const CTrafficDatabase& database, QWidget* parent);
+    // The imported records are only read, and outlive the window.
+    CGenTraffic(const ImportedRecords& records, QWidget* parent);
     ~CGenTraffic() override;
 
     // The results of the last run.
@@ -35,9 +34,9 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
 
     // What the generation, the save and the compilation do to the window.
     void SetStatusBox(const std::string& text) override;
-    // "Evenly" or "Randomly", as the method box shows it.
-    std::string DistributionMethodText() override;
-    bool HideCompilerTicked() override;
+    // The method the box shows, "Evenly" or "Randomly".
+    DistributionMethod SelectedMethod() override;
+    bool HideCompiler() const override;
     void ClearAircraftList() override;
     void FillAircraftList(const std::vector<AircraftListRow>& rows) override;
     // View Report, Summary, Save Only and Save && Compile; nothing is
@@ -66,7 +65,7 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     void OnCompileOnly();
     void OnAircraftDoubleClicked(const QPoint& position);
 
-    const CTrafficDatabase& database_;
+    const ImportedRecords& records_;
     GenerationResults results_;
     // Whether the results of the last run are in the traffic text files.
     bool saved_ = false;

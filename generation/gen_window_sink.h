@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/window_sink.h"
+#include "generation/distribution_method.h"
 
 // One row of the generation window's aircraft list: a chosen title and the
 // number of flights it got.
@@ -18,12 +19,10 @@ struct AircraftListRow {
 // "Generate new traffic". The status box of WindowSink is its progress box.
 // The Qt window implements it, the batch program answers it on the terminal,
 // tests record it.
-class GenWindowSink : public WindowSink {
+class GenWindowSink : public CompilerWindowSink {
   public:
-    // The text of the distribution method box: "Evenly" or "Randomly".
-    virtual std::string DistributionMethodText() = 0;
-    // Whether "Hide Compiler" is ticked.
-    virtual bool HideCompilerTicked() = 0;
+    // The method chosen in the distribution method box.
+    virtual DistributionMethod SelectedMethod() = 0;
 
     virtual void ClearAircraftList() = 0;
     // Shows the rows in the order given, the most flown title first.

@@ -25,7 +25,7 @@ std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& 
     return rows;
 }
 
-StageOutcome GenerateTraffic(const CTrafficDatabase& database, GenWindowSink& window,
+StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& window,
                              GenerationResults& results, uint32_t seed) {
     std::ofstream report(kReportFileName, std::ios::binary | std::ios::trunc);
     results = GenerationResults();
@@ -36,8 +36,8 @@ StageOutcome GenerateTraffic(const CTrafficDatabase& database, GenWindowSink& wi
         return StageOutcome::Failed("report.txt");
     }
     BusyCursor busy(window);
-    const DistributionMethod method = MethodFromText(window.DistributionMethodText());
-    bool written = ReplaceTrafficAircraft(database, method, seed, report, window, results);
+    bool written =
+        ReplaceTrafficAircraft(records, window.SelectedMethod(), seed, report, window, results);
     report.close();
     if (!written || !report) {
         results = GenerationResults();

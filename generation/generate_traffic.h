@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/stage_outcome.h"
-#include "core/traffic_database.h"
 #include "generation/gen_window_sink.h"
 #include "generation/replacement.h"
 
@@ -22,7 +21,7 @@ uint32_t MillisecondTickCount();
 std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& flightCounts);
 
 // The "Generate" button: empties `results` and the aircraft list, chooses a
-// replacement for every flight plan of `database` by the method in the
+// replacement for every flight plan of `records` by the method chosen in the
 // window's method box (seeding the random choice with `seed`, so that a run
 // can be repeated), writes report.txt in the working folder, then fills the
 // aircraft list, enables the buttons that need results and shows "Generation
@@ -30,5 +29,5 @@ std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& 
 //
 // When report.txt cannot be created, or cannot be written to the end, an
 // error box says so and `results` stay empty.
-StageOutcome GenerateTraffic(const CTrafficDatabase& database, GenWindowSink& window,
+StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& window,
                              GenerationResults& results, uint32_t seed);

@@ -1,10 +1,12 @@
 #include "generation/replacement.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <set>
 #include <string_view>
+
+#include "generation/report_buffer.h"
+#include "generation/text_ids.h"
 
 // Real traffic has 100,000 plans and more, and users install thousands of
 // liveries, so the run does not scan the catalogue per flight nor build sets
@@ -17,263 +19,14 @@
 
 namespace {
 
-constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kNone = TextIds::kNone;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kGlobal = "GLOBAL";
 // The report is handed to its stream in pieces of about this size, so a run
 // never holds more of it than that.
 constexpr size_t kReportPiece = 1 << 16;
-constexpr size_t kLookAhead = 4;
 // Plans whose legs are looked up together.
 constexpr size_t kChunk = 1024;
-
-inline uint64_t Mix(uint64_t value) {
-    value ^= value >> 33;
-    value *= 0xFF51AFD7ED558CCDull;
-    value ^= value >> 33;
-    value *= 0xC4CEB9FE1A85EC53ull;
-    return value ^ (value >> 33);
-}
-
-// A text's first seven bytes with its length in the top byte (255 for eight
-// bytes and more), so that two texts of up to seven bytes, such as ICAO ids,
-// are equal exactly when their words are; and a hash of the whole text.
-struct TextKey {
-    uint64_t word;
-    uint64_t hash;
-};
-
-inline uint64_t Load(const char* bytes, size_t count) {
-    uint64_t value = 0;
-    std::memcpy(&value, bytes, count);
-    return value;
-}
-
-// Each byte of the text read once or twice, never outside it; a byte read
-// twice lands on the same bits both times.
-inline TextKey KeyOf(std::string_view text) {
-    const char* bytes = text.data();
-    const size_t size = text.size();
-    uint64_t word;
-    if (size >= 8) {
-        word = (Load(bytes, 8) & 0x00FFFFFFFFFFFFFFull) | (uint64_t{255} << 56);
-    } else if (size >= 4) {
-        word =
-            Load(bytes, 4) | Load(bytes + size - 4, 4) << (8 * (size - 4)) | uint64_t{size} << 56;
-    } else if (size > 0) {
-        word = Load(bytes, 1) | Load(bytes + size / 2, 1) << (8 * (size / 2)) |
-               Load(bytes + size - 1, 1) << (8 * (size - 1)) | uint64_t{size} << 56;
-    } else {
-        word = 0;
-    }
-    uint64_t hash = Mix(word);
-    if (size >= 8) {
-        size_t i = 7;
-        for (; i + 8 <= size; i += 8) {
-            hash = Mix(hash ^ Load(bytes + i, 8));
-        }
-        hash = Mix(hash ^ Load(bytes + size - 8, 8));
-    }
-    return {word, hash};
-}
-
-// Texts as dense ids 0, 1, 2, ... in the order they were first interned,
-// each with a number of the caller's (an airport's country, say). The table
-// keeps its own copy of every text, side by side, and a slot holds a text's
-// first bytes beside its id and number, so that a look-up of a short text,
-// such as an ICAO id, reads one slot and never chases the database's nodes.
-class TextIds {
-  public:
-    struct Found {
-        uint32_t id;
-        uint32_t value;
-    };
-
-    // The id and number of `text`; id kNone when it was never interned.
-    Found Lookup(std::string_view text) const {
-        if (slots_.empty()) {
-            return {kNone, 0};
-        }
-        const TextKey key = KeyOf(text);
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (slot.idPlusOne == 0) {
-                return {kNone, 0};
-            }
-            if (Matches(slot, key, text)) {
-                return {slot.idPlusOne - 1, slot.value};
-            }
-        }
-    }
-    uint32_t Find(std::string_view text) const { return Lookup(text).id; }
-
-    // The id of `text`, which gets `value` when it is new.
-    uint32_t Intern(std::string_view text, uint32_t value = 0) {
-        if ((size() + 1) * 10 > slots_.size() * 7) {
-            Rehash(std::max<size_t>(16, slots_.size() * 2));
-        }
-        const TextKey key = KeyOf(text);
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.idPlusOne == 0) {
-                const uint32_t id = size();
-                starts_.push_back(static_cast<uint32_t>(bytes_.size()));
-                bytes_.append(text);
-                keys_.push_back(key);
-                values_.push_back(value);
-                slot = Slot{key.word, id + 1, value};
-                return id;
-            }
-            if (Matches(slot, key, text)) {
-                return slot.idPlusOne - 1;
-            }
-        }
-    }
-
-    // Room for `count` texts without growing.
-    void Reserve(size_t count) {
-        size_t slots = 16;
-        while (slots * 7 < count * 10) {
-            slots *= 2;
-        }
-        if (slots > slots_.size()) {
-            Rehash(slots);
-        }
-        starts_.reserve(count);
-        keys_.reserve(count);
-        values_.reserve(count);
-    }
-
-    // Replaces every number v by renumbered[v].
-    void Renumber(const std::vector<uint32_t>& renumbered) {
-        for (uint32_t& value : values_) {
-            value = renumbered[value];
-        }
-        for (Slot& slot : slots_) {
-            if (slot.idPlusOne != 0) {
-                slot.value = values_[slot.idPlusOne - 1];
-            }
-        }
-    }
-
-    std::string_view Text(uint32_t id) const {
-        const uint32_t end =
-            id + 1 < starts_.size() ? starts_[id + 1] : static_cast<uint32_t>(bytes_.size());
-        return std::string_view(bytes_.data() + starts_[id], end - starts_[id]);
-    }
-    uint32_t size() const { return static_cast<uint32_t>(starts_.size()); }
-
-  private:
-    struct Slot {
-        uint64_t word = 0;
-        uint32_t idPlusOne = 0;
-        uint32_t value = 0;
-    };
-
-    // The word settles texts of up to seven bytes; longer ones that begin
-    // alike are compared whole.
-    bool Matches(const Slot& slot, const TextKey& key, std::string_view text) const {
-        if (slot.word != key.word) {
-            return false;
-        }
-        if (text.size() < 8) {
-            return true;
-        }
-        const std::string_view known = Text(slot.idPlusOne - 1);
-        if (known.size() != text.size()) {
-            return false;
-        }
-        if (text.size() <= 16) {
-            return Load(known.data() + text.size() - 8, 8) ==
-                       Load(text.data() + text.size() - 8, 8) &&
-                   Load(known.data(), 8) == Load(text.data(), 8);
-        }
-        return std::memcmp(known.data(), text.data(), text.size()) == 0;
-    }
-
-    void Rehash(size_t count) {
-        std::vector<Slot> slots(count);
-        const size_t mask = slots.size() - 1;
-        for (uint32_t id = 0; id < size(); ++id) {
-            size_t i = keys_[id].hash & mask;
-            while (slots[i].idPlusOne != 0) {
-                i = (i + 1) & mask;
-            }
-            slots[i] = Slot{keys_[id].word, id + 1, values_[id]};
-        }
-        slots_.swap(slots);
-    }
-
-    std::string bytes_;
-    std::vector<uint32_t> starts_;
-    std::vector<TextKey> keys_;
-    std::vector<uint32_t> values_;
-    std::vector<Slot> slots_;
-};
-
-// Copies of a few bytes, which most pieces of a report line are, done inline
-// rather than by a call.
-inline void CopyBytes(char* to, const char* from, size_t size) {
-    if (size >= 8 && size <= 16) {
-        uint64_t head;
-        uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + size - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + size - 8, &tail, 8);
-    } else if (size >= 4 && size < 8) {
-        uint32_t head;
-        uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + size - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + size - 4, &tail, 4);
-    } else if (size < 4) {
-        for (size_t i = 0; i < size; ++i) {
-            to[i] = from[i];
-        }
-    } else {
-        std::memcpy(to, from, size);
-    }
-}
-
-// The report while its lines are written, piece by piece, in place.
-class ReportBuffer {
-  public:
-    void Put(std::string_view text) {
-        CopyBytes(Room(text.size()), text.data(), text.size());
-        used_ += text.size();
-    }
-    void Put(char c) {
-        *Room(1) = c;
-        ++used_;
-    }
-    // For a line written piece by piece: room for `most` bytes at the end,
-    // then Copy into it, then Commit up to where the copying ended.
-    char* Reserve(size_t most) { return Room(most); }
-    static char* Copy(char* to, std::string_view text) {
-        CopyBytes(to, text.data(), text.size());
-        return to + text.size();
-    }
-    void Commit(const char* end) { used_ = static_cast<size_t>(end - storage_.data()); }
-
-    size_t size() const { return used_; }
-    std::string_view View() const { return std::string_view(storage_.data(), used_); }
-    void Clear() { used_ = 0; }
-
-  private:
-    char* Room(size_t more) {
-        if (used_ + more > storage_.size()) {
-            storage_.resize(std::max(2 * storage_.size(), used_ + more));
-        }
-        return storage_.data() + used_;
-    }
-
-    std::string storage_;
-    size_t used_ = 0;
-};
 
 // A run of positions in the candidate pool.
 struct Span {
@@ -362,9 +115,9 @@ inline bool InsertCountry(std::vector<uint32_t>& countries, uint32_t country) {
 
 class Replacement {
   public:
-    Replacement(const CTrafficDatabase& database, DistributionMethod method, uint32_t seed,
+    Replacement(const ImportedRecords& records, DistributionMethod method, uint32_t seed,
                 std::ostream& report, WindowSink& window, CoverageTally* tally)
-        : database_(database),
+        : records_(records),
           method_(method),
           random_(seed),
           report_(report),
@@ -381,8 +134,8 @@ class Replacement {
     void IndexTraffic();
 
     // Looks up the airports of every leg of plans [begin, end) in one go:
-    // a short loop that reaches far ahead in memory, where looking them up
-    // plan by plan would wait for each in turn.
+    // a short loop of look-ups that do not wait for one another, where
+    // looking them up plan by plan, between decisions, would wait for each.
     void LookUpLegs(size_t begin, size_t end);
     FlightOutcome Search(const FlightPlan& plan, size_t inChunk, const OldAircraft& old,
                          const OldTitle& title);
@@ -412,7 +165,7 @@ class Replacement {
     bool PassReport(bool flush);
     bool Fail(GenerationResults& results);
 
-    const CTrafficDatabase& database_;
+    const ImportedRecords& records_;
     const DistributionMethod method_;
     RuntimeRandom random_;
     std::ostream& report_;
@@ -480,7 +233,7 @@ class Replacement {
 };
 
 void Replacement::IndexCatalogue() {
-    for (const AircraftModel& model : database_.aircraftModels()) {
+    for (const AircraftModel& model : records_.aircraftModels) {
         const uint32_t id = modelCategories_.Intern(model.category);
         if (id == categories_.size()) {
             categories_.emplace_back();
@@ -511,7 +264,7 @@ void Replacement::IndexCatalogue() {
 }
 
 void Replacement::IndexDirectory() {
-    const AirportDirectory& directory = database_.airportDirectory();
+    const AirportDirectory& directory = records_.airportDirectory;
     TextIds metCountries;
     airports_.Reserve(directory.airportIndex().size());
     for (const auto& [icao, entry] : directory.airportIndex()) {
@@ -544,13 +297,12 @@ void Replacement::IndexDirectory() {
 }
 
 void Replacement::IndexTraffic() {
-    for (const auto& [key, aircraft] : database_.trafficAircraft()) {
+    for (const auto& [key, aircraft] : records_.trafficAircraft) {
         keys_.Intern(key);
         const uint32_t title = oldTitleIds_.Intern(aircraft.title);
         if (title == oldTitles_.size()) {
             OldTitle old;
-            const std::string category =
-                FindTrafficCategory(database_.categories(), aircraft.title);
+            const std::string category = FindTrafficCategory(records_.categories, aircraft.title);
             old.hasCategory = !category.empty();
             old.category = modelCategories_.Find(category);
             old.chosenMiddle = ")\" for old aircraft " + aircraft.title + " was chosen ";
@@ -568,18 +320,13 @@ bool Replacement::Run(GenerationResults& results) {
     IndexCatalogue();
     IndexDirectory();
     IndexTraffic();
-    const std::vector<FlightPlan>& plans = database_.flightPlans();
+    const std::vector<FlightPlan>& plans = records_.flightPlans;
     newPlanLines_.reserve(plans.size());
 
     for (size_t p = 0; p < plans.size(); ++p) {
         const FlightPlan& plan = plans[p];
         if (p % kChunk == 0) {
             LookUpLegs(p, std::min(p + kChunk, plans.size()));
-        }
-        // The line lies elsewhere in memory; the next ones are fetched while
-        // this plan is decided.
-        if (p + kLookAhead < plans.size()) {
-            __builtin_prefetch(plans[p + kLookAhead].line.data());
         }
         ++processed_;
         const uint32_t key = keys_.Find(plan.aircraftKey);
@@ -631,8 +378,9 @@ bool Replacement::Run(GenerationResults& results) {
             NewAircraft{*secondField, std::string(titles_.Text(title))});
     }
     if (tally_ != nullptr) {
-        results.coverage = tally_->Summarize(
-            database_, [this](uint32_t country) { return countries_.Text(country); });
+        results.coverage = tally_->Summarize(records_.airportDirectory, [this](uint32_t country) {
+            return countries_.Text(country);
+        });
     }
     for (uint32_t title = 0; title < flightCounts_.size(); ++title) {
         if (flightCounts_[title] > 0) {
@@ -643,13 +391,10 @@ bool Replacement::Run(GenerationResults& results) {
 }
 
 void Replacement::LookUpLegs(size_t begin, size_t end) {
-    const std::vector<FlightPlan>& plans = database_.flightPlans();
+    const std::vector<FlightPlan>& plans = records_.flightPlans;
     legAirports_.clear();
     legStart_.clear();
     for (size_t p = begin; p < end; ++p) {
-        if (p + kLookAhead < end) {
-            __builtin_prefetch(plans[p + kLookAhead].legs.data());
-        }
         legStart_.push_back(static_cast<uint32_t>(legAirports_.size()));
         for (const FlightLeg& leg : plans[p].legs) {
             TextIds::Found found = airports_.Lookup(leg.airport);
@@ -976,7 +721,7 @@ char* Replacement::CopyFlightText(char* out) const {
 }
 
 int Replacement::Percent(size_t processed) const {
-    const size_t flights = database_.flightPlans().size();
+    const size_t flights = records_.flightPlans.size();
     return static_cast<int>(static_cast<double>(processed) / static_cast<double>(flights) * 100);
 }
 
@@ -988,7 +733,7 @@ bool Replacement::ShowProgress() {
     }
     const int percent = Percent(processed_);
     size_t low = processed_ + 1;
-    size_t high = database_.flightPlans().size() + 1;
+    size_t high = records_.flightPlans.size() + 1;
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
         if (Percent(middle) > percent) {
@@ -1026,19 +771,15 @@ bool Replacement::Fail(GenerationResults& results) {
 
 }  // namespace
 
-DistributionMethod MethodFromText(const std::string& text) {
-    return text == "Randomly" ? DistributionMethod::Randomly : DistributionMethod::Evenly;
-}
-
-bool ReplaceTrafficAircraft(const CTrafficDatabase& database, DistributionMethod method,
+bool ReplaceTrafficAircraft(const ImportedRecords& records, DistributionMethod method,
                             uint32_t seed, std::ostream& report, WindowSink& window,
                             GenerationResults& results) {
     CoverageTally tally;
-    return Replacement(database, method, seed, report, window, &tally).Run(results);
+    return Replacement(records, method, seed, report, window, &tally).Run(results);
 }
 
-bool ReplaceTrafficAircraftUncounted(const CTrafficDatabase& database, DistributionMethod method,
+bool ReplaceTrafficAircraftUncounted(const ImportedRecords& records, DistributionMethod method,
                                      uint32_t seed, std::ostream& report, WindowSink& window,
                                      GenerationResults& results) {
-    return Replacement(database, method, seed, report, window, nullptr).Run(results);
+    return Replacement(records, method, seed, report, window, nullptr).Run(results);
 }

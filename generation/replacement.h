@@ -1,20 +1,20 @@
 #pragma once
 
 // The choice of a replacement aircraft for every flight of the imported
-// traffic, and the report of every decision. The lines of report.txt, each
-// ended by CR LF:
+// traffic, and the report of every decision. The lines of report.txt, one
+// decision each, ended by CR LF:
 //
-//   Unable to determine what category 'Old Title' belongs to, therefore all flights it performed
-//   will not be included into the new AI traffic zero matching aircraft ;not found airlines for
-//   next flight, will use GLOBAL:<three blanks> GA plane will be used ;cannot find appropriate
-//   airplane For flight "CYVR,KSEA,(Canada,United States,)" for old aircraft Old Title was chosen
-//   New Title (MG# was 3) Could not find a match for flight CYVR,KSEA,(Canada,GLOBAL,United
-//   States,)[ for aircraft Old Title (MG# was 0)
+//   Unable to determine what category 'Old Title' belongs to, therefore all flights it performed will not be included into the new AI traffic
+//   zero matching aircraft
+//   ;not found airlines for next flight, will use GLOBAL:<three blanks>
+//   GA plane will be used
+//   ;cannot find appropriate airplane
+//   For flight "CYVR,KSEA,(Canada,United States,)" for old aircraft Old Title was chosen New Title (MG# was 3)
+//   Could not find a match for flight CYVR,KSEA,(Canada,GLOBAL,United States,)[ for aircraft Old Title (MG# was 0)
 //
 // and, for a plan whose aircraft key is not in Aircraft.txt, once per key:
 //
-//   Unable to find aircraft 'AC#7' in Aircraft.txt, therefore all flights it performed will not be
-//   included into the new AI traffic
+//   Unable to find aircraft 'AC#7' in Aircraft.txt, therefore all flights it performed will not be included into the new AI traffic
 
 #include <cstdint>
 #include <map>
@@ -22,13 +22,27 @@
 #include <string>
 #include <vector>
 
-#include "core/traffic_database.h"
+#include "aircraft/aircraft_model.h"
+#include "aircraft/category_rules.h"
+#include "airports/airport_directory.h"
 #include "core/window_sink.h"
 #include "generation/coverage.h"
+#include "generation/distribution_method.h"
 #include "traffic/traffic_records.h"
 
+// What the three imports filled and a generation reads: the installed
+// aircraft with the category rules, the airport directory, and the existing
+// traffic. The generation never changes it.
+struct ImportedRecords {
+    std::vector<AircraftModel> aircraftModels;
+    CategoryTable categories;
+    AirportDirectory airportDirectory;
+    std::map<std::string, TrafficAircraft> trafficAircraft;
+    std::vector<FlightPlan> flightPlans;
+};
+
 // What one generation run produced. It belongs to the window or program that
-// ran it, never to the database, which the generation only reads.
+// ran it, never to the imported records, which the generation only reads.
 struct GenerationResults {
     // One FlightPlans.txt line per flight that got an aircraft, in plan order.
     std::vector<std::string> newPlanLines;
@@ -40,12 +54,6 @@ struct GenerationResults {
     // What became of the flights, counted as they were decided.
     CoverageSummary coverage;
 };
-
-enum class DistributionMethod { Evenly, Randomly };
-
-// The method box's text "Randomly" picks at random; any other text shares
-// the flights evenly.
-DistributionMethod MethodFromText(const std::string& text);
 
 // The C runtime's rand(), carried here so that a seed gives the same run on
 // every system: state = state * 214013 + 2531011 (mod 2^32), each draw bits
@@ -65,7 +73,7 @@ class RuntimeRandom {
     uint32_t state_;
 };
 
-// Chooses an installed variation for every flight plan of `database`: one of
+// Chooses an installed variation for every flight plan of `records`: one of
 // the category of the plan's old aircraft, of an airline of a country the
 // plan visits, else of an airline of "GLOBAL", else one without an airline;
 // the flight is dropped when none fits. Writes the report lines to `report`
@@ -80,12 +88,12 @@ class RuntimeRandom {
 //
 // False, with `results` empty, as soon as the report cannot be written: a
 // report cut short must not pass for a complete run.
-bool ReplaceTrafficAircraft(const CTrafficDatabase& database, DistributionMethod method,
+bool ReplaceTrafficAircraft(const ImportedRecords& records, DistributionMethod method,
                             uint32_t seed, std::ostream& report, WindowSink& window,
                             GenerationResults& results);
 
 // The same without counting the coverage, which stays empty: what the
 // counting is held to, byte for byte and in time.
-bool ReplaceTrafficAircraftUncounted(const CTrafficDatabase& database, DistributionMethod method,
+bool ReplaceTrafficAircraftUncounted(const ImportedRecords& records, DistributionMethod method,
                                      uint32_t seed, std::ostream& report, WindowSink& window,
                                      GenerationResults& results);

@@ -88,7 +88,7 @@ bool SimulatorReadyForCompile(GenWindowSink& window, std::string& root) {
     return true;
 }
 
-bool RunCompiler(bool showConsole, GenWindowSink& window) {
+bool RunCompiler(Console console, GenWindowSink& window) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
         return false;
@@ -124,7 +124,8 @@ bool RunCompiler(bool showConsole, GenWindowSink& window) {
             // A failed extraction leaves " /np", whose start fails with the
             // runner's message, as the user expects after the extraction's own.
             const ConsoleCaption caption(ToolTitle(kToolTrafficCompiler));
-            started = RunCommand(compiler.command() + " /np", true, showConsole, exitCode);
+            started =
+                RunCommand(compiler.command() + " /np", RunMode::WaitForEnd, console, exitCode);
             if (started && compiler.StartFailed(exitCode)) {
                 reason = compiler.StartFailureText(exitCode);
             } else {
@@ -176,13 +177,11 @@ bool ReadyToCompile(GenWindowSink& window) {
            SimulatorReadyForCompile(window, root);
 }
 
-bool CompileTraffic(bool showConsole, GenWindowSink& window) {
-    const bool compiled = RunCompiler(showConsole, window);
+bool CompileTraffic(Console console, GenWindowSink& window) {
+    const bool compiled = RunCompiler(console, window);
     EndIfInterrupted();
     return compiled;
 }
-
-namespace {}  // namespace
 
 bool HasPlansToSave(const GenerationResults& results, WindowSink& window) {
     if (!results.newPlanLines.empty()) {
@@ -206,10 +205,10 @@ void SaveAndCompile(const GenerationResults& results, GenWindowSink& window) {
     }
     SaveTrafficFiles(results, window);
     if (window.AskOkCancel(kSavedCompileQuestion, kProductName)) {
-        CompileTraffic(!window.HideCompilerTicked(), window);
+        CompileTraffic(window.CompilerConsole(), window);
     }
 }
 
 void CompileOnly(GenWindowSink& window) {
-    CompileTraffic(false, window);
+    CompileTraffic(Console::Hidden, window);
 }

@@ -2,6 +2,7 @@
 
 #include "generation/gen_window_sink.h"
 #include "generation/replacement.h"
+#include "simulator/run_command.h"
 
 // What the buttons after a generation run say (the spelling is the
 // program's own).
@@ -34,7 +35,7 @@ void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window);
 // backup or the copy failed, the compiler could not be extracted or started,
 // it failed, or it ended without writing the traffic file: each said in a
 // box, since the hidden compiler's own messages reach nobody.
-bool CompileTraffic(bool showConsole, GenWindowSink& window);
+bool CompileTraffic(Console console, GenWindowSink& window);
 
 // Whether `results` hold plans; otherwise says so in a warning box. The save
 // buttons stay enabled once a run has enabled them, also after a later run

@@ -12,7 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/dialog_support.h"
+#include "ui/dialog_support.h"
 
 namespace {
 

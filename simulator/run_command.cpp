@@ -435,12 +435,14 @@ ConsoleOutput* InstallConsoleOutput(ConsoleOutput* output) {
     return previous;
 }
 
-bool RunCommand(const std::string& commandLine, bool wait, bool showConsole) {
+bool RunCommand(const std::string& commandLine, RunMode mode, Console console) {
     int exitCode = 0;
-    return RunCommand(commandLine, wait, showConsole, exitCode);
+    return RunCommand(commandLine, mode, console, exitCode);
 }
 
-bool RunCommand(const std::string& commandLine, bool wait, bool showConsole, int& exitCode) {
+bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode) {
+    const bool wait = mode == RunMode::WaitForEnd;
+    const bool showConsole = console == Console::Shown;
     exitCode = 0;
     // The program is on its way out: a tool started now would be one more
     // to end, so it counts as ended by the signal.

@@ -5,6 +5,11 @@
 #include <string_view>
 #include <vector>
 
+// Whether RunCommand waits for the program to end.
+enum class RunMode { WaitForEnd, Detached };
+// Whether the program's output is visible to the user.
+enum class Console { Shown, Hidden };
+
 // Starts a command line and reports whether it could be started.
 //
 // The line is split into arguments by SplitCommandLine and the program is
@@ -19,13 +24,13 @@
 // The process inherits the working folder and the environment, and standard
 // input, output and error; every other descriptor is closed for it.
 //
-// `showConsole` false: the process reads from and writes to /dev/null, so a
-// console tool runs unseen. `showConsole` true: its output is visible. With
-// `wait` and a ConsoleOutput installed (the desktop program's window), the
+// Console::Hidden: the process reads from and writes to /dev/null, so a
+// console tool runs unseen. Console::Shown: its output is visible. Waiting
+// for it with a ConsoleOutput installed (the desktop program's window), the
 // program's standard output and error go through a pipe to that output while
 // the run waits for the program itself, and it reads from /dev/null; without
-// one (the batch program), or without `wait`, the program writes to the
-// terminal that Velmora itself runs in. The program is never handed to a
+// one (the batch program), or detached, the program writes to the terminal
+// that Velmora itself runs in. The program is never handed to a
 // terminal emulator: many of them pass their command to a server that is
 // already running and return at once, and the run would go on while the tool
 // still writes.
@@ -41,10 +46,10 @@
 // failure (EINVAL). Build such lines with BuildEditorCommand so that any file
 // name survives.
 //
-// With `wait`, returns only once the process has ended, without a time limit;
-// its exit code is not read. Without `wait` the process runs on independently
-// and is never left behind as a zombie.
-bool RunCommand(const std::string& commandLine, bool wait, bool showConsole);
+// RunMode::WaitForEnd returns only once the process has ended, without a
+// time limit; its exit code is not read. A Detached process runs on
+// independently and is never left behind as a zombie.
+bool RunCommand(const std::string& commandLine, RunMode mode, Console console);
 
 // Where the output of a program run with its console shown goes while the run
 // waits for it. Every call comes from the thread that called RunCommand.
@@ -67,11 +72,11 @@ class ConsoleOutput {
 // nullptr sends the output to Velmora's own terminal again.
 ConsoleOutput* InstallConsoleOutput(ConsoleOutput* output);
 
-// The same, and with `wait` the process's exit code in `exitCode` (128 plus
-// the signal's number when a signal ended it; 0 without `wait` or when nothing
-// was started). A tool that failed must not pass for one that ran: the stages
-// that judge a tool by the files it leaves also look at this.
-bool RunCommand(const std::string& commandLine, bool wait, bool showConsole, int& exitCode);
+// The same, and when it waits the process's exit code in `exitCode` (128
+// plus the signal's number when a signal ended it; 0 when detached or when
+// nothing was started). A tool that failed must not pass for one that ran:
+// the stages that judge a tool by the files it leaves also look at this.
+bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode);
 
 // A program started without waiting whose end is still of interest: the
 // desktop's opener returns at once, and only its exit code tells that it

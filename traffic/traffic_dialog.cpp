@@ -1,7 +1,7 @@
 #include "traffic/traffic_dialog.h"
 
-#include "app/qt_message_presenter.h"
 #include "simulator/simulator_root.h"
+#include "ui/qt_message_presenter.h"
 #include "ui_traffic_dialog.h"
 
 namespace {
@@ -11,10 +11,14 @@ const QString kHelpText = QStringLiteral(
 
 }  // namespace
 
-CTraffic::CTraffic(CTrafficDatabase& database, QWidget* parent)
+CTraffic::CTraffic(const AirportDirectory& directory,
+                   std::map<std::string, TrafficAircraft>& trafficAircraft,
+                   std::vector<FlightPlan>& flightPlans, QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
-      database_(database),
+      directory_(directory),
+      trafficAircraft_(trafficAircraft),
+      flightPlans_(flightPlans),
       runner_(*this),
       ui_(std::make_unique<Ui::CTraffic>()) {
     ui_->setupUi(this);
@@ -72,7 +76,8 @@ void CTraffic::OnImportTraffic() {
     if (runner_.running()) {
         return;
     }
-    runner_.Run(QStringLiteral("importing"), [this] { ImportTraffic(*this, database_); });
+    runner_.Run(QStringLiteral("importing"),
+                [this] { ImportTraffic(*this, directory_, trafficAircraft_, flightPlans_); });
     // The first import makes the backup. Asked once the run has given the
     // buttons back, which would otherwise undo the answer.
     EnableRestoreButtons();

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/dialog_support.h"
-#include "core/traffic_database.h"
+#include "airports/airport_directory.h"
 #include "traffic/traffic_import.h"
+#include "traffic/traffic_records.h"
 #include "traffic/traffic_restore.h"
+#include "ui/dialog_support.h"
 
 namespace Ui {
 class CTraffic;
@@ -21,7 +23,11 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     Q_OBJECT
 
   public:
-    CTraffic(CTrafficDatabase& database, QWidget* parent);
+    // The import fills the traffic aircraft and plans, and names the
+    // airports of its list from `directory`; all three outlive the window.
+    CTraffic(const AirportDirectory& directory,
+             std::map<std::string, TrafficAircraft>& trafficAircraft,
+             std::vector<FlightPlan>& flightPlans, QWidget* parent);
     ~CTraffic() override;
 
     // The one-line result the main window shows once this window has closed.
@@ -43,7 +49,9 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     // Each restore button is usable while its copy is there.
     void EnableRestoreButtons();
 
-    CTrafficDatabase& database_;
+    const AirportDirectory& directory_;
+    std::map<std::string, TrafficAircraft>& trafficAircraft_;
+    std::vector<FlightPlan>& flightPlans_;
     std::string statusText_;
     ProcedureRunner runner_;
     std::unique_ptr<Ui::CTraffic> ui_;

@@ -25,17 +25,24 @@ constexpr const char* kFilesMissing =
     "Cannot find the files after decompilation. Import has failed.";
 constexpr std::size_t kProgressEvery = 1000;
 
+// What an import fills, and the directory that names the airports of its list.
+struct TrafficRecords {
+    const AirportDirectory& directory;
+    std::map<std::string, TrafficAircraft>& aircraft;
+    std::vector<FlightPlan>& plans;
+};
+
 void ShowError(TrafficWindowSink& window, const char* text) {
     window.ShowMessage(text, kProductName, MessageIcon::Error);
 }
 
 // What both forms of the import do before the text files are there: a failure
 // after this point leaves the traffic and the list empty, not as they were.
-void BeginImport(TrafficWindowSink& window, CTrafficDatabase& database) {
+void BeginImport(TrafficWindowSink& window, const TrafficRecords& records) {
     window.SetStatusBox("Clearing...");
     window.PumpEvents();
-    database.trafficAircraft().clear();
-    database.flightPlans().clear();
+    records.aircraft.clear();
+    records.plans.clear();
     window.SetAirportRows({});
     window.SetStatusText(kImportFailed);
 }
@@ -136,7 +143,8 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
             return false;
         }
         const ConsoleCaption caption(ToolTitle(kToolTrafficDecompiler));
-        started = RunCommand(tool.command() + " /np", true, !window.HideCompiler(), exitCode);
+        started = RunCommand(tool.command() + " /np", RunMode::WaitForEnd, window.CompilerConsole(),
+                             exitCode);
         if (started && tool.StartFailed(exitCode)) {
             startFailure = tool.StartFailureText(exitCode);
         }
@@ -163,9 +171,9 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     return true;
 }
 
-// Reads both text files of the working folder into the database, then fills
+// Reads both text files of the working folder into the records, then fills
 // the list and the status.
-bool ReadTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database) {
+bool ReadTrafficFiles(TrafficWindowSink& window, const TrafficRecords& records) {
     std::map<std::string, std::size_t> legsByAirport;
 
     std::ifstream aircraftFile;
@@ -173,10 +181,10 @@ bool ReadTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database) {
         ShowError(window, kFilesMissing);
         return false;
     }
-    database.trafficAircraft().clear();
-    const std::size_t aircraftLines = ReadAircraftFile(aircraftFile, database.trafficAircraft());
+    records.aircraft.clear();
+    const std::size_t aircraftLines = ReadAircraftFile(aircraftFile, records.aircraft);
 
-    std::vector<FlightPlan>& plans = database.flightPlans();
+    std::vector<FlightPlan>& plans = records.plans;
     plans.clear();
     std::ifstream plansFile;
     if (!OpenForReading(kFlightPlansFileName, plansFile)) {
@@ -204,7 +212,7 @@ bool ReadTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database) {
 
     std::vector<TrafficAirportRow> rows;
     rows.reserve(legsByAirport.size());
-    const AirportDirectory& directory = database.airportDirectory();
+    const AirportDirectory& directory = records.directory;
     for (const auto& [icao, count] : legsByAirport) {
         AirportEntry entry;
         directory.LookupAirport(icao, entry);
@@ -259,13 +267,13 @@ StageOutcome Failed(const char* reason) {
     return StageOutcome::Failed(reason);
 }
 
-StageOutcome RunImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database) {
+StageOutcome RunImportTraffic(TrafficWindowSink& window, const TrafficRecords& records) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolTrafficDecompiler, window, tools)) {
         return Failed("tools.cfg");
     }
     BusyCursor busy(window);
-    BeginImport(window, database);
+    BeginImport(window, records);
     const std::string root = GetSimulatorRoot();
     std::filesystem::path hostRoot;
     std::string reason;
@@ -283,12 +291,12 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, CTrafficDatabase& datab
         window.ShowMessage(text, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(text);
     }
-    if (!RunDecompiler(window, tools) || !ReadTrafficFiles(window, database)) {
+    if (!RunDecompiler(window, tools) || !ReadTrafficFiles(window, records)) {
         return Failed(kImportFailed);
     }
     if (!BackUpTrafficFileOnce(window, root)) {
-        database.trafficAircraft().clear();
-        database.flightPlans().clear();
+        records.aircraft.clear();
+        records.plans.clear();
         window.SetAirportRows({});
         window.SetStatusText(kImportFailed);
         return Failed("backup");
@@ -299,21 +307,26 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, CTrafficDatabase& datab
 
 }  // namespace
 
-StageOutcome ImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database) {
+StageOutcome ImportTraffic(TrafficWindowSink& window, const AirportDirectory& directory,
+                           std::map<std::string, TrafficAircraft>& trafficAircraft,
+                           std::vector<FlightPlan>& flightPlans) {
     StageOutcome outcome = StageOutcome::Complete();
     {
         // From setting the user's text files aside to putting them back or
         // letting them go.
         DeferInterrupts steps;
-        outcome = RunImportTraffic(window, database);
+        outcome = RunImportTraffic(window, {directory, trafficAircraft, flightPlans});
     }
     EndIfInterrupted();
     return outcome;
 }
 
-StageOutcome ImportTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database) {
+StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const AirportDirectory& directory,
+                                std::map<std::string, TrafficAircraft>& trafficAircraft,
+                                std::vector<FlightPlan>& flightPlans) {
+    const TrafficRecords records{directory, trafficAircraft, flightPlans};
     BusyCursor busy(window);
-    BeginImport(window, database);
-    return ReadTrafficFiles(window, database) ? StageOutcome::Complete()
-                                              : StageOutcome::Failed(kFilesMissing);
+    BeginImport(window, records);
+    return ReadTrafficFiles(window, records) ? StageOutcome::Complete()
+                                             : StageOutcome::Failed(kFilesMissing);
 }

@@ -2,17 +2,19 @@
 
 // The import of the simulator's existing AI traffic: the carried decompiler
 // turns the traffic file into Aircraft.txt and FlightPlans.txt in the working
-// folder, the program reads them into the database and counts how many legs
+// folder, the program reads them in and counts how many legs
 // use each airport; the first import on an installation keeps a backup of the
 // traffic file as BACKUP_TRAFFIC.BGL beside its folder.
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "airports/airport_directory.h"
 #include "core/stage_outcome.h"
-#include "core/traffic_database.h"
 #include "core/window_sink.h"
+#include "traffic/traffic_records.h"
 
 // One row of the traffic window's airport list: an airport that legs of the
 // imported plans fly to, with its name and country from the airport directory
@@ -25,12 +27,11 @@ struct TrafficAirportRow {
 };
 
 // What the traffic import needs of the window that runs it, beyond the
-// progress line, messages, events and busy cursor of every window. The
-// traffic window implements it, and so does the batch program.
-class TrafficWindowSink : public WindowSink {
+// progress line, messages, events and busy cursor of every window and the
+// "Hide Compiler" box of the decompiler. The traffic window implements it,
+// and so does the batch program.
+class TrafficWindowSink : public CompilerWindowSink {
   public:
-    // Whether "Hide Compiler" is checked: the decompiler then runs unseen.
-    virtual bool HideCompiler() const = 0;
     // Replaces every row of the airport list with `rows`, shown in this
     // order (the import hands them over sorted, the most legs first).
     virtual void SetAirportRows(const std::vector<TrafficAirportRow>& rows) = 0;
@@ -45,9 +46,10 @@ class TrafficWindowSink : public WindowSink {
 // Runs the carried decompiler (or the original one that tools.cfg names,
 // through Wine; a tools.cfg line naming no file stops the import before it
 // changes anything) on the simulator's traffic file and reads what it leaves
-// in the working folder into `database` (its traffic aircraft and flight
-// plans, which are emptied first), fills the airport list and the status
-// text, and makes the first-run backup of the traffic file.
+// in the working folder into `trafficAircraft` and `flightPlans` (both
+// emptied first), fills the airport list, with the names and countries of
+// `directory`, and the status text, and makes the first-run backup of the
+// traffic file.
 //
 // The earlier Aircraft.txt, FlightPlans.txt and Airports.txt are set aside
 // (renamed in the folder) while the decompiler runs, so that they never pass
@@ -57,8 +59,12 @@ class TrafficWindowSink : public WindowSink {
 // decompiler that exits with an error, text files it did not leave, and a
 // first-run backup that cannot be written (the first compile would replace
 // the only copy of the original).
-StageOutcome ImportTraffic(TrafficWindowSink& window, CTrafficDatabase& database);
+StageOutcome ImportTraffic(TrafficWindowSink& window, const AirportDirectory& directory,
+                           std::map<std::string, TrafficAircraft>& trafficAircraft,
+                           std::vector<FlightPlan>& flightPlans);
 
 // The same with the Aircraft.txt and FlightPlans.txt that are already in the
 // working folder: no decompiler and no backup, so the simulator is not needed.
-StageOutcome ImportTrafficFiles(TrafficWindowSink& window, CTrafficDatabase& database);
+StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const AirportDirectory& directory,
+                                std::map<std::string, TrafficAircraft>& trafficAircraft,
+                                std::vector<FlightPlan>& flightPlans);

@@ -3,14 +3,15 @@
 
 #include <filesystem>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "aircraft/aircraft_import.h"
-#include "tests/support/wine_prefix.h"
+#include "tests/support/failing_buffer.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wine_prefix.h"
 
+using testing_support::FailingBuffer;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -112,26 +113,9 @@ TEST(ReadAircraftConfig, EveryEntryNamesTheFileItCameFrom) {
     EXPECT_EQ(model.category, "");
 }
 
-namespace {
-
-// Delivers its bytes, then fails as a disk does that cannot be read further.
-class FailingBuffer : public std::streambuf {
-  public:
-    explicit FailingBuffer(std::string bytes) : bytes_(std::move(bytes)) {
-        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
-    }
-
-  protected:
-    int_type underflow() override { throw std::ios_base::failure("Input/output error"); }
-
-  private:
-    std::string bytes_;
-};
-
-}  // namespace
-
 TEST(ReadAircraftConfig, AReadErrorIsNoEndOfFile) {
-    FailingBuffer buffer("[fltsim.0]\ntitle=Half Read\n[fltsim.1]\ntitle=Cut");
+    FailingBuffer buffer =
+        FailingBuffer::GivingOnly("[fltsim.0]\ntitle=Half Read\n[fltsim.1]\ntitle=Cut");
     std::istream in(&buffer);
     try {
         ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\broken");

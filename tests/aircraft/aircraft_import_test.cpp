@@ -99,7 +99,8 @@ std::vector<Folder> ReadSampleFolders(const fs::path& aircraftFolder, int& folde
                 endSection();
                 section = Lower(line);
             } else if (const size_t equals = line.find('='); equals != std::string::npos) {
-                values[Lower(line.substr(0, equals))] = TrimAsciiWhitespace(line.substr(equals + 1));
+                values[Lower(line.substr(0, equals))] =
+                    TrimAsciiWhitespace(line.substr(equals + 1));
             }
         }
         endSection();
@@ -213,13 +214,14 @@ TEST(ImportAircraft, CataloguesTheSampleAsItsFilesRead) {
                                 " airlines, " + std::to_string(types.size()) + " models, " +
                                 std::to_string(variations.size()) + " variations.";
 
-    CTrafficDatabase database;
+    std::vector<AircraftModel> aircraftModels;
+    CategoryTable categories;
     // A second import replaces the first rather than adding to it.
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("import " + std::to_string(run));
         RecordingAircraftWindow window;
-        ImportAircraft(database, kRoot, window);
-        const std::vector<AircraftModel>& models = database.aircraftModels();
+        ImportAircraft(aircraftModels, categories, kRoot, window);
+        const std::vector<AircraftModel>& models = aircraftModels;
         EXPECT_EQ(Describe(models, folders), Describe(folders));
         EXPECT_EQ(window.statusText, success);
         EXPECT_TRUE(window.generateEnabled);
@@ -227,18 +229,18 @@ TEST(ImportAircraft, CataloguesTheSampleAsItsFilesRead) {
 
         // Every aircraft has a category of the rules, and the rules' every
         // category has an aircraft of the sample.
-        ASSERT_FALSE(database.categories().empty());
+        ASSERT_FALSE(categories.empty());
         std::set<std::string> used;
         std::vector<std::string> expected = {"status text: Import failed.", "busy on"};
         for (const AircraftModel& model : models) {
-            EXPECT_TRUE(database.categories().count(model.category)) << model.category;
+            EXPECT_TRUE(categories.count(model.category)) << model.category;
             used.insert(model.category);
             for (const auto& [title, entry] : model.variations) {
                 expected.push_back("tree: " + model.category + " / " + entry.uiManufacturer +
                                    " / " + entry.uiType);
             }
         }
-        EXPECT_EQ(used.size(), database.categories().size());
+        EXPECT_EQ(used.size(), categories.size());
         expected.insert(expected.end(), {"status text: " + success, "enable generate", "busy off"});
         EXPECT_EQ(window.events, expected);
     }
@@ -254,12 +256,13 @@ TEST(ImportAircraft, WithoutAircraftItSucceedsWithZeros) {
         if (!folderRemoved) {
             fs::create_directory(folder);
         }
-        CTrafficDatabase database;
-        database.aircraftModels().push_back(AircraftModel{"Left", "Over", "Heavy", {}});
+        std::vector<AircraftModel> aircraftModels;
+        CategoryTable categories;
+        aircraftModels.push_back(AircraftModel{"Left", "Over", "Heavy", {}});
         RecordingAircraftWindow window;
-        ImportAircraft(database, kRoot, window);
-        EXPECT_TRUE(database.aircraftModels().empty());
-        EXPECT_FALSE(database.categories().empty());
+        ImportAircraft(aircraftModels, categories, kRoot, window);
+        EXPECT_TRUE(aircraftModels.empty());
+        EXPECT_FALSE(categories.empty());
         EXPECT_EQ(window.events,
                   (std::vector<std::string>{
                       "status text: Import failed.", "busy on",
@@ -283,11 +286,12 @@ TEST(ImportAircraft, AReadErrorEndsTheImportWithAnErrorBox) {
     }
     ASSERT_GT(before, 0u);
 
-    CTrafficDatabase database;
+    std::vector<AircraftModel> aircraftModels;
+    CategoryTable categories;
     RecordingAircraftWindow window;
-    ImportAircraft(database, kRoot, window);
+    ImportAircraft(aircraftModels, categories, kRoot, window);
     // What was read before stays; nothing after the broken file is read.
-    EXPECT_EQ(database.aircraftModels().size(), before);
+    EXPECT_EQ(aircraftModels.size(), before);
     EXPECT_EQ(window.statusText, "Import failed.");
     EXPECT_FALSE(window.generateEnabled);
     const std::string message =
@@ -305,9 +309,10 @@ TEST(ImportAircraftDeathTest, WithoutAirClassCfgTheProcessEnds) {
     fs::remove(sample.work() / "air_class.cfg");
     EXPECT_EXIT(
         {
-            CTrafficDatabase database;
+            std::vector<AircraftModel> aircraftModels;
+            CategoryTable categories;
             RecordingAircraftWindow window;
-            ImportAircraft(database, kRoot, window);
+            ImportAircraft(aircraftModels, categories, kRoot, window);
         },
         ::testing::ExitedWithCode(1), "Velmora: Cannot find air_class\\.cfg");
 }

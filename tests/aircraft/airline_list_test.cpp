@@ -195,17 +195,18 @@ TEST_F(AirlineList, AWriteThatBreaksOffKeepsTheEarlierList) {
 TEST(GenerateAirlinesFile, ListsTheCallsignsOfTheImportedSample) {
     testing_support::SampleInstallation sample({"--plans", "10"});
     testing_support::UsingSample using_(sample);
-    CTrafficDatabase database;
+    std::vector<AircraftModel> aircraftModels;
+    CategoryTable categories;
     RecordingAircraftWindow window;
-    ImportAircraft(database, kRoot, window);
+    ImportAircraft(aircraftModels, categories, kRoot, window);
     ASSERT_TRUE(window.generateEnabled);
-    GenerateAirlinesFile(database.aircraftModels(), kRoot, window);
+    GenerateAirlinesFile(aircraftModels, kRoot, window);
     EXPECT_EQ(window.events.back(), "message: airlines.cfg updated successfully.");
 
     // As many lines as the sample has airlines, each a callsign of its files.
     const std::string list = ReadFile(ResolveHostPath("C:\\FS2002\\AIRCRAFT\\airlines.cfg"));
     std::set<std::string> callsigns;
-    for (const AircraftModel& model : database.aircraftModels()) {
+    for (const AircraftModel& model : aircraftModels) {
         for (const auto& [title, entry] : model.variations) {
             callsigns.insert(entry.atcAirline);
         }

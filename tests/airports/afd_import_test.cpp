@@ -67,7 +67,7 @@ struct SampleImport {
     // The progress lines, one per file disassembled.
     Lines Progress() const {
         Lines progress;
-        for (const std::string& text : window.window.statusTexts) {
+        for (const std::string& text : window.statusTexts) {
             if (text.starts_with("Importing AFD: ")) {
                 progress.push_back(text);
             }
@@ -156,7 +156,7 @@ TEST(ImportAfd, PutsEverySampleAirportUnderItsPlaceAndCachesIt) {
     ImportAfd(run.directory, run.window);
 
     EXPECT_TRUE(run.presenter.messages.empty());
-    EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{});
+    EXPECT_EQ(MessageTexts(run.window.messages), Lines{});
 
     const std::vector<CsvAirport> airports = ReadReferenceAirports();
     ASSERT_EQ(run.directory.airportIndex().size(), airports.size());
@@ -194,10 +194,10 @@ TEST(ImportAfd, PutsEverySampleAirportUnderItsPlaceAndCachesIt) {
                            " of " + std::to_string(files.size()) + ")");
     }
     EXPECT_EQ(run.Progress(), expected);
-    const Lines& status = run.window.window.statusTexts;
+    const Lines& status = run.window.statusTexts;
     EXPECT_EQ(Lines(status.end() - 3, status.end()),
               (Lines{"Loading airlines...", "Saving AFD to cache file...", "Import succeeded."}));
-    EXPECT_EQ(run.window.window.busyDepth, 0);
+    EXPECT_EQ(run.window.busyDepth, 0);
 
     std::ifstream nationalities("air_nat.cfg", std::ios::binary);
     NationalityTable table;
@@ -240,7 +240,7 @@ TEST(ImportAfd, TakesBglFilesOfAnyCaseInNameOrderAndSkipsFolders) {
     EXPECT_EQ(run.directory.airportIndex().size(), 4838u);
     EXPECT_EQ(run.window.statusText.rfind("Import completed. 4838 airports in ", 0), 0u)
         << run.window.statusText;
-    EXPECT_EQ(run.window.window.busyDepth, 0);
+    EXPECT_EQ(run.window.busyDepth, 0);
 }
 
 // A file the import cannot read, or cannot hand to the tool, would leave its
@@ -298,7 +298,7 @@ TEST(ImportAfd, AFileThatCannotBeReadFailsTheImportAndKeepsTheOldCache) {
         EXPECT_FALSE(ImportAfd(run.directory, run.window).complete());
 
         EXPECT_EQ(run.directory.airportIndex().count("ZZZZ"), 0u);
-        EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{c.message});
+        EXPECT_EQ(MessageTexts(run.window.messages), Lines{c.message});
         EXPECT_EQ(run.window.statusText, "Not Inmported.");
         EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
         EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
@@ -316,7 +316,7 @@ TEST(ImportAfd, AFileWithoutAirportsAddsNothing) {
 
     EXPECT_EQ(run.Progress().front(), "Importing AFD: Processing AFD_0.bgl (1 of 8)");
     EXPECT_EQ(run.directory.airportIndex().size(), 4838u);
-    EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{});
+    EXPECT_EQ(MessageTexts(run.window.messages), Lines{});
 }
 
 TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
@@ -366,10 +366,10 @@ TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
         ImportAfd(run.directory, run.window);
 
         c.checkOwnerless(MessageTexts(run.presenter.messages), run);
-        ASSERT_EQ(run.window.window.messages.size(), 1u);
-        EXPECT_EQ(run.window.window.messages[0].text, kToolMissing);
-        EXPECT_EQ(run.window.window.messages[0].caption, "Velmora");
-        EXPECT_EQ(run.window.window.messages[0].icon, MessageIcon::Error);
+        ASSERT_EQ(run.window.messages.size(), 1u);
+        EXPECT_EQ(run.window.messages[0].text, kToolMissing);
+        EXPECT_EQ(run.window.messages[0].caption, "Velmora");
+        EXPECT_EQ(run.window.messages[0].icon, MessageIcon::Error);
 
         EXPECT_EQ(run.window.statusText, "Not Inmported.");
         EXPECT_EQ(run.Progress(), Lines{"Importing AFD: Processing AFD_Africa.bgl (1 of 7)"});
@@ -377,7 +377,7 @@ TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
         EXPECT_FALSE(run.window.tree.has_value());
         EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
         EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
-        EXPECT_EQ(run.window.window.busyDepth, 0);
+        EXPECT_EQ(run.window.busyDepth, 0);
     }
 }
 
@@ -388,7 +388,7 @@ TEST(ImportAfd, MissingNationalitiesKeepTheAirportsButNotTheResult) {
 
     ImportAfd(run.directory, run.window);
 
-    EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{"air_nat.cfg is missing"});
+    EXPECT_EQ(MessageTexts(run.window.messages), Lines{"air_nat.cfg is missing"});
     EXPECT_EQ(run.window.statusText, "Not Inmported.");
     EXPECT_EQ(run.directory.CountDirectory().airports, 4838u);
     EXPECT_FALSE(run.window.tree.has_value());
@@ -402,11 +402,11 @@ TEST(ImportAfd, CacheThatCannotBeWrittenFailsTheImportAfterTheTreeIsShown) {
 
     ImportAfd(run.directory, run.window);
 
-    EXPECT_EQ(MessageTexts(run.window.window.messages), Lines{"Import failed."});
+    EXPECT_EQ(MessageTexts(run.window.messages), Lines{"Import failed."});
     EXPECT_EQ(run.window.statusText.rfind("Import completed. 4838 airports in ", 0), 0u)
         << run.window.statusText;
     ASSERT_TRUE(run.window.tree.has_value());
-    EXPECT_EQ(run.window.window.statusTexts.back(), "Saving AFD to cache file...");
+    EXPECT_EQ(run.window.statusTexts.back(), "Saving AFD to cache file...");
     EXPECT_TRUE(fs::is_directory("sccache.txt"));
     EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
 }

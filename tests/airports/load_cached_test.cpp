@@ -42,14 +42,14 @@ TEST_F(LoadCachedTest, FillsTheDirectoryAndTreeFromTheCache) {
     LoadCached(directory, window);
 
     EXPECT_EQ(window.statusText, "Import completed. 3 airports in 1 countries");
-    EXPECT_EQ(window.window.statusTexts.back(), "Completed.");
+    EXPECT_EQ(window.statusTexts.back(), "Completed.");
     AirportEntry entry;
     EXPECT_FALSE(directory.LookupAirport("XXXX", entry)) << "the directory is emptied first";
     ASSERT_TRUE(directory.LookupAirport("LFPO", entry));
     EXPECT_EQ(entry.state, "Default");
     ASSERT_TRUE(window.tree.has_value());
     EXPECT_EQ(*window.tree, directory.regions());
-    EXPECT_EQ(window.window.busyDepth, 0);
+    EXPECT_EQ(window.busyDepth, 0);
     EXPECT_TRUE(presenter.messages.empty());
 }
 
@@ -64,7 +64,7 @@ TEST_F(LoadCachedTest, RefusedCacheLeavesEverythingEmpty) {
     EXPECT_FALSE(window.tree.has_value());
     ASSERT_EQ(presenter.messages.size(), 1u);
     EXPECT_EQ(presenter.messages[0].caption, "Orvandel");
-    EXPECT_EQ(window.window.busyDepth, 0);
+    EXPECT_EQ(window.busyDepth, 0);
 }
 
 TEST_F(LoadCachedTest, WithoutNationalitiesTheAirportsStayButTheStatusDoesNotChange) {
@@ -76,7 +76,7 @@ TEST_F(LoadCachedTest, WithoutNationalitiesTheAirportsStayButTheStatusDoesNotCha
     EXPECT_EQ(window.statusText, "earlier");
     EXPECT_EQ(directory.CountDirectory().airports, 3u);
     EXPECT_FALSE(window.tree.has_value());
-    EXPECT_EQ(window.window.statusTexts.back(), "Import failed.");
+    EXPECT_EQ(window.statusTexts.back(), "Import failed.");
 }
 
 TEST(DirectoryTreeItems, ShowsCitiesOfTheDefaultStateBelowTheirCountry) {

@@ -42,11 +42,12 @@ TEST(ImportAircraft, PassesOverEntriesThatCannotBeReadAndReadsTheRest) {
     const SampleInstallation sample({"--plans", "10"});
     const UsingSample using_(sample);
     const std::string root = "C:\\FS2002";
-    CTrafficDatabase database;
+    std::vector<AircraftModel> aircraftModels;
+    CategoryTable categories;
     RecordingAircraftWindow clean;
-    ImportAircraft(database, root, clean);
+    ImportAircraft(aircraftModels, categories, root, clean);
     ASSERT_TRUE(clean.generateEnabled);
-    const size_t models = database.aircraftModels().size();
+    const size_t models = aircraftModels.size();
 
     const fs::path aircraft = ResolveHostPath(root + "\\AIRCRAFT");
     // Named to be listed among the sample's folders, not first or last.
@@ -87,9 +88,9 @@ TEST(ImportAircraft, PassesOverEntriesThatCannotBeReadAndReadsTheRest) {
         SCOPED_TRACE(c.what);
         c.make();
         RecordingAircraftWindow window;
-        ImportAircraft(database, root, window);
+        ImportAircraft(aircraftModels, categories, root, window);
         EXPECT_EQ(window.events, clean.events);
-        EXPECT_EQ(database.aircraftModels().size(), models);
+        EXPECT_EQ(aircraftModels.size(), models);
         fs::remove_all(broken);
     }
 }

@@ -71,7 +71,7 @@ void FillHandMadeTraffic(TrafficBuilder& world) {
 TEST(Coverage, CountsEveryOutcomeOfHandMadeTraffic) {
     TrafficBuilder world;
     FillHandMadeTraffic(world);
-    const Outcome run = RunReplacement(&ReplaceTrafficAircraft, world.database);
+    const Outcome run = RunReplacement(&ReplaceTrafficAircraft, world.records);
     ASSERT_TRUE(run.written);
     EXPECT_EQ(Describe(run.results.coverage),
               "Summary: 11 flights: 3 national, 3 worldwide, 1 general aviation, 2 no "
@@ -104,7 +104,7 @@ TEST(Coverage, CountsEveryOutcomeOfHandMadeTraffic) {
               "Country: : 1\n"
               "Country: Nowhere: 1\n");
     const CoverageSummary& coverage = run.results.coverage;
-    EXPECT_EQ(coverage.Flights(), static_cast<int>(world.database.flightPlans().size()));
+    EXPECT_EQ(coverage.Flights(), static_cast<int>(world.records.flightPlans.size()));
     EXPECT_EQ(coverage.totals.Chosen(), static_cast<int>(run.results.newPlanLines.size()));
 }
 
@@ -136,7 +136,7 @@ TEST(Coverage, ListsStopAtFifteenCountriesAndTwentyAirlines) {
     }
 
     const CoverageSummary coverage =
-        RunReplacement(&ReplaceTrafficAircraft, world.database).results.coverage;
+        RunReplacement(&ReplaceTrafficAircraft, world.records).results.coverage;
     ASSERT_EQ(coverage.countries.size(), kShortfallCountries);
     EXPECT_EQ(coverage.countries[0], (CountryShortfall{"Country O", 2}));
     EXPECT_EQ(coverage.countries[2], (CountryShortfall{"Country Q", 2}));
@@ -156,19 +156,23 @@ TEST(Coverage, OnTheSampleChangesNothingTheRunWrites) {
     SampleInstallation sample;
     UsingSample usingSample(sample);
     RecordingPresenter presenter;
-    CTrafficDatabase database;
+    ImportedRecords records;
     RecordingAircraftWindow aircraft;
-    ASSERT_TRUE(ImportAircraft(database, GetSimulatorRoot(), aircraft).complete());
+    ASSERT_TRUE(
+        ImportAircraft(records.aircraftModels, records.categories, GetSimulatorRoot(), aircraft)
+            .complete());
     RecordingScenerySink scenery;
-    ASSERT_TRUE(ImportAfd(database.airportDirectory(), scenery).complete());
+    ASSERT_TRUE(ImportAfd(records.airportDirectory, scenery).complete());
     RecordingTrafficWindow traffic;
-    ASSERT_TRUE(ImportTraffic(traffic, database).complete());
+    ASSERT_TRUE(ImportTraffic(traffic, records.airportDirectory, records.trafficAircraft,
+                              records.flightPlans)
+                    .complete());
 
     for (const DistributionMethod method :
          {DistributionMethod::Evenly, DistributionMethod::Randomly}) {
-        const Outcome counted = RunReplacement(&ReplaceTrafficAircraft, database, method, 2002);
+        const Outcome counted = RunReplacement(&ReplaceTrafficAircraft, records, method, 2002);
         const Outcome uncounted =
-            RunReplacement(&ReplaceTrafficAircraftUncounted, database, method, 2002);
+            RunReplacement(&ReplaceTrafficAircraftUncounted, records, method, 2002);
         ASSERT_TRUE(counted.written);
         EXPECT_TRUE(counted.report == uncounted.report) << "report.txt differs";
         EXPECT_TRUE(Describe(counted.results) == Describe(uncounted.results))
@@ -177,7 +181,7 @@ TEST(Coverage, OnTheSampleChangesNothingTheRunWrites) {
         EXPECT_EQ(uncounted.results.coverage, CoverageSummary());
 
         const CoverageSummary& coverage = counted.results.coverage;
-        EXPECT_EQ(coverage.Flights(), static_cast<int>(database.flightPlans().size()));
+        EXPECT_EQ(coverage.Flights(), static_cast<int>(records.flightPlans.size()));
         EXPECT_EQ(coverage.totals.Chosen(), static_cast<int>(counted.results.newPlanLines.size()));
         OutcomeCounts byCategory;
         for (const CategoryCoverage& category : coverage.categories) {

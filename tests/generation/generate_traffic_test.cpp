@@ -58,7 +58,7 @@ TEST(AircraftListRows, PutsTheMostFlownFirstAndEqualCountsInTitleOrder) {
 
 TEST_F(GenerateTrafficTest, WritesTheReportAndShowsTheResults) {
     results = SomeResults();
-    GenerateTraffic(world.database, window, results, 1);
+    GenerateTraffic(world.records, window, results, 1);
 
     const std::string report = ReadFile(folder / "report.txt");
     EXPECT_EQ(report.substr(0, report.find("\r\n") + 2),
@@ -84,22 +84,23 @@ TEST_F(GenerateTrafficTest, WritesTheReportAndShowsTheResults) {
 }
 
 TEST_F(GenerateTrafficTest, ChoosesByTheMethodInTheMethodBox) {
-    world.database.flightPlans().clear();
+    world.records.flightPlans.clear();
     world.Model("Jet", {Variation("Jet Other", "Delta")});
     world.Plan("Jet", {"KSEA"});
     // Candidates "Jet Nine", "Jet Other": evenly the last, seed 1 draws index 0.
-    for (const auto& [method, chosen] :
-         {std::pair{"Evenly", "Jet Other"}, std::pair{"Randomly", "Jet Nine"}}) {
-        window.methodText = method;
-        GenerateTraffic(world.database, window, results, 1);
-        EXPECT_EQ(results.flightCounts, (std::map<std::string, int>{{chosen, 1}})) << method;
+    for (const auto& [method, chosen] : {std::pair{DistributionMethod::Evenly, "Jet Other"},
+                                         std::pair{DistributionMethod::Randomly, "Jet Nine"}}) {
+        window.method = method;
+        GenerateTraffic(world.records, window, results, 1);
+        EXPECT_EQ(results.flightCounts, (std::map<std::string, int>{{chosen, 1}}))
+            << static_cast<int>(method);
     }
 }
 
 TEST_F(GenerateTrafficTest, GeneratesNothingWhenTheReportCannotBeCreated) {
     fs::create_directory(folder / "report.txt");
     results = SomeResults();
-    GenerateTraffic(world.database, window, results, 1);
+    GenerateTraffic(world.records, window, results, 1);
     EXPECT_EQ(Describe(results), "");
     EXPECT_EQ(window.events,
               (std::vector<std::string>{"list cleared", "message: Cannot create report.txt."}));
@@ -109,7 +110,7 @@ TEST_F(GenerateTrafficTest, GeneratesNothingWhenTheReportCannotBeCreated) {
 TEST_F(GenerateTrafficTest, StopsWithNoResultsWhenTheDiskIsFull) {
     fs::create_symlink("/dev/full", folder / "report.txt");
     results = SomeResults();
-    GenerateTraffic(world.database, window, results, 1);
+    GenerateTraffic(world.records, window, results, 1);
     EXPECT_EQ(Describe(results), "");
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].text,

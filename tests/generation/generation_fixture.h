@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/traffic_database.h"
 #include "generation/gen_window_sink.h"
 #include "generation/replacement.h"
 #include "tests/support/test_support.h"
@@ -19,8 +18,8 @@ namespace generation_testing {
 // told, and runs `onPump` whenever the run lets events through.
 class RecordingGenSink : public testing_support::RecordingWindow<GenWindowSink> {
   public:
-    std::string DistributionMethodText() override { return methodText; }
-    bool HideCompilerTicked() override { return hideCompiler; }
+    DistributionMethod SelectedMethod() override { return method; }
+    bool HideCompiler() const override { return hideCompiler; }
     void ClearAircraftList() override {
         events.push_back("list cleared");
         listRows.clear();
@@ -37,7 +36,7 @@ class RecordingGenSink : public testing_support::RecordingWindow<GenWindowSink> 
         return answerOk;
     }
 
-    std::string methodText = "Evenly";
+    DistributionMethod method = DistributionMethod::Evenly;
     bool hideCompiler = true;
     bool answerOk = true;
     std::vector<AircraftListRow> listRows;
@@ -52,14 +51,14 @@ inline AircraftEntry Variation(const std::string& title, const std::string& airl
     return entry;
 }
 
-// A small database filled by hand, a record at a time.
+// The imported records, filled by hand, a record at a time.
 class TrafficBuilder {
   public:
-    CTrafficDatabase database;
+    ImportedRecords records;
 
     // A category of air_class.cfg with the title fragments of its traffic.
     void Rule(const std::string& category, std::initializer_list<std::string> trafficPatterns) {
-        AircraftCategory& rule = database.categories()[category];
+        AircraftCategory& rule = records.categories[category];
         rule.name = category;
         rule.trafficPatterns.insert(trafficPatterns.begin(), trafficPatterns.end());
     }
@@ -70,35 +69,34 @@ class TrafficBuilder {
         for (const AircraftEntry& variation : variations) {
             model.variations.emplace(variation.title, variation);
         }
-        database.aircraftModels().push_back(model);
+        records.aircraftModels.push_back(model);
     }
     void Airport(const std::string& icao, const std::string& country) {
-        database.airportDirectory().AddAirport("Region", country, "State", "City", "Name " + icao,
-                                               icao);
+        records.airportDirectory.AddAirport("Region", country, "State", "City", "Name " + icao,
+                                            icao);
     }
     void Airlines(const std::string& country, std::set<std::string> airlines) {
-        database.airportDirectory().nationalities()[country] = std::move(airlines);
+        records.airportDirectory.nationalities()[country] = std::move(airlines);
     }
     void Aircraft(const std::string& key, const std::string& secondField,
                   const std::string& title) {
-        database.trafficAircraft()[key] = TrafficAircraft{key, secondField, title};
+        records.trafficAircraft[key] = TrafficAircraft{key, secondField, title};
     }
     // A plan of `key` with one leg to each airport; its tail number tells the
     // plans apart in the new lines.
     void Plan(const std::string& key, std::initializer_list<std::string> airports) {
         FlightPlan plan;
         plan.aircraftKey = key;
-        plan.line =
-            key + ",N" + std::to_string(database.flightPlans().size() + 1) + ",100%,WEEK,IFR";
+        plan.line = key + ",N" + std::to_string(records.flightPlans.size() + 1) + ",100%,WEEK,IFR";
         for (const std::string& airport : airports) {
             plan.line += ",0/06:00,0/07:00,230,F,100," + airport;
             plan.legs.push_back(FlightLeg{airport});
         }
-        database.flightPlans().push_back(plan);
+        records.flightPlans.push_back(plan);
     }
 };
 
-using Replace = bool (*)(const CTrafficDatabase&, DistributionMethod, uint32_t, std::ostream&,
+using Replace = bool (*)(const ImportedRecords&, DistributionMethod, uint32_t, std::ostream&,
                          WindowSink&, GenerationResults&);
 
 // The program's replacement or the literal one, named for the test's name.
@@ -128,13 +126,13 @@ struct Outcome {
     }
 };
 
-inline Outcome RunReplacement(Replace replace, const CTrafficDatabase& database,
+inline Outcome RunReplacement(Replace replace, const ImportedRecords& records,
                               DistributionMethod method = DistributionMethod::Evenly,
                               uint32_t seed = 1) {
     Outcome outcome;
     std::ostringstream report;
     RecordingGenSink window;
-    outcome.written = replace(database, method, seed, report, window, outcome.results);
+    outcome.written = replace(records, method, seed, report, window, outcome.results);
     outcome.report = report.str();
     outcome.events = window.events;
     outcome.messages = window.messages;

@@ -41,7 +41,7 @@ std::string FlightText(const std::set<std::string>& visitedAirports,
 // each flight that was not national.
 class LiteralCoverage {
   public:
-    explicit LiteralCoverage(const CTrafficDatabase& database) : database_(database) {}
+    explicit LiteralCoverage(const ImportedRecords& records) : records_(records) {}
 
     void Dropped() { ++summary_.dropped; }
 
@@ -50,12 +50,12 @@ class LiteralCoverage {
         std::set<std::string> ownCountries;
         for (const FlightLeg& leg : plan.legs) {
             AirportEntry entry;
-            database_.airportDirectory().LookupAirport(leg.airport, entry);
+            records_.airportDirectory.LookupAirport(leg.airport, entry);
             ownCountries.insert(entry.country);
         }
         std::set<std::string> ownAirlines;
         for (const std::string& country : ownCountries) {
-            if (const auto* airlines = database_.airportDirectory().FindCountryAirlines(country)) {
+            if (const auto* airlines = records_.airportDirectory.FindCountryAirlines(country)) {
                 ownAirlines.insert(airlines->begin(), airlines->end());
             }
         }
@@ -77,7 +77,7 @@ class LiteralCoverage {
             }
             ++gains_[{category, airline}];
             for (const std::string& country : ownCountries) {
-                const auto* airlines = database_.airportDirectory().FindCountryAirlines(country);
+                const auto* airlines = records_.airportDirectory.FindCountryAirlines(country);
                 if (airlines != nullptr && airlines->count(airline)) {
                     ++through_[{category, airline, country}];
                 }
@@ -128,8 +128,7 @@ class LiteralCoverage {
 
   private:
     bool Usable(const std::string& category, const std::string& airline) const {
-        for (const AircraftModel* model :
-             FindCandidateModels(database_.aircraftModels(), category)) {
+        for (const AircraftModel* model : FindCandidateModels(records_.aircraftModels, category)) {
             for (const auto& [title, variation] : model->variations) {
                 if (variation.useForAi && variation.atcAirline == airline) {
                     return true;
@@ -139,7 +138,7 @@ class LiteralCoverage {
         return false;
     }
 
-    const CTrafficDatabase& database_;
+    const ImportedRecords& records_;
     CoverageSummary summary_;
     std::map<std::string, OutcomeCounts> byCategory_;
     std::map<std::string, int> countryFlights_;
@@ -149,7 +148,7 @@ class LiteralCoverage {
 
 }  // namespace
 
-bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, DistributionMethod method,
+bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, DistributionMethod method,
                                      uint32_t seed, std::ostream& report, WindowSink& window,
                                      GenerationResults& results) {
     RuntimeRandom random(seed);
@@ -157,14 +156,14 @@ bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, Distribut
     std::set<std::string> reportedTitles;
     std::set<std::string> reportedKeys;
     size_t processed = 0;
-    const size_t flights = database.flightPlans().size();
+    const size_t flights = records.flightPlans.size();
     std::string lastProgress;
-    LiteralCoverage coverage(database);
+    LiteralCoverage coverage(records);
 
-    for (const FlightPlan& plan : database.flightPlans()) {
+    for (const FlightPlan& plan : records.flightPlans) {
         ++processed;
-        const auto old = database.trafficAircraft().find(plan.aircraftKey);
-        if (old == database.trafficAircraft().end()) {
+        const auto old = records.trafficAircraft.find(plan.aircraftKey);
+        if (old == records.trafficAircraft.end()) {
             coverage.Dropped();
             if (reportedKeys.insert(plan.aircraftKey).second) {
                 report << "Unable to find aircraft '" << plan.aircraftKey
@@ -178,7 +177,7 @@ bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, Distribut
             continue;
         }
         const std::string& oldTitle = old->second.title;
-        const std::string category = FindTrafficCategory(database.categories(), oldTitle);
+        const std::string category = FindTrafficCategory(records.categories, oldTitle);
         if (category.empty()) {
             coverage.Dropped();
             if (!reportedTitles.count(oldTitle)) {
@@ -197,7 +196,7 @@ bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, Distribut
         }
 
         const std::vector<const AircraftModel*> candidates =
-            FindCandidateModels(database.aircraftModels(), category);
+            FindCandidateModels(records.aircraftModels, category);
         const int modelCount = static_cast<int>(candidates.size());
         if (modelCount == 0) {
             report << "zero matching aircraft\r\n";
@@ -216,13 +215,13 @@ bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, Distribut
             }
             for (const std::string& airport : visitedAirports) {
                 AirportEntry entry;
-                database.airportDirectory().LookupAirport(airport, entry);
+                records.airportDirectory.LookupAirport(airport, entry);
                 visitedCountries.insert(entry.country);
             }
             while (allowedAirlines.empty()) {
                 for (const std::string& country : visitedCountries) {
                     if (const auto* airlines =
-                            database.airportDirectory().FindCountryAirlines(country)) {
+                            records.airportDirectory.FindCountryAirlines(country)) {
                         allowedAirlines.insert(airlines->begin(), airlines->end());
                     }
                 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <ostream>
 
-#include "core/traffic_database.h"
 #include "core/window_sink.h"
 #include "generation/replacement.h"
 
@@ -12,6 +11,6 @@
 // Too slow for real traffic, so the program never runs it; the tests and the
 // benchmark hold ReplaceTrafficAircraft to it, decision for decision and byte
 // for byte. Same contract as ReplaceTrafficAircraft.
-bool ReplaceTrafficAircraftLiterally(const CTrafficDatabase& database, DistributionMethod method,
+bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, DistributionMethod method,
                                      uint32_t seed, std::ostream& report, WindowSink& window,
                                      GenerationResults& results);

@@ -49,7 +49,7 @@ class RandomTraffic {
                 for (int i = Number(0, 2); i >= 0; --i) {
                     patterns.insert(Pick(kPatterns));
                 }
-                AircraftCategory& rule = world.database.categories()[category];
+                AircraftCategory& rule = world.records.categories[category];
                 rule.name = category;
                 rule.trafficPatterns = patterns;
             }
@@ -75,7 +75,7 @@ class RandomTraffic {
                 const std::string title = Pick(kTitles);
                 model.variations[title] = Variation(title, Pick(kAirlines), Chance(0.8));
             }
-            world.database.aircraftModels().push_back(model);
+            world.records.aircraftModels.push_back(model);
         }
         for (int k = 1; k <= 6; ++k) {
             if (Chance(0.9)) {
@@ -94,7 +94,7 @@ class RandomTraffic {
             if (Chance(0.03)) {
                 plan.line = plan.aircraftKey;  // a line without any comma
             }
-            world.database.flightPlans().push_back(plan);
+            world.records.flightPlans.push_back(plan);
         }
     }
 
@@ -130,9 +130,9 @@ TEST(ReplacementEquivalence, DecidesAndReportsExactlyAsTheLiteralProcedure) {
             input % 2 == 0 ? DistributionMethod::Evenly : DistributionMethod::Randomly;
         const uint32_t seed = input * 2654435761u;
         const Outcome program =
-            RunReplacement(&ReplaceTrafficAircraft, world.database, method, seed);
+            RunReplacement(&ReplaceTrafficAircraft, world.records, method, seed);
         const Outcome literal =
-            RunReplacement(&ReplaceTrafficAircraftLiterally, world.database, method, seed);
+            RunReplacement(&ReplaceTrafficAircraftLiterally, world.records, method, seed);
         ASSERT_TRUE(program.written) << "input " << input;
         ASSERT_EQ(Describe(program.results), Describe(literal.results)) << "input " << input;
         ASSERT_EQ(program.report, literal.report) << "input " << input;
@@ -140,7 +140,7 @@ TEST(ReplacementEquivalence, DecidesAndReportsExactlyAsTheLiteralProcedure) {
         ASSERT_EQ(Describe(program.results.coverage), Describe(literal.results.coverage))
             << "input " << input;
         const Outcome uncounted =
-            RunReplacement(&ReplaceTrafficAircraftUncounted, world.database, method, seed);
+            RunReplacement(&ReplaceTrafficAircraftUncounted, world.records, method, seed);
         ASSERT_EQ(Describe(uncounted.results), Describe(program.results)) << "input " << input;
         ASSERT_EQ(uncounted.report, program.report) << "input " << input;
         const CoverageSummary& coverage = program.results.coverage;

@@ -6,8 +6,10 @@
 
 #include "tests/generation/generation_fixture.h"
 #include "tests/generation/literal_generation.h"
+#include "tests/support/failing_buffer.h"
 
 using namespace generation_testing;
+using testing_support::FailingBuffer;
 
 namespace {
 
@@ -32,7 +34,7 @@ class Replacement : public ::testing::TestWithParam<Engine> {
     }
 
     Outcome Run(DistributionMethod method = DistributionMethod::Evenly, uint32_t seed = 1) {
-        return RunReplacement(GetParam().replace, world.database, method, seed);
+        return RunReplacement(GetParam().replace, world.records, method, seed);
     }
 
     TrafficBuilder world;
@@ -123,7 +125,7 @@ TEST_P(Replacement, EvenlyPicksTheLastOfTheFewestFlown) {
             trio.Plan(old, {"KSEA"});
         }
         trio.Plan("Trio", {"KSEA"});
-        const Outcome outcome = RunReplacement(GetParam().replace, trio.database);
+        const Outcome outcome = RunReplacement(GetParam().replace, trio.records);
         EXPECT_EQ(outcome.ReportLines().back(),
                   Chosen("KSEA,(United States,)", "Trio old", c.chosen, 1))
             << ::testing::PrintToString(c.before);
@@ -147,7 +149,7 @@ TEST_P(Replacement, RandomlyTakesTheIndexOfEachDraw) {
                 {Variation("R5", "Delta"), Variation("R6", "Delta"), Variation("R7", "Delta"),
                  Variation("R8", "Delta"), Variation("R9", "Delta")});
     for (const auto& c : cases) {
-        world.database.flightPlans().clear();
+        world.records.flightPlans.clear();
         for (size_t i = 0; i < c.chosen.size(); ++i) {
             world.Plan("AC#1", {"KSEA"});
         }
@@ -221,7 +223,7 @@ TEST_P(Replacement, TakesAVariationWithoutAirlineOnlyAfterTheGaLine) {
 
     // A country that lists an empty airline name flies it at once.
     world.Airlines("Canada", {"Air Canada", ""});
-    world.database.flightPlans().clear();
+    world.records.flightPlans.clear();
     world.Plan("AC#1", {"CYVR"});
     EXPECT_EQ(
         Run().ReportLines(),
@@ -285,7 +287,7 @@ TEST_P(Replacement, GoesOnWithoutAirlinesWhenGlobalHasNone) {
         lonely.Model("Jet", {Variation(c.withoutAirline ? "Jet Private" : "Jet Delta",
                                        c.withoutAirline ? "" : "Delta")});
         lonely.Plan("AC#1", {"EGLL"});
-        const Outcome outcome = RunReplacement(GetParam().replace, lonely.database);
+        const Outcome outcome = RunReplacement(GetParam().replace, lonely.records);
         EXPECT_EQ(outcome.ReportLines(), c.lines)
             << "GLOBAL entry " << c.globalEntry << ", without airline " << c.withoutAirline;
     }
@@ -349,7 +351,7 @@ TEST_P(Replacement, NumbersTitlesInTheOrderTheyAreFirstChosen) {
         const std::string title = "Jet " + std::string(i < 10 ? "0" : "") + std::to_string(i);
         model.variations[title] = Variation(title, "Delta");
     }
-    world.database.aircraftModels().push_back(model);
+    world.records.aircraftModels.push_back(model);
     for (int i = 0; i < 13; ++i) {
         world.Plan("AC#1", {"KPDX", "KSEA"});
     }
@@ -404,7 +406,7 @@ TEST_P(Replacement, ShowsEachWholePercentOnceThenFlushesAndLetsEventsRun) {
 
     // The percentage is computed in floating point: 29 / 100 * 100 is just
     // below 29, so 100 flights never show 29% nor 58%.
-    world.database.flightPlans().resize(100);
+    world.records.flightPlans.resize(100);
     const std::vector<std::string> hundred = StatusTexts(Run());
     EXPECT_EQ(hundred.size(), 98u);
     EXPECT_EQ(std::count(hundred.begin(), hundred.end(), "29% processed"), 0);
@@ -412,45 +414,18 @@ TEST_P(Replacement, ShowsEachWholePercentOnceThenFlushesAndLetsEventsRun) {
     EXPECT_EQ(std::count(hundred.begin(), hundred.end(), "57% processed"), 1);
 }
 
-namespace {
-
-// Takes `room` bytes, then fails like a full disk.
-class FullDisk : public std::streambuf {
-  public:
-    explicit FullDisk(size_t room) : room_(room) {}
-
-  protected:
-    std::streamsize xsputn(const char*, std::streamsize count) override {
-        const std::streamsize taken = std::min<std::streamsize>(count, room_);
-        room_ -= static_cast<size_t>(taken);
-        return taken;
-    }
-    int_type overflow(int_type c) override {
-        if (room_ == 0) {
-            return traits_type::eof();
-        }
-        --room_;
-        return traits_type::not_eof(c);
-    }
-
-  private:
-    size_t room_;
-};
-
-}  // namespace
-
 TEST_P(Replacement, StopsWithNoResultsWhenTheReportCannotBeWritten) {
     world.Model("Jet", {Variation("Jet Delta", "Delta")});
     for (int i = 0; i < 50; ++i) {
         world.Plan("AC#1", {"KSEA"});
     }
-    FullDisk disk(500);
+    FailingBuffer disk = FailingBuffer::TakingOnly(500);
     std::ostream report(&disk);
     RecordingGenSink window;
     GenerationResults results;
     results.newPlanLines.push_back("left from an earlier run");
     EXPECT_FALSE(
-        GetParam().replace(world.database, DistributionMethod::Evenly, 1, report, window, results));
+        GetParam().replace(world.records, DistributionMethod::Evenly, 1, report, window, results));
     EXPECT_EQ(Describe(results), "");
 }
 

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The sample's traffic as the real decompiler leaves it in the work folder,
-// read into a database with a hand-made catalogue: two variations of the
+// read into the records with a hand-made catalogue: two variations of the
 // airline "Velmora Air" per category of the sample's air_class.cfg, flying
 // for every airport of the traffic.
 class SaveAndCompileTest : public ::testing::Test {
@@ -41,23 +41,23 @@ class SaveAndCompileTest : public ::testing::Test {
             RunProgram("tdecompiler", {"/np"}, sample.work(), sample.prefix());
         ASSERT_EQ(decompiled.exitCode, 0) << decompiled.err;
         std::ifstream aircraft(sample.work() / "Aircraft.txt", std::ios::binary);
-        ReadAircraftFile(aircraft, world.database.trafficAircraft());
+        ReadAircraftFile(aircraft, world.records.trafficAircraft);
         std::ifstream plans(sample.work() / "FlightPlans.txt", std::ios::binary);
-        ReadFlightPlansFile(plans, world.database.flightPlans());
+        ReadFlightPlansFile(plans, world.records.flightPlans);
         std::ifstream rules(sample.work() / "air_class.cfg", std::ios::binary);
-        ReadCategoryRules(rules, world.database.categories());
+        ReadCategoryRules(rules, world.records.categories);
         std::ifstream airports(sample.work() / "Airports.txt", std::ios::binary);
         for (std::string line; std::getline(airports, line);) {
             world.Airport(line.substr(0, line.find(',')), "Sampleland");
         }
         world.Airlines("Sampleland", {"Velmora Air"});
-        for (const auto& [name, category] : world.database.categories()) {
+        for (const auto& [name, category] : world.records.categories) {
             world.Model(name, {Variation(name + " Velmora 1", "Velmora Air"),
                                Variation(name + " Velmora 2", "Velmora Air")});
         }
-        ASSERT_FALSE(world.database.flightPlans().empty());
-        GenerateTraffic(world.database, window, results, 7);
-        ASSERT_EQ(results.newPlanLines.size(), world.database.flightPlans().size());
+        ASSERT_FALSE(world.records.flightPlans.empty());
+        GenerateTraffic(world.records, window, results, 7);
+        ASSERT_EQ(results.newPlanLines.size(), world.records.flightPlans.size());
         window = RecordingGenSink();
     }
 
@@ -309,7 +309,7 @@ TEST(CompileTraffic, StopsAfterTheRunnerWhenTheCompilerCannotBeExtracted) {
     ScopedEnv tmpdir("TMPDIR", (sample.work() / "no such folder").string());
     RecordingPresenter presenter;
     RecordingGenSink window;
-    EXPECT_FALSE(CompileTraffic(false, window));
+    EXPECT_FALSE(CompileTraffic(Console::Hidden, window));
     ASSERT_EQ(presenter.messages.size(), 2u);
     EXPECT_NE(presenter.messages[0].text.find("failed during extraction of (139)"),
               std::string::npos);

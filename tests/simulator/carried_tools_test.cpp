@@ -113,7 +113,8 @@ TEST_F(CarriedToolsTest, EachToolIsWrittenOutAsARunnableOwnerOnlyExecutable) {
         bool started;
         {
             StandardOutputCapture capture(captured);
-            started = RunCommand(QuoteArgument(path) + " --version", true, true);
+            started =
+                RunCommand(QuoteArgument(path) + " --version", RunMode::WaitForEnd, Console::Shown);
         }
         EXPECT_TRUE(started);
         EXPECT_NE(ReadFile(captured).find(tool.name), std::string::npos) << ReadFile(captured);

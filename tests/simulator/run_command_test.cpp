@@ -153,7 +153,7 @@ class RunCommandTest : public testing::Test {
 
     void ExpectStartFailure(const std::string& line, const std::string& code) {
         presenter.messages.clear();
-        EXPECT_FALSE(RunCommand(line, true, false)) << line;
+        EXPECT_FALSE(RunCommand(line, RunMode::WaitForEnd, Console::Hidden)) << line;
         ASSERT_EQ(presenter.messages.size(), 1u) << line;
         EXPECT_EQ(presenter.messages[0].text, "CreateProcess (" + line + ") failed: " + code);
         EXPECT_EQ(presenter.messages[0].caption, "Velmora");
@@ -175,7 +175,8 @@ class RunCommandTest : public testing::Test {
 TEST_F(RunCommandTest, WaitReturnsOnlyAfterTheProgramHasEnded) {
     const fs::path script = scripts / "late writer";
     WriteScript(script, "sleep 1\necho done > \"$1\"\n");
-    EXPECT_TRUE(RunCommand(Line(script, {"result file.txt"}), true, false));
+    EXPECT_TRUE(
+        RunCommand(Line(script, {"result file.txt"}), RunMode::WaitForEnd, Console::Hidden));
     EXPECT_EQ(ReadFile(work / "result file.txt"), "done\n");
     EXPECT_TRUE(presenter.messages.empty());
 }
@@ -193,18 +194,19 @@ TEST_F(RunCommandTest, WaitReportsHowTheProgramEnded) {
         const fs::path script = scripts / "ending";
         WriteScript(script, c.body);
         int exitCode = -1;
-        EXPECT_TRUE(RunCommand(Line(script), true, false, exitCode)) << c.body;
+        EXPECT_TRUE(RunCommand(Line(script), RunMode::WaitForEnd, Console::Hidden, exitCode))
+            << c.body;
         EXPECT_EQ(exitCode, c.exitCode) << c.body;
     }
     int exitCode = -1;
-    EXPECT_TRUE(RunCommand(Line(scripts / "ending"), false, false, exitCode));
+    EXPECT_TRUE(RunCommand(Line(scripts / "ending"), RunMode::Detached, Console::Hidden, exitCode));
     EXPECT_EQ(exitCode, 0) << "nothing is known of a program that runs on";
 }
 
 TEST_F(RunCommandTest, ProgramWithoutFolderIsFoundOnPathAndSharesTheWorkingFolder) {
     WriteScript(bin / "velmora-test-writer", "echo \"$PWD\" \"$VELMORA_TEST_MARK\" > out.txt\n");
     ScopedEnv mark("VELMORA_TEST_MARK", "inherited");
-    EXPECT_TRUE(RunCommand("velmora-test-writer", true, false));
+    EXPECT_TRUE(RunCommand("velmora-test-writer", RunMode::WaitForEnd, Console::Hidden));
     EXPECT_EQ(ReadFile(work / "out.txt"), work.string() + " inherited\n");
 }
 
@@ -230,7 +232,7 @@ TEST_F(RunCommandTest, HiddenConsoleSendsStandardStreamsToTheNullDevice) {
     const fs::path captured = root / "captured.txt";
     {
         StandardOutputCapture capture(captured);
-        EXPECT_TRUE(RunCommand(Line(script, {"hidden.txt"}), true, false));
+        EXPECT_TRUE(RunCommand(Line(script, {"hidden.txt"}), RunMode::WaitForEnd, Console::Hidden));
     }
     EXPECT_EQ(ReadFile(captured), "");
     EXPECT_EQ(ReadFile(work / "hidden.txt"), "/dev/null\n/dev/null\n/dev/null\n");
@@ -241,7 +243,7 @@ TEST_F(RunCommandTest, HiddenConsoleSendsStandardStreamsToTheNullDevice) {
     ScopedEnv display("DISPLAY", ":99");
     {
         StandardOutputCapture capture(captured);
-        EXPECT_TRUE(RunCommand(Line(script, {"shown.txt"}), true, true));
+        EXPECT_TRUE(RunCommand(Line(script, {"shown.txt"}), RunMode::WaitForEnd, Console::Shown));
     }
     EXPECT_EQ(ReadFile(captured), "visible\n");
     EXPECT_FALSE(fs::exists(work / "terminal.txt"));
@@ -258,8 +260,8 @@ TEST_F(RunCommandTest, ProgramInheritsNoOtherDescriptors) {
                 "  if [ -e /proc/$$/fd/$n ]; then echo \"$n open\"; else echo \"$n closed\"; fi\n"
                 "done > \"$out\"\n");
     const std::string plainNumber = std::to_string(plain);
-    const bool started =
-        RunCommand(Line(script, {"fds.txt", "0", "1", "2", plainNumber, "100"}), true, false);
+    const bool started = RunCommand(Line(script, {"fds.txt", "0", "1", "2", plainNumber, "100"}),
+                                    RunMode::WaitForEnd, Console::Hidden);
     close(plain);
     close(100);
     EXPECT_TRUE(started);
@@ -276,7 +278,8 @@ TEST_F(RunCommandTest, WithoutWaitTheProgramRunsOnAndLeavesNoZombie) {
     const fs::path script = scripts / "waits for go";
     WriteScript(script, "read line < \"$1\"\necho \"$line\" > \"$2\"\n");
 
-    ASSERT_TRUE(RunCommand(Line(script, {go.string(), done.string()}), false, false));
+    ASSERT_TRUE(
+        RunCommand(Line(script, {go.string(), done.string()}), RunMode::Detached, Console::Hidden));
     // The program cannot have ended yet: it still waits for "go". Its parent
     // process is gone, so nothing of it is left for us to wait for.
     int status = 0;
@@ -307,7 +310,7 @@ TEST_F(RunCommandTest, NotepadOpensTheFileOfTheWorkingFolderInTheDesktopEditor) 
         {"notepad two words.txt", work.string() + "/two words.txt"},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(RunCommand(c.line, false, false)) << c.line;
+        EXPECT_TRUE(RunCommand(c.line, RunMode::Detached, Console::Hidden)) << c.line;
         EXPECT_EQ(ReadFifo(record), "1|" + c.opened + "|") << c.line;
     }
     alarm(0);
@@ -323,7 +326,8 @@ TEST_F(RunCommandTest, NotepadOpensAWindowsPathOfThePrefixAtItsHostPath) {
 
     // What the aircraft window starts for an aircraft of the simulator (waited
     // for here only so that the editor's argument can be read back).
-    EXPECT_TRUE(RunCommand(R"(notepad "C:\FS2002\AIRCRAFT\B737\aircraft.cfg")", true, false));
+    EXPECT_TRUE(RunCommand(R"(notepad "C:\FS2002\AIRCRAFT\B737\aircraft.cfg")", RunMode::WaitForEnd,
+                           Console::Hidden));
     EXPECT_EQ(ReadFile(work / "opened.txt"), "1|" + cfg.string() + "|");
     EXPECT_TRUE(presenter.messages.empty());
 
@@ -429,7 +433,7 @@ TEST_F(RunCommandTest, ShownConsoleSendsTheOutputToTheInstalledConsoleWhileTheRu
         }
     };
     int exitCode = -1;
-    EXPECT_TRUE(RunCommand(line, true, true, exitCode));
+    EXPECT_TRUE(RunCommand(line, RunMode::WaitForEnd, Console::Shown, exitCode));
     EXPECT_EQ(exitCode, 3);
     EXPECT_THAT(
         console.events,
@@ -443,7 +447,7 @@ TEST_F(RunCommandTest, ShownConsoleSendsTheOutputToTheInstalledConsoleWhileTheRu
                 "(read line < \"$1\"; echo \"late $line\") &\n"
                 "echo started\n");
     console.events.clear();
-    EXPECT_TRUE(RunCommand(line, true, true, exitCode));
+    EXPECT_TRUE(RunCommand(line, RunMode::WaitForEnd, Console::Shown, exitCode));
     EXPECT_EQ(exitCode, 0);
     EXPECT_THAT(console.events, ElementsAre("begin " + line, "output started\n", "end 0"));
     WriteFile(go, "go\n");
@@ -451,7 +455,7 @@ TEST_F(RunCommandTest, ShownConsoleSendsTheOutputToTheInstalledConsoleWhileTheRu
     // Hidden tools, and tools not waited for, never reach it.
     WriteScript(bin / "velmora-test-tool", "echo ran > tool.txt\n");
     console.events.clear();
-    EXPECT_TRUE(RunCommand("velmora-test-tool", true, false));
+    EXPECT_TRUE(RunCommand("velmora-test-tool", RunMode::WaitForEnd, Console::Hidden));
     EXPECT_EQ(ReadFile(work / "tool.txt"), "ran\n");
     EXPECT_TRUE(console.events.empty());
     alarm(0);

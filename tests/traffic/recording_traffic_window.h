@@ -1,47 +1,60 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "airports/airport_directory.h"
 #include "tests/support/test_support.h"
 #include "traffic/traffic_import.h"
+#include "traffic/traffic_records.h"
 
 namespace testing_support {
 
-// Stands in for the traffic window: the common calls go to a RecordingSink
-// (so `events` holds them in order), the list and the status text are kept.
-class RecordingTrafficWindow : public TrafficWindowSink {
+// Stands in for the traffic window: the list ("rows: N"), the status text
+// ("statusText: ...") and the questions ("ask: ...", answered `answerOk`)
+// join the common calls in `events`; the list and the status text are kept.
+class RecordingTrafficWindow : public RecordingWindow<TrafficWindowSink> {
   public:
-    void SetStatusBox(const std::string& text) override { common.SetStatusBox(text); }
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override {
-        common.ShowMessage(text, caption, icon);
-    }
-    void PumpEvents() override { common.PumpEvents(); }
-    void BeginBusyCursor() override { common.BeginBusyCursor(); }
-    void EndBusyCursor() override { common.EndBusyCursor(); }
-
     bool HideCompiler() const override { return hideCompiler; }
     void SetAirportRows(const std::vector<TrafficAirportRow>& newRows) override {
-        common.events.push_back("rows: " + std::to_string(newRows.size()));
+        events.push_back("rows: " + std::to_string(newRows.size()));
         rows = newRows;
     }
     void SetStatusText(const std::string& text) override {
-        common.events.push_back("statusText: " + text);
+        events.push_back("statusText: " + text);
         statusText = text;
     }
     bool AskOkCancel(const std::string& text, const std::string& caption) override {
-        common.events.push_back("ask: " + text);
-        common.messages.push_back({text, caption, MessageIcon::Question});
+        events.push_back("ask: " + text);
+        messages.push_back({text, caption, MessageIcon::Question});
         return answerOk;
     }
 
-    RecordingSink common;
     bool hideCompiler = true;
     bool answerOk = true;
     std::vector<TrafficAirportRow> rows;
     std::string statusText;
 };
+
+// What a traffic import works on: the directory that names the airports of
+// its list, and the traffic it fills.
+struct TrafficRecords {
+    AirportDirectory airportDirectory;
+    std::map<std::string, TrafficAircraft> trafficAircraft;
+    std::vector<FlightPlan> flightPlans;
+};
+
+// The import through the decompiler, and the one of the text files alone,
+// into `records`.
+inline StageOutcome ImportTrafficInto(TrafficWindowSink& window, TrafficRecords& records) {
+    return ImportTraffic(window, records.airportDirectory, records.trafficAircraft,
+                         records.flightPlans);
+}
+inline StageOutcome ImportTrafficFilesInto(TrafficWindowSink& window, TrafficRecords& records) {
+    return ImportTrafficFiles(window, records.airportDirectory, records.trafficAircraft,
+                              records.flightPlans);
+}
 
 // "error|Velmora|text" for each message, so that a table of cases can
 // compare them all without stopping at the first difference.

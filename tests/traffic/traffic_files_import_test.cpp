@@ -46,7 +46,7 @@ class TrafficFilesImport : public ::testing::Test {
           // An import from the files never looks for the simulator: with
           // this prefix, a lookup would end the process.
           noSimulator_("WINEPREFIX", (work_ / "no-prefix").string()) {
-        AirportDirectory& directory = database_.airportDirectory();
+        AirportDirectory& directory = records_.airportDirectory;
         directory.AddAirport("North America", "United States", "Washington", "Seattle",
                              "Seattle-Tacoma International Airport", "KSEA");
         directory.AddAirport("North America", "United States", "Oregon", "Portland",
@@ -54,17 +54,17 @@ class TrafficFilesImport : public ::testing::Test {
         directory.AddAirport("Europe", "United Kingdom", "England", "London",
                              "London Heathrow Airport", "EGLL");
         // What an earlier import left must not survive this one.
-        database_.trafficAircraft()["AC#7"] = {"AC#7", "1", "Old"};
-        database_.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
+        records_.trafficAircraft["AC#7"] = {"AC#7", "1", "Old"};
+        records_.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
         window_.rows = {{"OLD", "Old", "Nowhere", 5}};
     }
 
-    bool Import() { return ImportTrafficFiles(window_, database_).complete(); }
+    bool Import() { return ImportTrafficFilesInto(window_, records_).complete(); }
 
     TempDir work_;
     ScopedCurrentDir inWork_;
     ScopedEnv noSimulator_;
-    CTrafficDatabase database_;
+    TrafficRecords records_;
     RecordingTrafficWindow window_;
 };
 
@@ -92,17 +92,17 @@ TEST_F(TrafficFilesImport, CountsEveryAircraftLineAndListsAirportsByLegCount) {
                   "KPDX|Portland International Airport|United States|2",
                   "XXXX|||1",
               }));
-    EXPECT_EQ(window_.common.events,
+    EXPECT_EQ(window_.events,
               (std::vector<std::string>{"busy on", "status: Clearing...", "pump", "rows: 0",
                                         "statusText: Import Failed", "status: Sorting items...",
                                         "pump", "rows: 4", "statusText: " + status,
                                         "status: " + status, "busy off"}));
 
-    const auto& aircraft = database_.trafficAircraft();
+    const auto& aircraft = records_.trafficAircraft;
     ASSERT_EQ(aircraft.size(), 2u);
     EXPECT_EQ(aircraft.at("AC#1").title, "Boeing 737-400");
     EXPECT_EQ(aircraft.at("AC#2").title, "Airbus A321 \"Star\" Alliance, Lufthansa");
-    const auto& plans = database_.flightPlans();
+    const auto& plans = records_.flightPlans;
     ASSERT_EQ(plans.size(), 3u);
     EXPECT_EQ(plans[1].line, "AC#2,D-AIRA,80%,WEEK,IFR" + Leg("EGLL") + Leg("XXXX"));
     EXPECT_EQ(plans[2].aircraftKey, "AC#9");
@@ -110,7 +110,7 @@ TEST_F(TrafficFilesImport, CountsEveryAircraftLineAndListsAirportsByLegCount) {
     // Neither file was rewritten, and there was nothing to back up.
     EXPECT_EQ(ReadFile(work_ / "Aircraft.txt"), kAircraft);
     EXPECT_EQ(ReadFile(work_ / "FlightPlans.txt"), kPlans);
-    EXPECT_TRUE(window_.common.messages.empty());
+    EXPECT_TRUE(window_.messages.empty());
 }
 
 TEST_F(TrafficFilesImport, ReportsProgressAtEveryThousandthPlan) {
@@ -143,7 +143,7 @@ TEST_F(TrafficFilesImport, ReportsProgressAtEveryThousandthPlan) {
         }
         expected.insert(expected.end(), {"status: Sorting items...", "pump", "status: " + status});
         std::vector<std::string> shown;
-        for (const std::string& event : window_.common.events) {
+        for (const std::string& event : window_.events) {
             if (event.starts_with("status: ") || event == "pump") {
                 shown.push_back(event);
             }
@@ -183,20 +183,20 @@ TEST_F(TrafficFilesImport, MissingFileStopsTheImportWithWhatWasReadSoFar) {
         TempDir work;
         ScopedCurrentDir inWork(work.path());
         c.prepare(work.path());
+        window_ = RecordingTrafficWindow();
         window_.rows = {{"OLD", "Old", "Nowhere", 5}};
-        window_.common = RecordingSink();
-        database_.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
+        records_.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
 
         EXPECT_FALSE(Import());
 
-        EXPECT_EQ(Describe(window_.common.messages),
+        EXPECT_EQ(Describe(window_.messages),
                   std::vector<std::string>{std::string("error|Velmora|") + kFilesMissing});
         EXPECT_EQ(window_.statusText, "Import Failed");
-        EXPECT_EQ(window_.common.statusTexts, std::vector<std::string>{"Clearing..."});
+        EXPECT_EQ(window_.statusTexts, std::vector<std::string>{"Clearing..."});
         EXPECT_TRUE(window_.rows.empty());
-        EXPECT_EQ(database_.trafficAircraft().size(), c.aircraftKept);
-        EXPECT_TRUE(database_.flightPlans().empty());
-        EXPECT_EQ(window_.common.busyDepth, 0);
+        EXPECT_EQ(records_.trafficAircraft.size(), c.aircraftKept);
+        EXPECT_TRUE(records_.flightPlans.empty());
+        EXPECT_EQ(window_.busyDepth, 0);
     }
 }
 

@@ -91,7 +91,7 @@ AirportDirectory ReadSampleDirectory(const SampleInstallation& sample) {
         const fs::path text = scratch / "temp.sca";
         RunCommand(QuoteArgument(scdis) + " " + QuoteArgument(entry.path().string()) + " " +
                        QuoteArgument(text.string()),
-                   true, false);
+                   RunMode::WaitForEnd, Console::Hidden);
         std::ifstream in(text, std::ios::binary);
         ReadSceneryText(in, directory);
     }
@@ -116,7 +116,7 @@ class TrafficImportOnSample : public ::testing::Test {
           // The temporary executable's path then holds a blank.
           tmp_("TMPDIR", (temp_ / "temp folder").string()) {
         fs::create_directory(temp_ / "temp folder");
-        database_.airportDirectory() = *directory_;
+        records_.airportDirectory = *directory_;
     }
 
     // A new sample for a test that needs several.
@@ -142,8 +142,8 @@ class TrafficImportOnSample : public ::testing::Test {
 
     // What an earlier import left, which every import must replace.
     void LeaveEarlierResults() {
-        database_.trafficAircraft()["AC#7"] = {"AC#7", "1", "Old"};
-        database_.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
+        records_.trafficAircraft["AC#7"] = {"AC#7", "1", "Old"};
+        records_.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
         window_.rows = {{"OLD", "Old", "Nowhere", 5}};
     }
 
@@ -153,7 +153,7 @@ class TrafficImportOnSample : public ::testing::Test {
     std::unique_ptr<UsingSample> using_;
     ScopedEnv tmp_;
     RecordingPresenter presenter_;
-    CTrafficDatabase database_;
+    TrafficRecords records_;
     RecordingTrafficWindow window_;
 };
 
@@ -163,7 +163,7 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
     const ReportedTraffic reported = ParseReport(sample_->report());
     LeaveEarlierResults();
 
-    ASSERT_TRUE(ImportTraffic(window_, database_).complete());
+    ASSERT_TRUE(ImportTrafficInto(window_, records_).complete());
 
     const std::string status = LoadedStatus(reported);
     EXPECT_EQ(window_.statusText, status);
@@ -172,15 +172,15 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
         progress.push_back("Loading AI Traffic, " + std::to_string(plans) + " plans loaded");
     }
     progress.insert(progress.end(), {"Sorting items...", status});
-    EXPECT_EQ(window_.common.statusTexts, progress);
+    EXPECT_EQ(window_.statusTexts, progress);
 
-    EXPECT_EQ(database_.trafficAircraft().size(), static_cast<size_t>(reported.titles));
+    EXPECT_EQ(records_.trafficAircraft.size(), static_cast<size_t>(reported.titles));
     std::set<std::string> titles;
-    for (const auto& [key, aircraft] : database_.trafficAircraft()) {
+    for (const auto& [key, aircraft] : records_.trafficAircraft) {
         titles.insert(aircraft.title);
     }
     EXPECT_EQ(titles.size(), static_cast<size_t>(reported.titles));
-    EXPECT_EQ(database_.flightPlans().size(), static_cast<size_t>(reported.plans));
+    EXPECT_EQ(records_.flightPlans.size(), static_cast<size_t>(reported.plans));
 
     // One row per destination with its leg count, the busiest first; every
     // airport of the sample's traffic is in its scenery.
@@ -208,17 +208,17 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
         "C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL. This operation happens only once so "
         "now you may replace tha AI plans then import them again etc., no matter what the "
         "original traffic.bgl that was copied now will remain intact.";
-    EXPECT_EQ(Describe(window_.common.messages), std::vector<std::string>{backedUp});
+    EXPECT_EQ(Describe(window_.messages), std::vector<std::string>{backedUp});
     EXPECT_EQ(ReadFile(Host(kBackupFile)), ReadFile(Host(kTrafficFile)));
-    EXPECT_EQ(window_.common.events.back(), "busy off");
-    EXPECT_EQ(window_.common.busyDepth, 0);
+    EXPECT_EQ(window_.events.back(), "busy off");
+    EXPECT_EQ(window_.busyDepth, 0);
 
     EXPECT_TRUE(presenter_.messages.empty());
     EXPECT_TRUE(LeftInTemporaryFolder().empty());
 }
 
 TEST_F(TrafficImportOnSample, LaterImportReplacesTheTrafficButNotTheBackup) {
-    ASSERT_TRUE(ImportTraffic(window_, database_).complete());
+    ASSERT_TRUE(ImportTrafficInto(window_, records_).complete());
     const fs::path backup = Host(kBackupFile);
     const std::string original = ReadFile(backup);
     struct stat before {};
@@ -231,16 +231,16 @@ TEST_F(TrafficImportOnSample, LaterImportReplacesTheTrafficButNotTheBackup) {
     WriteFile(traffic, ReadFile(ResolveHostPath(smaller.prefix(), kTrafficFile)));
     window_ = RecordingTrafficWindow();
 
-    ASSERT_TRUE(ImportTraffic(window_, database_).complete());
+    ASSERT_TRUE(ImportTrafficInto(window_, records_).complete());
 
     EXPECT_EQ(window_.statusText, LoadedStatus(reported));
-    EXPECT_EQ(database_.flightPlans().size(), 1500u);
+    EXPECT_EQ(records_.flightPlans.size(), 1500u);
     size_t legs = 0;
     for (const TrafficAirportRow& row : window_.rows) {
         legs += row.legs;
     }
     EXPECT_EQ(legs, static_cast<size_t>(reported.legs));
-    EXPECT_TRUE(window_.common.messages.empty());
+    EXPECT_TRUE(window_.messages.empty());
     struct stat after {};
     ASSERT_EQ(stat(backup.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -252,10 +252,10 @@ TEST_F(TrafficImportOnSample, BackupInAnotherSpellingIsLeftAsItIs) {
     const fs::path atc = sample_->root() / "Scenedb" / "Atc";
     WriteFile(atc / "backup_traffic.bgl", "an older backup");
 
-    ASSERT_TRUE(ImportTraffic(window_, database_).complete());
+    ASSERT_TRUE(ImportTrafficInto(window_, records_).complete());
 
     EXPECT_EQ(window_.statusText, LoadedStatus(ParseReport(sample_->report())));
-    EXPECT_TRUE(window_.common.messages.empty());
+    EXPECT_TRUE(window_.messages.empty());
     EXPECT_EQ(ReadFile(atc / "backup_traffic.bgl"), "an older backup");
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(atc)) {
@@ -308,17 +308,17 @@ TEST_F(TrafficImportOnSample, FailedDecompilationLeavesNoTraffic) {
         window_ = RecordingTrafficWindow();
         LeaveEarlierResults();
 
-        EXPECT_FALSE(ImportTraffic(window_, database_).complete());
+        EXPECT_FALSE(ImportTrafficInto(window_, records_).complete());
 
-        EXPECT_EQ(Describe(window_.common.messages),
+        EXPECT_EQ(Describe(window_.messages),
                   std::vector<std::string>{std::string("error|Velmora|") + kFilesMissing});
         EXPECT_EQ(window_.statusText, "Import Failed");
-        EXPECT_EQ(window_.common.statusTexts,
+        EXPECT_EQ(window_.statusTexts,
                   (std::vector<std::string>{"Clearing...", "Decompliling AI traffic..."}));
         EXPECT_TRUE(window_.rows.empty());
-        EXPECT_TRUE(database_.trafficAircraft().empty());
-        EXPECT_TRUE(database_.flightPlans().empty());
-        EXPECT_EQ(window_.common.busyDepth, 0);
+        EXPECT_TRUE(records_.trafficAircraft.empty());
+        EXPECT_TRUE(records_.flightPlans.empty());
+        EXPECT_EQ(window_.busyDepth, 0);
         EXPECT_FALSE(fs::exists(Host(kBackupFile)));
         EXPECT_TRUE(LeftInTemporaryFolder().empty());
     }
@@ -328,7 +328,7 @@ TEST_F(TrafficImportOnSample, DecompilerThatCannotBeWrittenOutIsReportedMissing)
     ScopedEnv missingTemp("TMPDIR", (temp_ / "no such folder").string());
     LeaveEarlierResults();
 
-    EXPECT_FALSE(ImportTraffic(window_, database_).complete());
+    EXPECT_FALSE(ImportTrafficInto(window_, records_).complete());
 
     ASSERT_EQ(presenter_.messages.size(), 2u);
     EXPECT_NE(presenter_.messages[0].text.find("failed during extraction of (140)"),
@@ -336,12 +336,12 @@ TEST_F(TrafficImportOnSample, DecompilerThatCannotBeWrittenOutIsReportedMissing)
         << presenter_.messages[0].text;
     EXPECT_TRUE(presenter_.messages[1].text.starts_with("CreateProcess ("))
         << presenter_.messages[1].text;
-    EXPECT_EQ(Describe(window_.common.messages),
+    EXPECT_EQ(Describe(window_.messages),
               std::vector<std::string>{"error|Velmora|TTools is missing. Import has failed."});
     EXPECT_EQ(window_.statusText, "Import Failed");
     EXPECT_TRUE(window_.rows.empty());
-    EXPECT_TRUE(database_.trafficAircraft().empty());
-    EXPECT_TRUE(database_.flightPlans().empty());
+    EXPECT_TRUE(records_.trafficAircraft.empty());
+    EXPECT_TRUE(records_.flightPlans.empty());
 }
 
 TEST_F(TrafficImportOnSample, HideCompilerKeepsTheDecompilersOutputUnseen) {
@@ -355,7 +355,7 @@ TEST_F(TrafficImportOnSample, HideCompilerKeepsTheDecompilersOutputUnseen) {
         TempDir output;
         {
             StandardOutputCapture capture(output / "stdout");
-            ASSERT_TRUE(ImportTraffic(window_, database_).complete());
+            ASSERT_TRUE(ImportTrafficInto(window_, records_).complete());
         }
         const bool seen =
             ReadFile(output / "stdout").find(std::string("tdecompiler: ") + kTrafficFile) !=

@@ -83,7 +83,7 @@ TEST_F(TrafficRestore, PutsEachCopyBackAndKeepsIt) {
 
         EXPECT_EQ(RestoreTraffic(c.copy, window), RestoreOutcome::Restored);
 
-        EXPECT_EQ(Describe(window.common.messages),
+        EXPECT_EQ(Describe(window.messages),
                   (std::vector<std::string>{
                       "question|Velmora|Replace the simulator's traffic file " +
                           std::string(kTrafficName) + " with the " + c.what + " kept in " + c.name +
@@ -95,7 +95,7 @@ TEST_F(TrafficRestore, PutsEachCopyBackAndKeepsIt) {
         EXPECT_TRUE(ReadFile(Traffic()) == c.restored);
         EXPECT_TRUE(ReadFile(Atc() / "BACKUP_TRAFFIC.BGL") == original);
         EXPECT_EQ(ReadFile(Atc() / "PREVIOUS_TRAFFIC.BGL"), previous);
-        EXPECT_EQ(window.common.busyDepth, 0);
+        EXPECT_EQ(window.busyDepth, 0);
     }
     EXPECT_TRUE(presenter.messages.empty());
 }
@@ -140,7 +140,7 @@ TEST_F(TrafficRestore, ChangesNothingWithoutTheCopyOrTheUsersYes) {
 
         EXPECT_EQ(RestoreTraffic(c.copy, window), c.outcome);
 
-        EXPECT_EQ(Describe(window.common.messages), c.messages);
+        EXPECT_EQ(Describe(window.messages), c.messages);
         EXPECT_EQ(AtcFiles(), before);
         EXPECT_EQ(TrafficCopyExists("C:\\FS2002", c.copy), c.removed == nullptr);
     }

@@ -9,9 +9,12 @@
 
 #include "aircraft/aircraft_dialog.h"
 #include "app/main_dialog.h"
+#include "app/traffic_database.h"
 #include "tests/support/programs.h"
 #include "tests/support/wine_prefix.h"
 #include "tests/ui/ui_test_support.h"
+
+using ui_testing::Find;
 
 namespace {
 
@@ -59,7 +62,7 @@ class AircraftDialogTest : public QObject {
     void opensEmptyAndEmptiesTheCatalogue() {
         CTrafficDatabase database;
         database.aircraftModels().push_back({});
-        CAircraftDialog dialog(database, nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
         dialog.show();
         QVERIFY(database.aircraftModels().empty());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Aircraft"));
@@ -67,11 +70,11 @@ class AircraftDialogTest : public QObject {
         QCOMPARE(tree(dialog).topLevelItemCount(), 0);
         QVERIFY(!list(dialog).isEnabled());
         QCOMPARE(list(dialog).model()->rowCount(), 0);
-        QVERIFY(!button(dialog, "generateAirlines").isEnabled());
+        QVERIFY(!Find<QPushButton>(dialog, "generateAirlines").isEnabled());
         for (const char* name : {"openAirClass", "importAircraft", "close"}) {
-            QVERIFY2(button(dialog, name).isEnabled(), name);
+            QVERIFY2(Find<QPushButton>(dialog, name).isEnabled(), name);
         }
-        const QString help = dialog.findChild<QLabel*>(QStringLiteral("helpText"))->text();
+        const QString help = Find<QLabel>(dialog, "helpText").text();
         QVERIFY(help.startsWith(QStringLiteral("This dialog window imports yout Flight")));
         QVERIFY(help.contains(QStringLiteral("double-click  aircraft in the list vew")));
         QVERIFY(
@@ -93,7 +96,7 @@ class AircraftDialogTest : public QObject {
     // that are not UTF-8 show as Windows-1252.
     void treeNodesByLevelInAlphabeticalOrder() {
         CTrafficDatabase database;
-        CAircraftDialog dialog(database, nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
         dialog.AddCategoryTreeNodes("Jet", "Boeing", "737-400");
         dialog.AddCategoryTreeNodes("Jet", "Airbus", "A321");
         dialog.AddCategoryTreeNodes("Jet", "boeing", "737-800");
@@ -130,7 +133,7 @@ class AircraftDialogTest : public QObject {
     // and sets useForAi.
     void selectingATypeListsItsVariationsWithTheirCheckBoxes() {
         CTrafficDatabase database;
-        CAircraftDialog dialog(database, nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
         dialog.show();
         database.aircraftModels() = {
             Model("Jet", {Variation("B737 KLM", "Boeing", "737", "KLM", "C:\\a\\aircraft.cfg"),
@@ -179,7 +182,7 @@ class AircraftDialogTest : public QObject {
         testing_support::WriteFile(simulator.work() / "air_class.cfg", "[Jet]\nBOEING\n");
         testing_support::ScopedEnv winePrefix("WINEPREFIX", simulator.prefix().string());
         testing_support::ScopedCurrentDir inWork(simulator.work());
-        QTest::mouseClick(&button(dialog, "importAircraft"), Qt::LeftButton);
+        QTest::mouseClick(&Find<QPushButton>(dialog, "importAircraft"), Qt::LeftButton);
         QCOMPARE(list(dialog).model()->rowCount(), 0);
         QVERIFY(!list(dialog).isEnabled());
         QVERIFY(database.aircraftModels().empty());
@@ -200,7 +203,7 @@ class AircraftDialogTest : public QObject {
         testing_support::ScopedCurrentDir inWork(root / "work");
 
         CTrafficDatabase database;
-        CAircraftDialog dialog(database, nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
         dialog.show();
         database.aircraftModels() = {
             Model("Jet", {Variation("B737 BA", "Boeing", "737", "BA",
@@ -214,7 +217,7 @@ class AircraftDialogTest : public QObject {
         QTest::mouseDClick(rowsArea, Qt::LeftButton, {}, row.center());
         QCOMPARE(editor.NextFileOpened(), cfg.string());
 
-        QTest::mouseClick(&button(dialog, "openAirClass"), Qt::LeftButton);
+        QTest::mouseClick(&Find<QPushButton>(dialog, "openAirClass"), Qt::LeftButton);
         QCOMPARE(editor.NextFileOpened(), (root / "work" / "air_class.cfg").string());
 
         // When the desktop has no application for it, the box names the
@@ -263,14 +266,12 @@ class AircraftDialogTest : public QObject {
         QStringList shownAfterReimport;
         QString airlinesMessage;
         const auto caption = ui_testing::RunWithModal(
-            [&] {
-                QTest::mouseClick(main.findChild<QPushButton*>("aircraftImport"), Qt::LeftButton);
-            },
+            [&] { QTest::mouseClick(&Find<QPushButton>(main, "aircraftImport"), Qt::LeftButton); },
             [&](QDialog& window) {
                 auto& dialog = dynamic_cast<CAircraftDialog&>(window);
-                QVERIFY(!button(dialog, "generateAirlines").isEnabled());
-                QTest::mouseClick(&button(dialog, "importAircraft"), Qt::LeftButton);
-                QVERIFY(button(dialog, "generateAirlines").isEnabled());
+                QVERIFY(!Find<QPushButton>(dialog, "generateAirlines").isEnabled());
+                QTest::mouseClick(&Find<QPushButton>(dialog, "importAircraft"), Qt::LeftButton);
+                QVERIFY(Find<QPushButton>(dialog, "generateAirlines").isEnabled());
                 for (int i = 0; i < tree(dialog).topLevelItemCount(); ++i) {
                     categories << tree(dialog).topLevelItem(i)->text(0);
                 }
@@ -285,11 +286,11 @@ class AircraftDialogTest : public QObject {
                 QTreeWidgetItem* type = node(dialog, {"Unknown", "Velmora Works", "VT-1"});
                 tree(dialog).setCurrentItem(type);
                 shown = rows(dialog);
-                statusLine = dialog.findChild<QLineEdit*>("statusLine")->text();
+                statusLine = Find<QLineEdit>(dialog, "statusLine").text();
 
                 // A second import takes the highlight with the list, so that
                 // a click on the same type fills the list again.
-                QTest::mouseClick(&button(dialog, "importAircraft"), Qt::LeftButton);
+                QTest::mouseClick(&Find<QPushButton>(dialog, "importAircraft"), Qt::LeftButton);
                 selectedAfterReimport = static_cast<int>(tree(dialog).selectedItems().size());
                 rowsAfterReimport = list(dialog).model()->rowCount();
                 tree(dialog).scrollToItem(type);
@@ -297,7 +298,7 @@ class AircraftDialogTest : public QObject {
                                   tree(dialog).visualItemRect(type).center());
                 shownAfterReimport = rows(dialog);
 
-                QTest::mouseClick(&button(dialog, "generateAirlines"), Qt::LeftButton);
+                QTest::mouseClick(&Find<QPushButton>(dialog, "generateAirlines"), Qt::LeftButton);
                 if (!messages.shown.empty()) {
                     airlinesMessage = QString::fromStdString(messages.shown.back().text);
                 }
@@ -325,7 +326,7 @@ class AircraftDialogTest : public QObject {
         QVERIFY(airlines.find("CAFE\r\n") != std::string::npos);
         QVERIFY(airlines.find("VELMORA\r\n") != std::string::npos);
 
-        const QString status = main.findChild<QLabel*>("aircraftStatus")->text();
+        const QString status = Find<QLabel>(main, "aircraftStatus").text();
         QVERIFY2(QRegularExpression(
                      QStringLiteral(
                          "^Import succeeded\\. \\d+ airlines, \\d+ models, \\d+ variations\\.$"))
@@ -338,15 +339,8 @@ class AircraftDialogTest : public QObject {
     }
 
   private:
-    static QTreeWidget& tree(CAircraftDialog& dialog) {
-        return *dialog.findChild<QTreeWidget*>(QStringLiteral("tree"));
-    }
-    static QTreeView& list(CAircraftDialog& dialog) {
-        return *dialog.findChild<QTreeView*>(QStringLiteral("list"));
-    }
-    static QPushButton& button(CAircraftDialog& dialog, const char* name) {
-        return *dialog.findChild<QPushButton*>(QString::fromLatin1(name));
-    }
+    static QTreeWidget& tree(CAircraftDialog& dialog) { return Find<QTreeWidget>(dialog, "tree"); }
+    static QTreeView& list(CAircraftDialog& dialog) { return Find<QTreeView>(dialog, "list"); }
     static QTreeWidgetItem* node(CAircraftDialog& dialog, const std::vector<std::string>& path) {
         QTreeWidgetItem* found = tree(dialog).invisibleRootItem();
         for (const std::string& text : path) {

@@ -7,8 +7,11 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "app/console_dialog.h"
-#include "app/dialog_support.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/console_dialog.h"
+#include "ui/dialog_support.h"
+
+using ui_testing::Find;
 
 class ConsoleDialogTest : public QObject {
     Q_OBJECT
@@ -20,11 +23,11 @@ class ConsoleDialogTest : public QObject {
     void linesAreJoinedFromThePiecesOfOutput() {
         CConsoleDialog console("Traffic decompiler", "C:\\tools\\qor1A.exe /np", false, nullptr);
         QCOMPARE(console.windowTitle(), QStringLiteral("Traffic decompiler"));
-        QCOMPARE(console.findChild<QLineEdit*>("consoleCommand")->text(),
+        QCOMPARE(Find<QLineEdit>(console, "consoleCommand").text(),
                  QStringLiteral("C:\\tools\\qor1A.exe /np"));
-        auto* text = console.findChild<QPlainTextEdit*>("consoleText");
-        auto* state = console.findChild<QLabel*>("consoleState");
-        auto* close = console.findChild<QPushButton*>("close");
+        auto* text = &Find<QPlainTextEdit>(console, "consoleText");
+        auto* state = &Find<QLabel>(console, "consoleState");
+        auto* close = &Find<QPushButton>(console, "close");
         QCOMPARE(state->text(), QStringLiteral("Running..."));
         QVERIFY(!close->isEnabled());
 
@@ -74,7 +77,7 @@ class ConsoleDialogTest : public QObject {
                 QByteArray::number(c.exitCode) + (c.closesAfterSuccess ? " on" : " off");
             QPointer<CConsoleDialog> console = new CConsoleDialog(
                 "Traffic decompiler", "qor1.exe /np", c.closesAfterSuccess, nullptr);
-            QCOMPARE(console->findChild<QCheckBox*>("closeAfterSuccess")->isChecked(),
+            QCOMPARE(Find<QCheckBox>(*console, "closeAfterSuccess").isChecked(),
                      c.closesAfterSuccess);
             console->show();
             console->Finish(c.exitCode);
@@ -97,7 +100,7 @@ class ConsoleDialogTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&window));
         const auto clickBox = [](QtConsoleOutput& output) {
             output.Begin("qor1.exe /np");
-            QTest::mouseClick(output.console()->findChild<QCheckBox*>("closeAfterSuccess"),
+            QTest::mouseClick(&Find<QCheckBox>(*output.console(), "closeAfterSuccess"),
                               Qt::LeftButton);
             output.End(1);
         };

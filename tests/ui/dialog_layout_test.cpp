@@ -13,13 +13,14 @@
 
 #include "aircraft/aircraft_dialog.h"
 #include "airports/scenery_dialog.h"
-#include "app/dialog_support.h"
 #include "app/main_dialog.h"
+#include "app/traffic_database.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/gen_traffic_dialog.h"
 #include "generation/summary_dialog.h"
 #include "tests/ui/ui_test_support.h"
 #include "traffic/traffic_dialog.h"
+#include "ui/dialog_support.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ const Window kWindows[] = {
     {"main", 320, 297, [](Fixture&) { return std::make_unique<CMainDialog>(); }},
     {"aircraft", 408, 287,
      [](Fixture& f) {
-         auto window = std::make_unique<CAircraftDialog>(f.database, nullptr);
+         auto window = std::make_unique<CAircraftDialog>(f.database.aircraftModels(),
+                                                         f.database.categories(), nullptr);
          window->AddCategoryTreeNodes("Jet", "Boeing", "737-400");
          return window;
      },
@@ -144,7 +146,9 @@ const Window kWindows[] = {
      }},
     {"traffic", 264, 178,
      [](Fixture& f) {
-         auto window = std::make_unique<CTraffic>(f.database, nullptr);
+         auto window =
+             std::make_unique<CTraffic>(f.database.airportDirectory(), f.database.trafficAircraft(),
+                                        f.database.flightPlans(), nullptr);
          window->SetAirportRows({{"EGLL", "London Heathrow", "United Kingdom", 12}});
          window->SetStatusBox("Loaded 120 AI aircraft, 2300 plans, 9000 legs");
          return window;
@@ -152,11 +156,11 @@ const Window kWindows[] = {
      "airportList", [](int width) { return Shares(width, 3); }},
     {"generation", 329, 222,
      [](Fixture& f) {
-         auto window = std::make_unique<CGenTraffic>(f.database, nullptr);
+         auto window = std::make_unique<CGenTraffic>(f.database.records(), nullptr);
          window->FillAircraftList({{"Boeing 737-400 British Airways", 1}});
          return window;
      },
-     "1021",
+     "aircraftList",
      [](int width) {
          return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
      }},
@@ -171,10 +175,11 @@ const Window kWindows[] = {
      }},
     {"flights", 396, 145,
      [](Fixture& f) {
-         return std::make_unique<CFlightsByAcDlg>(f.database, "Boeing 737-400 British Airways",
-                                                  f.newPlanLines, f.newAircraft, nullptr);
+         return std::make_unique<CFlightsByAcDlg>(f.database.airportDirectory(),
+                                                  "Boeing 737-400 British Airways", f.newPlanLines,
+                                                  f.newAircraft, nullptr);
      },
-     "1025",
+     "flightsList",
      [](int width) {
          return QList<int>{width / 2, width / 2};
      }},
@@ -259,8 +264,7 @@ class DialogLayoutTest : public QObject {
         const std::unique_ptr<QDialog> dialog = kWindows[window].open(fixture);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        auto* list = dialog->findChild<QTreeView*>(QString::fromLatin1(kWindows[window].list));
-        QVERIFY(list != nullptr);
+        auto* list = &ui_testing::Find<QTreeView>(*dialog, kWindows[window].list);
         const auto widths = [list] {
             QList<int> shown;
             for (int column = 0; column < list->model()->columnCount(); ++column) {

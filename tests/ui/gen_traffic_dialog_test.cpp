@@ -13,23 +13,26 @@
 #include <memory>
 #include <sstream>
 
-#include "app/console_dialog.h"
 #include "app/main_dialog.h"
+#include "app/traffic_database.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/gen_traffic_dialog.h"
 #include "generation/summary_dialog.h"
 #include "simulator/host_path.h"
 #include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/console_dialog.h"
 
+using ui_testing::Find;
 using ui_testing::kNoWindow;
 using ui_testing::RunWithModal;
 
 namespace {
 
-// The buttons of the right-hand column and the bottom, by number.
-const char* const kButtons[] = {"1019", "1023", "showSummary", "1025", "1026",
-                                "1020", "1022", "1027",        "2"};
+// The buttons of the right-hand column and the bottom, in their order.
+const char* const kButtons[] = {"generate",       "viewReport",      "showSummary",
+                                "editAircraft",   "editFlightPlans", "saveOnly",
+                                "saveAndCompile", "compileOnly",     "close"};
 
 QStringList Rows(const QTreeView& list) {
     const QAbstractItemModel* model = list.model();
@@ -49,7 +52,7 @@ QStringList Rows(const QTreeView& list) {
 struct ImportedSample {
     ImportedSample() {
         ui_testing::RunStage(main, "aircraftImport", {"importAircraft"});
-        ui_testing::RunStage(main, "sceneryImport", {"1006"});
+        ui_testing::RunStage(main, "sceneryImport", {"importFromFs"});
         ui_testing::RunStage(main, "trafficImport", {"import"});
         messages.shown.clear();
     }
@@ -89,29 +92,31 @@ class GenTrafficDialogTest : public QObject {
   private slots:
     void opensWithOnlyGenerateAndCloseUsable() {
         CTrafficDatabase database;
-        CGenTraffic dialog(database, nullptr);
+        CGenTraffic dialog(database.records(), nullptr);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Generate new traffic"));
         QCOMPARE(enabledButtons(dialog), QStringList({"Generate", "Close"}));
-        QCOMPARE(find<QPushButton>(dialog, "1022").text(), QStringLiteral("Save && Compile"));
-        QCOMPARE(find<QPushButton>(dialog, "1026").text(), QStringLiteral("Edit FlighPlans"));
-        QCOMPARE(find<QGroupBox>(dialog, "optionsGroup").title(),
+        QCOMPARE(Find<QPushButton>(dialog, "saveAndCompile").text(),
+                 QStringLiteral("Save && Compile"));
+        QCOMPARE(Find<QPushButton>(dialog, "editFlightPlans").text(),
+                 QStringLiteral("Edit FlighPlans"));
+        QCOMPARE(Find<QGroupBox>(dialog, "optionsGroup").title(),
                  QStringLiteral("Generation oprtions"));
 
-        QComboBox& method = find<QComboBox>(dialog, "1029");
+        QComboBox& method = Find<QComboBox>(dialog, "methodBox");
         QVERIFY(!method.isEditable());
         QCOMPARE(method.count(), 2);
         QCOMPARE(method.itemText(0), QStringLiteral("Evenly"));
         QCOMPARE(method.itemText(1), QStringLiteral("Randomly"));
-        QCOMPARE(dialog.DistributionMethodText(), std::string("Evenly"));
+        QVERIFY(dialog.SelectedMethod() == DistributionMethod::Evenly);
         method.setCurrentIndex(1);
-        QCOMPARE(dialog.DistributionMethodText(), std::string("Randomly"));
+        QVERIFY(dialog.SelectedMethod() == DistributionMethod::Randomly);
 
-        QVERIFY(find<QCheckBox>(dialog, "1028").isChecked());
-        QVERIFY(dialog.HideCompilerTicked());
-        QCOMPARE(find<QLineEdit>(dialog, "1008").text(), QString());
+        QVERIFY(Find<QCheckBox>(dialog, "hideCompiler").isChecked());
+        QVERIFY(dialog.HideCompiler());
+        QCOMPARE(Find<QLineEdit>(dialog, "progressBox").text(), QString());
 
-        QTreeView& list = find<QTreeView>(dialog, "1021");
+        QTreeView& list = Find<QTreeView>(dialog, "aircraftList");
         QCOMPARE(list.model()->rowCount(), 0);
         QCOMPARE(list.model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("Aircraft Title"));
@@ -128,13 +133,13 @@ class GenTrafficDialogTest : public QObject {
         CTrafficDatabase database;
         database.airportDirectory().AddAirport("Europe", "United Kingdom", "England", "London",
                                                "London Heathrow", "EGLL");
-        CGenTraffic dialog(database, nullptr);
+        CGenTraffic dialog(database.records(), nullptr);
         dialog.show();
         dialog.newAircraft() = {{"AC#1", {"440", "Caf\xe9 Air"}}};
         dialog.newPlanLines() = {"AC#1,N1,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,EGLL"};
         dialog.flightCounts() = {{"Caf\xe9 Air", 1}};
         dialog.FillAircraftList({{"Caf\xe9 Air", 1}});
-        QTreeView& list = find<QTreeView>(dialog, "1021");
+        QTreeView& list = Find<QTreeView>(dialog, "aircraftList");
         QWidget* rowsArea = list.viewport();
 
         QStringList shown;
@@ -143,7 +148,7 @@ class GenTrafficDialogTest : public QObject {
                 QTest::mouseDClick(rowsArea, Qt::LeftButton, {},
                                    list.visualRect(list.model()->index(0, 0)).center());
             },
-            [&](QDialog& flights) { shown = Rows(*flights.findChild<QTreeView*>("1025")); });
+            [&](QDialog& flights) { shown = Rows(Find<QTreeView>(flights, "flightsList")); });
         QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("Flights performed by Caf\u00e9 Air"));
         QCOMPARE(shown, QStringList({"London Heathrow, United Kingdom (EGLL)|"}));
 
@@ -151,7 +156,7 @@ class GenTrafficDialogTest : public QObject {
             [&] {
                 QTest::mouseDClick(rowsArea, Qt::LeftButton, {}, QPoint(5, rowsArea->height() - 5));
             },
-            [&](QDialog& flights) { shown = Rows(*flights.findChild<QTreeView*>("1025")); });
+            [&](QDialog& flights) { shown = Rows(Find<QTreeView>(flights, "flightsList")); });
         QCOMPARE(below.value_or(kNoWindow), QStringLiteral("Flights performed by "));
         QCOMPARE(shown, QStringList());
     }
@@ -166,16 +171,16 @@ class GenTrafficDialogTest : public QObject {
             "AC#1,N1,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,LFPO,"
             "0/08:00:00,0/09:10:00,230,F,2,KXYZ,0/10:00:00,0/11:10:00,230,F,3,LFPO",
         };
-        CFlightsByAcDlg dialog(database, "Fokker 100", plans, aircraft, nullptr);
+        CFlightsByAcDlg dialog(database.airportDirectory(), "Fokker 100", plans, aircraft, nullptr);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Flights performed by Fokker 100"));
-        QTreeView& list = *dialog.findChild<QTreeView*>("1025");
+        QTreeView& list = Find<QTreeView>(dialog, "flightsList");
         QCOMPARE(Rows(list), QStringList({"Orly, France (LFPO)|,  (KXYZ)"}));
         QCOMPARE(list.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("From"));
         QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("To"));
         QCOMPARE(list.columnWidth(0), list.viewport()->width() / 2);
         QCOMPARE(list.columnWidth(1), list.viewport()->width() / 2);
-        QVERIFY(dialog.findChild<QPushButton*>("1")->isDefault());
+        QVERIFY(Find<QPushButton>(dialog, "close").isDefault());
     }
 
     // Every figure where it belongs: the totals with their shares of the
@@ -195,11 +200,11 @@ class GenTrafficDialogTest : public QObject {
         QStringList totals;
         for (const char* name : {"worldwideFlights", "generalAviationFlights",
                                  "noReplacementFlights", "droppedFlights"}) {
-            totals << dialog.findChild<QLabel*>(name)->text();
+            totals << Find<QLabel>(dialog, name).text();
         }
         QCOMPARE(totals, QStringList({"6", "3", "1", "2"}));
 
-        const QTreeView& categories = *dialog.findChild<QTreeView*>("categoryTable");
+        const QTreeView& categories = Find<QTreeView>(dialog, "categoryTable");
         QCOMPARE(Rows(categories), QStringList({"Jet|25|80.0 %|20.0 %|0.0 %|0.0 %",
                                                 "Turboprop|15|66.7 %|6.7 %|20.0 %|6.7 %"}));
         QCOMPARE(categories.model()->index(1, 4).data(ShareBarDelegate::kShareRole).toDouble(),
@@ -209,14 +214,14 @@ class GenTrafficDialogTest : public QObject {
             OutcomeColour(FlightOutcome::GeneralAviation));
         QVERIFY(dynamic_cast<ShareBarDelegate*>(categories.itemDelegate()));
 
-        const QTreeView& countries = *dialog.findChild<QTreeView*>("countryList");
+        const QTreeView& countries = Find<QTreeView>(dialog, "countryList");
         QCOMPARE(Rows(countries),
                  QStringList({"C\u00f4te d'Ivoire|7", "(airports not in the directory)|2"}));
         QCOMPARE(countries.model()->index(0, 0).data(ByteRowModel::kBytesRole).toByteArray(),
                  QByteArray("C\xf4te d'Ivoire"));
-        QCOMPARE(Rows(*dialog.findChild<QTreeView*>("installList")),
+        QCOMPARE(Rows(Find<QTreeView>(dialog, "installList")),
                  QStringList({"Jet|AIRFRANS|France|4"}));
-        QVERIFY(dialog.findChild<QLabel*>("installNote")->text().contains("the most"));
+        QVERIFY(Find<QLabel>(dialog, "installNote").text().contains("the most"));
 
         ui_testing::Press(dialog, "close");
         QVERIFY(!dialog.isVisible());
@@ -224,12 +229,12 @@ class GenTrafficDialogTest : public QObject {
 
     void closeDiscardsTheResults() {
         CTrafficDatabase database;
-        CGenTraffic dialog(database, nullptr);
+        CGenTraffic dialog(database.records(), nullptr);
         dialog.show();
         dialog.newAircraft() = {{"AC#1", {"440", "Fokker 100"}}};
         dialog.newPlanLines() = {"AC#1,N1"};
         dialog.flightCounts() = {{"Fokker 100", 1}};
-        QTest::mouseClick(&find<QPushButton>(dialog, "2"), Qt::LeftButton);
+        QTest::mouseClick(&Find<QPushButton>(dialog, "close"), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(dialog.newAircraft().empty());
@@ -242,13 +247,13 @@ class GenTrafficDialogTest : public QObject {
     // outlive the command, and the window closes once it has ended.
     void closeWaitsForTheRunningCommand() {
         CTrafficDatabase database;
-        CGenTraffic dialog(database, nullptr);
+        CGenTraffic dialog(database.records(), nullptr);
         dialog.show();
         dialog.newAircraft() = {{"AC#1", {"440", "Fokker 100"}}};
         dialog.newPlanLines() = {"AC#1,N1"};
         dialog.flightCounts() = {{"Fokker 100", 1}};
         dialog.FillAircraftList({{"Fokker 100", 1}});
-        QTreeView& list = find<QTreeView>(dialog, "1021");
+        QTreeView& list = Find<QTreeView>(dialog, "aircraftList");
         bool openWhileShown = false;
         std::vector<std::string> linesWhileShown;
         const auto caption = RunWithModal(
@@ -288,7 +293,7 @@ class GenTrafficDialogTest : public QObject {
             ui_testing::MessageRecorder messages;
             messages.answer = c.answer;
             CTrafficDatabase database;
-            CGenTraffic dialog(database, nullptr);
+            CGenTraffic dialog(database.records(), nullptr);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
             if (c.results) {
@@ -313,10 +318,10 @@ class GenTrafficDialogTest : public QObject {
 
         ui_testing::MessageRecorder messages;
         CTrafficDatabase database;
-        CGenTraffic dialog(database, nullptr);
+        CGenTraffic dialog(database.records(), nullptr);
         dialog.show();
         dialog.newPlanLines() = {"AC#1,N1"};
-        QTest::mouseClick(&find<QPushButton>(dialog, "2"), Qt::LeftButton);
+        QTest::mouseClick(&Find<QPushButton>(dialog, "close"), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QVERIFY(messages.shown.empty());
     }
@@ -329,9 +334,9 @@ class GenTrafficDialogTest : public QObject {
         testing_support::TempDir work;
         testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
-        CGenTraffic dialog(database, nullptr);
+        CGenTraffic dialog(database.records(), nullptr);
         dialog.EnableResultButtons();
-        QTest::mouseClick(&find<QPushButton>(dialog, "1023"), Qt::LeftButton);
+        QTest::mouseClick(&Find<QPushButton>(dialog, "viewReport"), Qt::LeftButton);
         QCOMPARE(editor.NextFileOpened(), (work.path() / "report.txt").string());
         QTRY_COMPARE(messages.shown.size(), size_t{1});
         QCOMPARE(messages.shown[0].text,
@@ -349,15 +354,17 @@ class GenTrafficDialogTest : public QObject {
         testing_support::TempDir work;
         testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
-        CGenTraffic dialog(database, nullptr);
+        CGenTraffic dialog(database.records(), nullptr);
         dialog.EnableResultButtons();
         dialog.EnableSavedFileButtons();
         const struct {
             const char* button;
             const char* file;
-        } cases[] = {{"1023", "report.txt"}, {"1025", "Aircraft.txt"}, {"1026", "FlightPlans.txt"}};
+        } cases[] = {{"viewReport", "report.txt"},
+                     {"editAircraft", "Aircraft.txt"},
+                     {"editFlightPlans", "FlightPlans.txt"}};
         for (const auto& c : cases) {
-            QTest::mouseClick(&find<QPushButton>(dialog, c.button), Qt::LeftButton);
+            QTest::mouseClick(&Find<QPushButton>(dialog, c.button), Qt::LeftButton);
             QCOMPARE(editor.NextFileOpened(), (work.path() / c.file).string());
         }
         // An opener that ended well is not heard of again.
@@ -388,15 +395,15 @@ class GenTrafficDialogTest : public QObject {
             [&] { ui_testing::Press(imported.main, "generate"); },
             [&](QDialog& window) {
                 auto& dialog = dynamic_cast<CGenTraffic&>(window);
-                QTreeView& list = find<QTreeView>(dialog, "1021");
+                QTreeView& list = Find<QTreeView>(dialog, "aircraftList");
                 opened = enabledButtons(dialog);
                 // The run's last message comes while it still runs: every
                 // command of the window is shown disabled behind it.
                 imported.messages.whileShown = [&](const ui_testing::ShownMessage&) {
                     whileRunning = enabledButtons(dialog);
-                    methodWhileRunning = find<QComboBox>(dialog, "1029").isEnabled();
+                    methodWhileRunning = Find<QComboBox>(dialog, "methodBox").isEnabled();
                 };
-                ui_testing::Press(dialog, "1019");
+                ui_testing::Press(dialog, "generate");
                 imported.messages.whileShown = nullptr;
                 afterEvenly = enabledButtons(dialog);
                 QVERIFY(!dialog.flightCounts().empty());
@@ -433,23 +440,23 @@ class GenTrafficDialogTest : public QObject {
                         },
                         [&](QDialog& flights) {
                             flightsRows =
-                                flights.findChild<QTreeView*>("1025")->model()->rowCount();
+                                Find<QTreeView>(flights, "flightsList").model()->rowCount();
                         })
                         .value_or(kNoWindow);
 
                 const QMetaObject::Connection watch =
-                    connect(&find<QLineEdit>(dialog, "1008"), &QLineEdit::textChanged, [&] {
+                    connect(&Find<QLineEdit>(dialog, "progressBox"), &QLineEdit::textChanged, [&] {
                         if (rowsWhenTheSecondRunBegan < 0) {
                             rowsWhenTheSecondRunBegan = list.model()->rowCount();
                         }
                     });
-                find<QComboBox>(dialog, "1029").setCurrentIndex(1);
-                ui_testing::Press(dialog, "1019");
+                Find<QComboBox>(dialog, "methodBox").setCurrentIndex(1);
+                ui_testing::Press(dialog, "generate");
                 disconnect(watch);
                 QCOMPARE(Sorted(Rows(list)), CountedTitles(dialog));
                 afterRandomly = Rows(list);
 
-                ui_testing::Press(dialog, "2");
+                ui_testing::Press(dialog, "close");
                 resultsKeptByClose = !dialog.newPlanLines().empty() ||
                                      !dialog.newAircraft().empty() ||
                                      !dialog.flightCounts().empty();
@@ -475,13 +482,13 @@ class GenTrafficDialogTest : public QObject {
         }
 
         QStringList reopened;
-        RunWithModal(
-            [&] { ui_testing::Press(imported.main, "generate"); },
-            [&](QDialog& window) {
-                auto& dialog = dynamic_cast<CGenTraffic&>(window);
-                reopened = enabledButtons(dialog);
-                reopened << QString::number(find<QTreeView>(dialog, "1021").model()->rowCount());
-            });
+        RunWithModal([&] { ui_testing::Press(imported.main, "generate"); },
+                     [&](QDialog& window) {
+                         auto& dialog = dynamic_cast<CGenTraffic&>(window);
+                         reopened = enabledButtons(dialog);
+                         reopened << QString::number(
+                             Find<QTreeView>(dialog, "aircraftList").model()->rowCount());
+                     });
         QCOMPARE(reopened, QStringList({"Generate", "Close", "0"}));
     }
 
@@ -502,7 +509,7 @@ class GenTrafficDialogTest : public QObject {
                                  notice = box->isVisible() ? box->text() : QString();
                              }
                          };
-                         ui_testing::Press(dialog, "1019");
+                         ui_testing::Press(dialog, "generate");
                          imported.messages.whileShown = nullptr;
                          openAfterTheRun = dialog.isVisible();
                      });
@@ -531,29 +538,29 @@ class GenTrafficDialogTest : public QObject {
         QString consoleState;
         QString consoleCaption;
         bool consoleForCompileOnly = true;
-        RunWithModal([&] { ui_testing::Press(imported.main, "generate"); },
-                     [&](QDialog& window) {
-                         auto& dialog = dynamic_cast<CGenTraffic&>(window);
-                         ui_testing::Press(dialog, "1019");
-                         planLines = static_cast<int>(dialog.newPlanLines().size());
-                         imported.messages.shown.clear();
-                         ui_testing::Press(dialog, "1020");
-                         afterSave = enabledButtons(dialog);
+        RunWithModal(
+            [&] { ui_testing::Press(imported.main, "generate"); },
+            [&](QDialog& window) {
+                auto& dialog = dynamic_cast<CGenTraffic&>(window);
+                ui_testing::Press(dialog, "generate");
+                planLines = static_cast<int>(dialog.newPlanLines().size());
+                imported.messages.shown.clear();
+                ui_testing::Press(dialog, "saveOnly");
+                afterSave = enabledButtons(dialog);
 
-                         QTest::mouseClick(&find<QCheckBox>(dialog, "1028"), Qt::LeftButton);
-                         ui_testing::Press(dialog, "1022");
-                         if (CConsoleDialog* shown = console.console()) {
-                             consoleText =
-                                 shown->findChild<QPlainTextEdit*>("consoleText")->toPlainText();
-                             consoleState = shown->findChild<QLabel*>("consoleState")->text();
-                             consoleCaption = shown->windowTitle();
-                             // The window takes input again once its console is closed.
-                             ui_testing::Press(*shown, "close");
-                             QTRY_VERIFY(!console.console());
-                         }
-                         ui_testing::Press(dialog, "1027");
-                         consoleForCompileOnly = console.console() != nullptr;
-                     });
+                QTest::mouseClick(&Find<QCheckBox>(dialog, "hideCompiler"), Qt::LeftButton);
+                ui_testing::Press(dialog, "saveAndCompile");
+                if (CConsoleDialog* shown = console.console()) {
+                    consoleText = Find<QPlainTextEdit>(*shown, "consoleText").toPlainText();
+                    consoleState = Find<QLabel>(*shown, "consoleState").text();
+                    consoleCaption = shown->windowTitle();
+                    // The window takes input again once its console is closed.
+                    ui_testing::Press(*shown, "close");
+                    QTRY_VERIFY(!console.console());
+                }
+                ui_testing::Press(dialog, "compileOnly");
+                consoleForCompileOnly = console.console() != nullptr;
+            });
         QCOMPARE(afterSave.size(), 9);
         QCOMPARE(LineCount(imported.sample.work() / "FlightPlans.txt"), planLines);
         QVERIFY(LineCount(imported.sample.work() / "Aircraft.txt") > 0);
@@ -583,20 +590,11 @@ class GenTrafficDialogTest : public QObject {
     // The figures every summary window shows first: all flights, the
     // national ones, the rows of categories.
     static QStringList SummaryFigures(QDialog& summary) {
-        return {
-            summary.findChild<QLabel*>("allFlights")->text(),
-            summary.findChild<QLabel*>("nationalFlights")->text(),
-            QString::number(summary.findChild<QTreeView*>("categoryTable")->model()->rowCount())};
+        return {Find<QLabel>(summary, "allFlights").text(),
+                Find<QLabel>(summary, "nationalFlights").text(),
+                QString::number(Find<QTreeView>(summary, "categoryTable").model()->rowCount())};
     }
 
-    template <class Widget>
-    static Widget& find(CGenTraffic& dialog, const char* name) {
-        auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
-        if (!widget) {
-            qFatal("no control %s", name);
-        }
-        return *widget;
-    }
     // What a run's list must hold, in title order: every title of its flight
     // counts with its count.
     static QStringList CountedTitles(CGenTraffic& dialog) {
@@ -624,7 +622,7 @@ class GenTrafficDialogTest : public QObject {
     static QStringList enabledButtons(CGenTraffic& dialog) {
         QStringList enabled;
         for (const char* id : kButtons) {
-            const QPushButton& button = find<QPushButton>(dialog, id);
+            const QPushButton& button = Find<QPushButton>(dialog, id);
             if (button.isEnabled()) {
                 enabled << button.text();
             }

@@ -10,10 +10,13 @@
 
 #include "app/main_app.h"
 #include "app/main_dialog.h"
-#include "app/qt_message_presenter.h"
+#include "app/version.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/qt_message_presenter.h"
+
+using ui_testing::Find;
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
@@ -41,7 +44,7 @@ QString WinePrefixVariable() {
 
 QString FolderLine() {
     CMainDialog dialog;
-    auto* label = dialog.findChild<QLabel*>(QStringLiteral("workFolder"));
+    auto* label = &Find<QLabel>(dialog, "workFolder");
     return label ? label->text() : QStringLiteral("(no label)");
 }
 
@@ -153,7 +156,7 @@ class MainAppTest : public QObject {
         const auto version =
             testing_support::RunProgram("velmora", {"--version"}, started.path(), std::nullopt);
         QCOMPARE(version.exitCode, 0);
-        QCOMPARE(version.out, std::string("velmora 0.6\n"));
+        QCOMPARE(version.out, std::string("velmora ") + kVersion + "\n");
         const auto help =
             testing_support::RunProgram("velmora", {"--help"}, started.path(), std::nullopt);
         QCOMPARE(help.exitCode, 0);

@@ -7,9 +7,11 @@
 #include "aircraft/aircraft_dialog.h"
 #include "airports/scenery_dialog.h"
 #include "app/main_dialog.h"
+#include "app/version.h"
 #include "tests/ui/ui_test_support.h"
 #include "traffic/traffic_dialog.h"
 
+using ui_testing::Find;
 using ui_testing::kNoWindow;
 using ui_testing::RunWithModal;
 
@@ -19,21 +21,21 @@ class MainDialogTest : public QObject {
   private slots:
     void startsWithEveryStageNotImported() {
         CMainDialog dialog;
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Velmora - version 0.6"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Velmora - version %1").arg(kVersion));
         QVERIFY(!dialog.windowIcon().isNull());
         for (const char* stage : {"aircraftStatus", "sceneryStatus", "trafficStatus"}) {
-            QCOMPARE(label(dialog, stage)->text(), QStringLiteral("Not Imported"));
+            QCOMPARE(Find<QLabel>(dialog, stage).text(), QStringLiteral("Not Imported"));
         }
         for (const char* text : {"description", "credits"}) {
-            QVERIFY2(!label(dialog, text)->text().isEmpty(), text);
+            QVERIFY2(!Find<QLabel>(dialog, text).text().isEmpty(), text);
         }
     }
 
     void refusesStagesThatAreNotReady() {
         ui_testing::MessageRecorder messages;
         CMainDialog dialog;
-        QVERIFY(!RunWithModal([&] { click(dialog, "trafficImport"); }));
-        QVERIFY(!RunWithModal([&] { click(dialog, "generate"); }));
+        QVERIFY(!RunWithModal([&] { ui_testing::Press(dialog, "trafficImport"); }));
+        QVERIFY(!RunWithModal([&] { ui_testing::Press(dialog, "generate"); }));
         QCOMPARE(messages.shown.size(), size_t{2});
         QCOMPARE(messages.shown[0].text,
                  std::string("Aircraft and scenry must be already imported to import AI traffic"));
@@ -52,13 +54,14 @@ class MainDialogTest : public QObject {
         dialog.database().aircraftModels().push_back({});
         dialog.database().airportDirectory().AddAirport("Europe", "France", "", "Paris", "Orly",
                                                         "LFPO");
-        QCOMPARE(RunWithModal([&] { click(dialog, "trafficImport"); }).value_or(kNoWindow),
-                 QStringLiteral("AI Traffic"));
-        QVERIFY(!RunWithModal([&] { click(dialog, "generate"); }));
+        QCOMPARE(
+            RunWithModal([&] { ui_testing::Press(dialog, "trafficImport"); }).value_or(kNoWindow),
+            QStringLiteral("AI Traffic"));
+        QVERIFY(!RunWithModal([&] { ui_testing::Press(dialog, "generate"); }));
         QCOMPARE(messages.shown.size(), size_t{1});
 
         dialog.database().flightPlans().push_back({});
-        QCOMPARE(RunWithModal([&] { click(dialog, "generate"); }).value_or(kNoWindow),
+        QCOMPARE(RunWithModal([&] { ui_testing::Press(dialog, "generate"); }).value_or(kNoWindow),
                  QStringLiteral("Generate new traffic"));
         QCOMPARE(messages.shown.size(), size_t{1});
     }
@@ -72,30 +75,31 @@ class MainDialogTest : public QObject {
         dialog.database().airportDirectory().AddAirport("Europe", "France", "", "Paris", "Orly",
                                                         "LFPO");
 
-        RunWithModal([&] { click(dialog, "sceneryImport"); },
+        RunWithModal([&] { ui_testing::Press(dialog, "sceneryImport"); },
                      [](QDialog& scenery) {
                          QCOMPARE(scenery.windowTitle(), QStringLiteral("Scenery"));
                          dynamic_cast<CSceneryDialog&>(scenery).SetStatusText(
                              "Import completed. 1 airports in 1 countries");
                      });
-        QCOMPARE(label(dialog, "sceneryStatus")->text(),
+        QCOMPARE(Find<QLabel>(dialog, "sceneryStatus").text(),
                  QStringLiteral("Import completed. 1 airports in 1 countries"));
 
-        RunWithModal([&] { click(dialog, "trafficImport"); },
+        RunWithModal([&] { ui_testing::Press(dialog, "trafficImport"); },
                      [](QDialog& traffic) {
                          dynamic_cast<CTraffic&>(traffic).SetStatusText("Import Failed");
                      });
-        QCOMPARE(label(dialog, "trafficStatus")->text(), QStringLiteral("Import Failed"));
+        QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text(), QStringLiteral("Import Failed"));
 
         // Opening the aircraft window empties the catalogue, so traffic can
         // no longer be imported even though the airports are still there.
-        QCOMPARE(RunWithModal([&] { click(dialog, "aircraftImport"); }).value_or(kNoWindow),
-                 QStringLiteral("Aircraft"));
-        QCOMPARE(label(dialog, "aircraftStatus")->text(), QString());
+        QCOMPARE(
+            RunWithModal([&] { ui_testing::Press(dialog, "aircraftImport"); }).value_or(kNoWindow),
+            QStringLiteral("Aircraft"));
+        QCOMPARE(Find<QLabel>(dialog, "aircraftStatus").text(), QString());
         QVERIFY(dialog.database().aircraftModels().empty());
-        QVERIFY(!RunWithModal([&] { click(dialog, "trafficImport"); }));
+        QVERIFY(!RunWithModal([&] { ui_testing::Press(dialog, "trafficImport"); }));
         QCOMPARE(messages.shown.size(), size_t{1});
-        QCOMPARE(label(dialog, "sceneryStatus")->text(),
+        QCOMPARE(Find<QLabel>(dialog, "sceneryStatus").text(),
                  QStringLiteral("Import completed. 1 airports in 1 countries"));
     }
 
@@ -103,7 +107,7 @@ class MainDialogTest : public QObject {
     void statusLinesAreNeverCut() {
         CMainDialog dialog;
         dialog.show();
-        QLabel* status = label(dialog, "aircraftStatus");
+        QLabel* status = &Find<QLabel>(dialog, "aircraftStatus");
         status->setText(
             QStringLiteral("Import succeeded. 1234 airlines, 5678 models, 91011 "
                            "variations, and then some more words to be sure."));
@@ -132,7 +136,7 @@ class MainDialogTest : public QObject {
     void aboutBoxIsInTheContextMenuAndOnF1() {
         CMainDialog dialog;
         QCOMPARE(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
-        auto* about = dialog.findChild<QAction*>(QStringLiteral("about"));
+        auto* about = &Find<QAction>(dialog, "about");
         QVERIFY(about != nullptr);
         QCOMPARE(about->text(), QStringLiteral("&About Korvel..."));
         QVERIFY(dialog.actions().contains(about));
@@ -140,8 +144,9 @@ class MainDialogTest : public QObject {
         QVERIFY(RunWithModal([&] { about->trigger(); }));
 
         // The one sign of it that shows without a key or a right-click.
-        QCOMPARE(RunWithModal([&] { click(dialog, "aboutButton"); }).value_or(kNoWindow),
-                 QStringLiteral("About Velmora"));
+        QCOMPARE(
+            RunWithModal([&] { ui_testing::Press(dialog, "aboutButton"); }).value_or(kNoWindow),
+            QStringLiteral("About Velmora"));
 
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -190,25 +195,9 @@ class MainDialogTest : public QObject {
         CMainDialog dialog;
         dialog.database().flightPlans().push_back({});
         dialog.show();
-        click(dialog, "close");
+        ui_testing::Press(dialog, "close");
         QVERIFY(!dialog.isVisible());
         QVERIFY(messages.shown.empty());
-    }
-
-  private:
-    static QLabel* label(CMainDialog& dialog, const char* name) {
-        auto* found = dialog.findChild<QLabel*>(QString::fromLatin1(name));
-        if (!found) {
-            qFatal("no label %s", name);
-        }
-        return found;
-    }
-    static void click(CMainDialog& dialog, const char* name) {
-        auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
-        if (!button) {
-            qFatal("no button %s", name);
-        }
-        QTest::mouseClick(button, Qt::LeftButton);
     }
 };
 

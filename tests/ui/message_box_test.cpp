@@ -3,8 +3,8 @@
 #include <QTextBoundaryFinder>
 #include <QtTest>
 
-#include "app/qt_message_presenter.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/qt_message_presenter.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
 
+using ui_testing::Find;
+
 namespace {
 
 // The tree as text: one line per item, indented by depth, with its picture's
@@ -77,10 +79,10 @@ class SceneryDialogTest : public QObject {
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Scenery"));
         QCOMPARE(dialog.statusText(), std::string());
-        QCOMPARE(find<QTreeWidget>(dialog, "1009").topLevelItemCount(), 0);
-        QVERIFY(find<QLineEdit>(dialog, "1008").isReadOnly());
-        QCOMPARE(find<QLineEdit>(dialog, "1008").text(), QString());
-        QCOMPARE(find<QLabel>(dialog, "1011").text(),
+        QCOMPARE(Find<QTreeWidget>(dialog, "directoryTree").topLevelItemCount(), 0);
+        QVERIFY(Find<QLineEdit>(dialog, "statusBox").isReadOnly());
+        QCOMPARE(Find<QLineEdit>(dialog, "statusBox").text(), QString());
+        QCOMPARE(Find<QLabel>(dialog, "helpText").text(),
                  QStringLiteral("This dialog window imports the Airport and Facillity Directory "
                                 "from the Flight simulator directory. The process is a little "
                                 "slow. After AFD is imported, it is cached (in sccache.txt file) "
@@ -89,13 +91,14 @@ class SceneryDialogTest : public QObject {
         const struct {
             const char* id;
             const char* caption;
-        } buttons[] = {{"1006", "Import from FS"}, {"1007", "Load Cached"}, {"1", "Close"}};
+        } buttons[] = {
+            {"importFromFs", "Import from FS"}, {"loadCached", "Load Cached"}, {"close", "Close"}};
         for (const auto& b : buttons) {
-            const QPushButton& button = find<QPushButton>(dialog, b.id);
+            const QPushButton& button = Find<QPushButton>(dialog, b.id);
             QCOMPARE(button.text(), QString::fromLatin1(b.caption));
             QVERIFY(button.isEnabled());
         }
-        QVERIFY(find<QPushButton>(dialog, "1").isDefault());
+        QVERIFY(Find<QPushButton>(dialog, "close").isDefault());
         QCOMPARE(directory.CountDirectory().airports, size_t{1});
     }
 
@@ -136,7 +139,7 @@ class SceneryDialogTest : public QObject {
             "    Qu\u00e9bec 2\n"
             "      Montr\u00e9al 3\n"
             "        Montr\u00e9al Trudeau (CYUL) 4\n");
-        QTreeWidget& tree = find<QTreeWidget>(dialog, "1009");
+        QTreeWidget& tree = Find<QTreeWidget>(dialog, "directoryTree");
         QCOMPARE(TreeOutline(tree.invisibleRootItem(), images), expected);
 
         // Each picture is drawn for a screen at 200 % too, not blown up:
@@ -188,21 +191,19 @@ class SceneryDialogTest : public QObject {
         QString resultAfterImport;
         QString resultAfterLoad;
         const auto caption = ui_testing::RunWithModal(
-            [&] {
-                QTest::mouseClick(main.findChild<QPushButton*>("sceneryImport"), Qt::LeftButton);
-            },
+            [&] { QTest::mouseClick(&Find<QPushButton>(main, "sceneryImport"), Qt::LeftButton); },
             [&](QDialog& window) {
                 auto& dialog = dynamic_cast<CSceneryDialog&>(window);
-                QTreeWidget& tree = find<QTreeWidget>(dialog, "1009");
+                QTreeWidget& tree = Find<QTreeWidget>(dialog, "directoryTree");
                 const ImageList images = LoadTreeImages();
                 std::map<qint64, int> known;
-                QTest::mouseClick(&find<QPushButton>(dialog, "1006"), Qt::LeftButton);
-                afterImport = find<QLineEdit>(dialog, "1008").text();
-                resultAfterImport = find<QLineEdit>(dialog, "resultLine").text();
+                QTest::mouseClick(&Find<QPushButton>(dialog, "importFromFs"), Qt::LeftButton);
+                afterImport = Find<QLineEdit>(dialog, "statusBox").text();
+                resultAfterImport = Find<QLineEdit>(dialog, "resultLine").text();
                 Flatten(tree.invisibleRootItem(), images, 0, imported, known);
-                QTest::mouseClick(&find<QPushButton>(dialog, "1007"), Qt::LeftButton);
-                afterLoad = find<QLineEdit>(dialog, "1008").text();
-                resultAfterLoad = find<QLineEdit>(dialog, "resultLine").text();
+                QTest::mouseClick(&Find<QPushButton>(dialog, "loadCached"), Qt::LeftButton);
+                afterLoad = Find<QLineEdit>(dialog, "statusBox").text();
+                resultAfterLoad = Find<QLineEdit>(dialog, "resultLine").text();
                 Flatten(tree.invisibleRootItem(), images, 0, cached, known);
             });
         QCOMPARE(caption.value_or(ui_testing::kNoWindow), QStringLiteral("Scenery"));
@@ -241,19 +242,11 @@ class SceneryDialogTest : public QObject {
                                    .arg(countryItems);
         QCOMPARE(resultAfterImport, result);
         QCOMPARE(resultAfterLoad, result);
-        QCOMPARE(main.findChild<QLabel*>("sceneryStatus")->text(), result);
+        QCOMPARE(Find<QLabel>(main, "sceneryStatus").text(), result);
         QCOMPARE(messages.shown.size(), size_t{0});
     }
 
   private:
-    template <class Widget>
-    static Widget& find(CSceneryDialog& dialog, const char* name) {
-        auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
-        if (!widget) {
-            qFatal("no control %s", name);
-        }
-        return *widget;
-    }
 };
 
 QTEST_MAIN(SceneryDialogTest)

@@ -10,11 +10,14 @@
 #include <regex>
 #include <sstream>
 
-#include "app/console_dialog.h"
 #include "app/main_dialog.h"
+#include "app/traffic_database.h"
 #include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
 #include "traffic/traffic_dialog.h"
+#include "ui/console_dialog.h"
+
+using ui_testing::Find;
 
 namespace {
 
@@ -49,28 +52,29 @@ class TrafficDialogTest : public QObject {
         testing_support::TempDir noSimulator;
         testing_support::ScopedEnv prefix("WINEPREFIX", noSimulator.path().string());
         CTrafficDatabase database;
-        CTraffic dialog(database, nullptr);
+        CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
+                        database.flightPlans(), nullptr);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("AI Traffic"));
         QCOMPARE(dialog.statusText(), std::string());
-        QCOMPARE(find<QTreeView>(dialog, "airportList").model()->rowCount(), 0);
-        QCOMPARE(find<QLineEdit>(dialog, "progressLine").text(), QString());
-        QVERIFY(find<QLineEdit>(dialog, "progressLine").isReadOnly());
-        QCOMPARE(find<QLabel>(dialog, "helpText").text(),
+        QCOMPARE(Find<QTreeView>(dialog, "airportList").model()->rowCount(), 0);
+        QCOMPARE(Find<QLineEdit>(dialog, "progressLine").text(), QString());
+        QVERIFY(Find<QLineEdit>(dialog, "progressLine").isReadOnly());
+        QCOMPARE(Find<QLabel>(dialog, "helpText").text(),
                  QStringLiteral("This dialog imports the contents of traffic.bgl file that "
                                 "contains FS AI traffic."));
-        QVERIFY(find<QPushButton>(dialog, "import").isEnabled());
-        QVERIFY(find<QPushButton>(dialog, "close").isEnabled());
+        QVERIFY(Find<QPushButton>(dialog, "import").isEnabled());
+        QVERIFY(Find<QPushButton>(dialog, "close").isEnabled());
         // No simulator in this prefix, so no copy of its traffic either.
-        QVERIFY(!find<QPushButton>(dialog, "restoreOriginal").isEnabled());
-        QVERIFY(!find<QPushButton>(dialog, "restorePrevious").isEnabled());
+        QVERIFY(!Find<QPushButton>(dialog, "restoreOriginal").isEnabled());
+        QVERIFY(!Find<QPushButton>(dialog, "restorePrevious").isEnabled());
 
-        QVERIFY(find<QCheckBox>(dialog, "hideCompiler").isChecked());
+        QVERIFY(Find<QCheckBox>(dialog, "hideCompiler").isChecked());
         QVERIFY(dialog.HideCompiler());
-        QTest::mouseClick(&find<QCheckBox>(dialog, "hideCompiler"), Qt::LeftButton);
+        QTest::mouseClick(&Find<QCheckBox>(dialog, "hideCompiler"), Qt::LeftButton);
         QVERIFY(!dialog.HideCompiler());
 
-        QTreeView& list = find<QTreeView>(dialog, "airportList");
+        QTreeView& list = Find<QTreeView>(dialog, "airportList");
         const QStringList headings = {"Airport", "Country", "Fl. freq."};
         const int width = list.viewport()->width() / 3 - 1;
         for (int column = 0; column < headings.size(); ++column) {
@@ -84,7 +88,8 @@ class TrafficDialogTest : public QObject {
     // as Windows-1252; a second import replaces every row.
     void airportRowsReplaceTheList() {
         CTrafficDatabase database;
-        CTraffic dialog(database, nullptr);
+        CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
+                        database.flightPlans(), nullptr);
         dialog.SetAirportRows({{"EGLL", "London Heathrow", "United Kingdom", 40},
                                {"LFPG", "Charles de Gaulle", "France", 12},
                                {"LSZH", "Z\xfcrich", "Switzerland", 9},
@@ -118,7 +123,8 @@ class TrafficDialogTest : public QObject {
         CMainDialog main;
         QCOMPARE(ui_testing::RunStage(main, "aircraftImport", {"importAircraft"}),
                  QStringLiteral("Aircraft"));
-        QCOMPARE(ui_testing::RunStage(main, "sceneryImport", {"1006"}), QStringLiteral("Scenery"));
+        QCOMPARE(ui_testing::RunStage(main, "sceneryImport", {"importFromFs"}),
+                 QStringLiteral("Scenery"));
 
         QStringList hidden;
         QString hiddenProgress;
@@ -133,17 +139,17 @@ class TrafficDialogTest : public QObject {
                 auto& dialog = dynamic_cast<CTraffic&>(window);
                 ui_testing::Press(dialog, "import");
                 hidden = rows(dialog);
-                hiddenProgress = find<QLineEdit>(dialog, "progressLine").text();
+                hiddenProgress = Find<QLineEdit>(dialog, "progressLine").text();
                 consoleWhileHidden = console.console() != nullptr;
 
-                QTest::mouseClick(&find<QCheckBox>(dialog, "hideCompiler"), Qt::LeftButton);
+                QTest::mouseClick(&Find<QCheckBox>(dialog, "hideCompiler"), Qt::LeftButton);
                 ui_testing::Press(dialog, "import");
                 shown = rows(dialog);
                 if (CConsoleDialog* window = console.console()) {
                     QVERIFY(window->isVisible());
                     QCOMPARE(window->parentWidget(), static_cast<QWidget*>(&dialog));
-                    consoleText = window->findChild<QPlainTextEdit*>("consoleText")->toPlainText();
-                    consoleState = window->findChild<QLabel*>("consoleState")->text();
+                    consoleText = Find<QPlainTextEdit>(*window, "consoleText").toPlainText();
+                    consoleState = Find<QLabel>(*window, "consoleState").text();
                     consoleCaption = window->windowTitle();
                 }
             });
@@ -179,7 +185,7 @@ class TrafficDialogTest : public QObject {
                  qPrintable(consoleText));
         QCOMPARE(consoleState, QStringLiteral("Finished."));
         QCOMPARE(consoleCaption, QStringLiteral("Traffic decompiler"));
-        QCOMPARE(main.findChild<QLabel*>("trafficStatus")->text(), loaded);
+        QCOMPARE(Find<QLabel>(main, "trafficStatus").text(), loaded);
     }
 
     // The restore buttons follow their copies: the first import makes the
@@ -194,7 +200,8 @@ class TrafficDialogTest : public QObject {
         const std::string original = testing_support::ReadFile(traffic);
         CTrafficDatabase database;
         {
-            CTraffic dialog(database, nullptr);
+            CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
+                            database.flightPlans(), nullptr);
             dialog.show();
             QCOMPARE(enabledRestores(dialog), QStringList());
             ui_testing::Press(dialog, "import");
@@ -202,7 +209,8 @@ class TrafficDialogTest : public QObject {
         }
         testing_support::WriteFile(atc / "PREVIOUS_TRAFFIC.BGL", "the traffic before a compile");
         testing_support::WriteFile(traffic, "the traffic of a compile");
-        CTraffic dialog(database, nullptr);
+        CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
+                        database.flightPlans(), nullptr);
         dialog.show();
         QCOMPARE(enabledRestores(dialog),
                  QStringList({"Restore original traffic", "Restore previous traffic"}));
@@ -236,23 +244,15 @@ class TrafficDialogTest : public QObject {
     static QStringList enabledRestores(CTraffic& dialog) {
         QStringList enabled;
         for (const char* name : {"restoreOriginal", "restorePrevious"}) {
-            if (find<QPushButton>(dialog, name).isEnabled()) {
-                enabled << find<QPushButton>(dialog, name).text();
+            if (Find<QPushButton>(dialog, name).isEnabled()) {
+                enabled << Find<QPushButton>(dialog, name).text();
             }
         }
         return enabled;
     }
 
-    template <class Widget>
-    static Widget& find(CTraffic& dialog, const char* name) {
-        auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
-        if (!widget) {
-            qFatal("no control %s", name);
-        }
-        return *widget;
-    }
     static QStringList rows(CTraffic& dialog) {
-        const QAbstractItemModel* model = find<QTreeView>(dialog, "airportList").model();
+        const QAbstractItemModel* model = Find<QTreeView>(dialog, "airportList").model();
         QStringList shown;
         for (int row = 0; row < model->rowCount(); ++row) {
             QStringList cells;

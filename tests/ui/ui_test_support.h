@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/qt_message_presenter.h"
 #include "tests/simulator/process_test_support.h"
 #include "tests/support/test_support.h"
+#include "ui/qt_message_presenter.h"
 
 namespace ui_testing {
 
@@ -94,13 +94,22 @@ inline std::optional<QString> RunWithModal(const std::function<void()>& command,
     return caption;
 }
 
+// The control (or action) `name` of `window`, as the form or the code names
+// it. A test that asks for one the window does not have, or one of another
+// kind, stops there and says which.
+template <class Control>
+Control& Find(const QObject& window, const char* name) {
+    auto* control = window.findChild<Control*>(QString::fromLatin1(name));
+    if (!control) {
+        qFatal("%s has no %s named %s", qPrintable(window.objectName()),
+               Control::staticMetaObject.className(), name);
+    }
+    return *control;
+}
+
 // Presses the button `name` of `window`, as a user would.
 inline void Press(QWidget& window, const char* name) {
-    auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
-    if (!button) {
-        qFatal("no button %s", name);
-    }
-    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(&Find<QPushButton>(window, name), Qt::LeftButton);
 }
 
 // Opens a stage window with the main window's button `stage`, presses the

@@ -282,7 +282,8 @@ TEST_F(SampleOwnPrefix, WinesLoaderTellsWhatItCouldNotStart) {
         std::string error;
         ASSERT_TRUE(PrepareTool(kToolTrafficDecompiler, config, tool, error)) << error;
         int exitCode = -1;
-        ASSERT_TRUE(RunCommand(tool.command() + " /np", true, false, exitCode));
+        ASSERT_TRUE(
+            RunCommand(tool.command() + " /np", RunMode::WaitForEnd, Console::Hidden, exitCode));
         EXPECT_EQ(exitCode, c.exitCode) << c.what;
         EXPECT_EQ(tool.StartFailed(exitCode), c.startFailed) << c.what;
         EXPECT_EQ(fs::exists(work() / "FlightPlans.txt"), !c.startFailed) << c.what;

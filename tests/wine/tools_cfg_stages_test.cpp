@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "airports/afd_import.h"
-#include "core/traffic_database.h"
 #include "generation/save_and_compile.h"
 #include "simulator/host_path.h"
 #include "tests/airports/recording_scenery_window.h"
@@ -65,31 +64,31 @@ TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnythi
     const std::string traffic = ReadFile(run.trafficFile());
 
     RecordingTrafficWindow trafficWindow;
-    CTrafficDatabase database;
-    database.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
-    EXPECT_FALSE(ImportTraffic(trafficWindow, database).complete());
-    EXPECT_EQ(Describe(trafficWindow.common.messages),
+    TrafficRecords records;
+    records.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
+    EXPECT_FALSE(ImportTrafficInto(trafficWindow, records).complete());
+    EXPECT_EQ(Describe(trafficWindow.messages),
               Lines{"error|Velmora|tools.cfg, line 2 (tdecompiler=/nowhere/TDecompiler.exe): "
                     "there is no such file."});
     // Not even cleared: the import did not start.
-    EXPECT_EQ(database.flightPlans().size(), 1u);
-    EXPECT_TRUE(trafficWindow.common.statusTexts.empty());
+    EXPECT_EQ(records.flightPlans.size(), 1u);
+    EXPECT_TRUE(trafficWindow.statusTexts.empty());
     EXPECT_EQ(trafficWindow.statusText, "");
 
     RecordingScenerySink sceneryWindow;
-    ASSERT_TRUE(database.airportDirectory().AddAirport("Europe", "France", "Default", "Paris",
-                                                       "Orly", "LFPO"));
-    ImportAfd(database.airportDirectory(), sceneryWindow);
-    EXPECT_EQ(Describe(sceneryWindow.window.messages),
+    ASSERT_TRUE(records.airportDirectory.AddAirport("Europe", "France", "Default", "Paris", "Orly",
+                                                    "LFPO"));
+    ImportAfd(records.airportDirectory, sceneryWindow);
+    EXPECT_EQ(Describe(sceneryWindow.messages),
               Lines{"error|Velmora|tools.cfg, line 1 (scdis=C:\\AI Tools\\scdis.exe): there is no "
                     "such file in the Wine prefix " +
                     run.sample.prefix().string() + "."});
-    EXPECT_EQ(database.airportDirectory().CountDirectory().airports, 1u);
-    EXPECT_EQ(sceneryWindow.window.events.size(), 1u);  // the message, nothing else
+    EXPECT_EQ(records.airportDirectory.CountDirectory().airports, 1u);
+    EXPECT_EQ(sceneryWindow.events.size(), 1u);  // the message, nothing else
 
     generation_testing::RecordingGenSink generationWindow;
     WriteFile("tools.cfg", "tcompiler = \"C:\\AI Tools\\TCompiler.exe\"\r\n");
-    EXPECT_FALSE(CompileTraffic(true, generationWindow));
+    EXPECT_FALSE(CompileTraffic(Console::Shown, generationWindow));
     EXPECT_EQ(
         Describe(generationWindow.messages),
         Lines{"error|Velmora|tools.cfg, line 1 (tcompiler = \"C:\\AI Tools\\TCompiler.exe\"): "
@@ -109,11 +108,11 @@ TEST(CarriedToolsOnForeignFiles, TheTrafficImportFailsAndTheTrafficFileStaysAsIt
     SampleRun run;
     WriteFile(run.trafficFile(), kForeignFile);
     RecordingTrafficWindow window;
-    CTrafficDatabase database;
+    TrafficRecords records;
 
-    EXPECT_FALSE(ImportTraffic(window, database).complete());
+    EXPECT_FALSE(ImportTrafficInto(window, records).complete());
 
-    EXPECT_EQ(Describe(window.common.messages),
+    EXPECT_EQ(Describe(window.messages),
               Lines{"error|Velmora|Cannot find the files after decompilation. Import has failed."});
     EXPECT_EQ(window.statusText, "Import Failed");
     EXPECT_EQ(ReadFile(run.trafficFile()), kForeignFile);
@@ -136,8 +135,8 @@ TEST(CarriedToolsOnForeignFiles, AnAirportFileOfAnotherFormatFailsTheImportAndKe
 
     EXPECT_FALSE(ImportAfd(directory, window).complete());
 
-    ASSERT_EQ(window.window.messages.size(), 1u);
-    const std::string& text = window.window.messages[0].text;
+    ASSERT_EQ(window.messages.size(), 1u);
+    const std::string& text = window.messages[0].text;
     EXPECT_EQ(text.rfind("Velmora's own disassembler could not read C:\\FS2002\\SCENEDB\\"
                          "AFDFILES\\SCENERY\\AFD_Europe.bgl",
                          0),

@@ -15,7 +15,6 @@
 
 #include "airports/afd_import.h"
 #include "core/tool_config.h"
-#include "core/traffic_database.h"
 #include "generation/save_and_compile.h"
 #include "simulator/carried_tools.h"
 #include "simulator/run_command.h"
@@ -206,7 +205,8 @@ TEST_F(WineTools, AToolThatWineCannotStartIsToldApartFromOneThatRanAndFailed) {
             c.beforeTheRun();
         }
         int exitCode = -1;
-        ASSERT_TRUE(RunCommand(tool.command() + " " + c.arguments, true, false, exitCode));
+        ASSERT_TRUE(RunCommand(tool.command() + " " + c.arguments, RunMode::WaitForEnd,
+                               Console::Hidden, exitCode));
 
         EXPECT_EQ(exitCode, c.exitCode) << c.what;
         EXPECT_EQ(tool.StartFailed(exitCode), c.startFailed) << c.what;
@@ -294,14 +294,14 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     // What the carried tools make of a fresh sample.
     RecordingScenerySink carriedScenery;
     RecordingTrafficWindow carriedTraffic;
-    CTrafficDatabase carried;
+    TrafficRecords carried;
     std::string carriedCache;
     {
         SampleInPrefix sample;
         ScopedCurrentDir inWork(sample.work());
-        ImportAfd(carried.airportDirectory(), carriedScenery);
+        ImportAfd(carried.airportDirectory, carriedScenery);
         carriedCache = ReadFile(sample.work() / "sccache.txt");
-        ASSERT_TRUE(ImportTraffic(carriedTraffic, carried).complete());
+        ASSERT_TRUE(ImportTrafficInto(carriedTraffic, carried).complete());
     }
     ASSERT_TRUE(NothingExtracted());
 
@@ -321,26 +321,26 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
                   InstallInPrefix("tcompiler.exe", "TCompiler.exe") + "\r\n");
     RecordingScenerySink scenery;
     RecordingTrafficWindow traffic;
-    CTrafficDatabase database;
+    TrafficRecords records;
 
-    ImportAfd(database.airportDirectory(), scenery);
+    ImportAfd(records.airportDirectory, scenery);
     EXPECT_EQ(scenery.statusText, carriedScenery.statusText);
-    EXPECT_EQ(scenery.window.messages.size(), 0u);
+    EXPECT_EQ(scenery.messages.size(), 0u);
     EXPECT_TRUE(SameBytes(ReadFile(sample.work() / "sccache.txt"), carriedCache));
     EXPECT_FALSE(fs::exists(sample.work() / "temp.sca"));
 
-    ASSERT_TRUE(ImportTraffic(traffic, database).complete());
+    ASSERT_TRUE(ImportTrafficInto(traffic, records).complete());
     EXPECT_EQ(traffic.statusText, carriedTraffic.statusText);
-    EXPECT_EQ(Describe(traffic.common.messages), Describe(carriedTraffic.common.messages));
-    EXPECT_EQ(database.flightPlans().size(), carried.flightPlans().size());
-    EXPECT_EQ(database.trafficAircraft().size(), carried.trafficAircraft().size());
+    EXPECT_EQ(Describe(traffic.messages), Describe(carriedTraffic.messages));
+    EXPECT_EQ(records.flightPlans.size(), carried.flightPlans.size());
+    EXPECT_EQ(records.trafficAircraft.size(), carried.trafficAircraft.size());
     EXPECT_EQ(traffic.rows.size(), carriedTraffic.rows.size());
     EXPECT_TRUE(SameBytes(ReadFile(sample.backupFile()), original));
 
     // The decompiled text compiles back into the same traffic file.
     fs::remove(sample.trafficFile());
     generation_testing::RecordingGenSink generation;
-    EXPECT_TRUE(CompileTraffic(false, generation));
+    EXPECT_TRUE(CompileTraffic(Console::Hidden, generation));
     EXPECT_EQ(Describe(generation.messages),
               Lines{"information|Velmora|" + std::string(kCompilationFinished)});
     EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), original));
@@ -364,8 +364,8 @@ TEST_F(WineTools, AToolThatWineCannotLoadFailsItsStageAndKeepsTheCache) {
 
     EXPECT_FALSE(ImportAfd(directory, window).complete());
 
-    ASSERT_EQ(window.window.messages.size(), 1u);
-    const std::string& text = window.window.messages[0].text;
+    ASSERT_EQ(window.messages.size(), 1u);
+    const std::string& text = window.messages[0].text;
     EXPECT_EQ(text.rfind("Wine could not start ", 0), 0u) << text;
     EXPECT_NE(text.find("Import has failed, and sccache.txt was not changed."), std::string::npos)
         << text;
@@ -390,18 +390,18 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
             sample.work() / "tools.cfg",
             "tdecompiler=" + session().windowsTool("crashing_tool.exe", bits).string() + "\r\n");
         RecordingTrafficWindow window;
-        CTrafficDatabase database;
-        database.flightPlans().push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
+        TrafficRecords records;
+        records.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
 
-        EXPECT_FALSE(ImportTraffic(window, database).complete()) << "run " << run;
+        EXPECT_FALSE(ImportTrafficInto(window, records).complete()) << "run " << run;
 
-        EXPECT_EQ(Describe(window.common.messages),
+        EXPECT_EQ(Describe(window.messages),
                   Lines{"error|Velmora|Cannot find the files after decompilation. Import has "
                         "failed."})
             << "run " << run;
         EXPECT_EQ(window.statusText, "Import Failed");
-        EXPECT_TRUE(database.flightPlans().empty());
-        EXPECT_TRUE(database.trafficAircraft().empty());
+        EXPECT_TRUE(records.flightPlans.empty());
+        EXPECT_TRUE(records.trafficAircraft.empty());
         // What it left half written was not taken for traffic, and is gone.
         EXPECT_EQ(ReadFile(sample.work() / "Aircraft.txt"), "AC#1,A,\"Earlier\"\r\n");
         EXPECT_EQ(ReadFile(sample.work() / "FlightPlans.txt"), "AC#1,N1,100%,24Hr,IFR\r\n");

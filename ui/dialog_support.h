@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/qt_message_presenter.h"
 #include "core/window_sink.h"
+#include "ui/qt_message_presenter.h"
 
 class QBoxLayout;
 class QDialog;
@@ -44,11 +44,6 @@ void OpenAtDialogUnits(QDialog& window, int widthUnits, int heightUnits, bool re
 // the screen has room for it, they scroll on a small screen or with a large
 // font rather than push the window's buttons off the screen.
 QScrollArea* ScrollTexts(QBoxLayout& layout, int index, const QList<QWidget*>& texts, int stretch);
-
-// Designer needs identifiers for object names, so the forms call a numbered
-// control "idNNNN"; at run time it answers to its number alone ("NNNN"),
-// which is what tests and scripts look it up by.
-void NameControlsByNumber(QWidget& window);
 
 // One flag per window, set while one of its procedures runs. A procedure lets
 // the window's events run now and then; a command or close request that

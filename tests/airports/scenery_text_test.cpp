@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/core/directory_listing.h"
+#include "tests/airports/directory_listing.h"
 
 namespace {
 

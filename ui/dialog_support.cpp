@@ -1,4 +1,4 @@
-#include "app/dialog_support.h"
+#include "ui/dialog_support.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -118,8 +117,9 @@ class TextScroller : public QScrollArea {
 
 QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits) {
     const QFontMetrics metrics(font);
-    // The average width is taken over the alphabet, as the dialog units of
-    // the desktop the program comes from are, not the font's own figure.
+    // The average width is taken over the alphabet, not the font's own
+    // figure, which fonts work out each in their own way: the sizes of the
+    // windows in dialog units were measured against the alphabet.
     static const QString alphabet =
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int averageWidth = (metrics.horizontalAdvance(alphabet) + 26) / 52;
@@ -531,16 +531,6 @@ void OpenInEditor(QWidget& owner, const std::string& commandLine) {
         ShowWindowMessage(owner, text.toStdString(), kProductName, MessageIcon::Error);
     });
     poll->start();
-}
-
-void NameControlsByNumber(QWidget& window) {
-    static const QRegularExpression numbered(QStringLiteral("^id([0-9]+)$"));
-    for (QWidget* control : window.findChildren<QWidget*>()) {
-        const QRegularExpressionMatch match = numbered.match(control->objectName());
-        if (match.hasMatch()) {
-            control->setObjectName(match.captured(1));
-        }
-    }
 }
 
 QIcon ProgramIcon() {

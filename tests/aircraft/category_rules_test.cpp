@@ -6,7 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "tests/core/in_place_of_file.h"
+#include "tests/support/in_place_of_file.h"
 #include "tests/support/test_support.h"
 
 using testing_support::RecordingSink;

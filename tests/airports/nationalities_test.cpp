@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tests/core/in_place_of_file.h"
+#include "tests/support/in_place_of_file.h"
 #include "tests/support/test_support.h"
 
 using testing_support::RecordingSink;

@@ -1,4 +1,4 @@
-#include "app/qt_message_presenter.h"
+#include "ui/qt_message_presenter.h"
 
 #include <QApplication>
 #include <QClipboard>

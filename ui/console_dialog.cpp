@@ -1,4 +1,4 @@
-#include "app/console_dialog.h"
+#include "ui/console_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,12 +15,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/dialog_support.h"
-#include "app/qt_message_presenter.h"
+#include "ui/dialog_support.h"
+#include "ui/qt_message_presenter.h"
 
 namespace {
 
-// A console of the desktop the tools come from: 80 columns, 25 lines.
+// 80 columns by 25 lines: the tools lay their output out for a console of
+// that size.
 constexpr int kColumns = 80;
 constexpr int kLines = 25;
 

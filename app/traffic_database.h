@@ -7,6 +7,7 @@
 #include "aircraft/aircraft_model.h"
 #include "aircraft/category_rules.h"
 #include "airports/airport_directory.h"
+#include "generation/replacement.h"
 #include "traffic/traffic_records.h"
 
 // What the main window says when a stage is not ready (the spelling is the
@@ -16,9 +17,9 @@ inline constexpr const char* kImportTrafficRefusal =
 inline constexpr const char* kGenerateRefusal =
     "Aircraft, scenry and traffic must be already imported to generate new AI traffic";
 
-// The one store of a run: each stage fills its members through the
-// accessors, and later stages read them. Which stages are done follows from
-// the members alone.
+// The one store of a run: each front end hands every stage the members it
+// fills or reads, and later stages read what earlier ones filled. Which
+// stages are done follows from the members alone.
 class CTrafficDatabase {
   public:
     CTrafficDatabase() = default;
@@ -27,18 +28,20 @@ class CTrafficDatabase {
     CTrafficDatabase(const CTrafficDatabase&) = delete;
     CTrafficDatabase& operator=(const CTrafficDatabase&) = delete;
 
-    std::vector<AircraftModel>& aircraftModels() { return aircraftModels_; }
-    const std::vector<AircraftModel>& aircraftModels() const { return aircraftModels_; }
-    AirportDirectory& airportDirectory() { return airportDirectory_; }
-    const AirportDirectory& airportDirectory() const { return airportDirectory_; }
-    std::vector<FlightPlan>& flightPlans() { return flightPlans_; }
-    const std::vector<FlightPlan>& flightPlans() const { return flightPlans_; }
-    std::map<std::string, TrafficAircraft>& trafficAircraft() { return trafficAircraft_; }
+    std::vector<AircraftModel>& aircraftModels() { return records_.aircraftModels; }
+    const std::vector<AircraftModel>& aircraftModels() const { return records_.aircraftModels; }
+    AirportDirectory& airportDirectory() { return records_.airportDirectory; }
+    const AirportDirectory& airportDirectory() const { return records_.airportDirectory; }
+    std::vector<FlightPlan>& flightPlans() { return records_.flightPlans; }
+    const std::vector<FlightPlan>& flightPlans() const { return records_.flightPlans; }
+    std::map<std::string, TrafficAircraft>& trafficAircraft() { return records_.trafficAircraft; }
     const std::map<std::string, TrafficAircraft>& trafficAircraft() const {
-        return trafficAircraft_;
+        return records_.trafficAircraft;
     }
-    CategoryTable& categories() { return categories_; }
-    const CategoryTable& categories() const { return categories_; }
+    CategoryTable& categories() { return records_.categories; }
+    const CategoryTable& categories() const { return records_.categories; }
+    // All of them, as the generation reads them.
+    const ImportedRecords& records() const { return records_; }
 
     // At least one aircraft model and an airport directory with every level
     // filled.
@@ -47,9 +50,5 @@ class CTrafficDatabase {
     bool CanGenerate() const;
 
   private:
-    std::vector<AircraftModel> aircraftModels_;
-    AirportDirectory airportDirectory_;
-    std::vector<FlightPlan> flightPlans_;
-    std::map<std::string, TrafficAircraft> trafficAircraft_;
-    CategoryTable categories_;
+    ImportedRecords records_;
 };

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/core/directory_listing.h"
+#include "tests/airports/directory_listing.h"
 
 namespace {
 

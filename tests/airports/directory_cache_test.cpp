@@ -9,11 +9,13 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/core/directory_listing.h"
-#include "tests/core/in_place_of_file.h"
+#include "tests/airports/directory_listing.h"
+#include "tests/support/failing_buffer.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/in_place_of_file.h"
 #include "tests/support/test_support.h"
 
+using testing_support::FailingBuffer;
 using testing_support::ReadFile;
 using testing_support::RecordingPresenter;
 using testing_support::RecordingSink;
@@ -50,33 +52,6 @@ const char* const kSampleCache =
     "2France\r\n3Default\r\n4Paris\r\n5LFPB  Le Bourget\r\n5LFPG Charles de Gaulle\r\n"
     "5LFPO Orly\r\n";
 
-// Takes `room` bytes, then refuses every further byte, as a disk that fills up.
-class FullDiskBuffer : public std::streambuf {
-  public:
-    explicit FullDiskBuffer(size_t room) : room_(room) {}
-    std::string written;
-
-  protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) {
-            return traits_type::not_eof(c);
-        }
-        if (written.size() >= room_) {
-            return traits_type::eof();
-        }
-        written.push_back(traits_type::to_char_type(c));
-        return c;
-    }
-    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-        const size_t taken = std::min(static_cast<size_t>(count), room_ - written.size());
-        written.append(bytes, taken);
-        return static_cast<std::streamsize>(taken);
-    }
-
-  private:
-    size_t room_;
-};
-
 Lines Progress(const RecordingSink& sink) {
     return sink.statusTexts;
 }
@@ -97,7 +72,7 @@ TEST(WriteCache, ReportsAStreamThatFillsUp) {
     const std::string whole = kSampleCache;
     for (size_t room : {size_t{0}, size_t{9}, size_t{40}, whole.size() - 1, whole.size()}) {
         SCOPED_TRACE(room);
-        FullDiskBuffer disk(room);
+        FailingBuffer disk = FailingBuffer::TakingOnly(room);
         std::ostream out(&disk);
         EXPECT_EQ(WriteCache(out, SampleDirectory()), room == whole.size());
         EXPECT_EQ(disk.written, whole.substr(0, room));

@@ -1,0 +1,15 @@
+#include "aircraft/aircraft_model.h"
+
+std::vector<AircraftEntry*> VariationsOfType(std::vector<AircraftModel>& models,
+                                             const std::string& manufacturer,
+                                             const std::string& type) {
+    std::vector<AircraftEntry*> found;
+    for (AircraftModel& model : models) {
+        for (auto& [title, entry] : model.variations) {
+            if (entry.uiManufacturer == manufacturer && entry.uiType == type) {
+                found.push_back(&entry);
+            }
+        }
+    }
+    return found;
+}
