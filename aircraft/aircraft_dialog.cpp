@@ -150,13 +150,8 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
     ui_->helpText->setText(kHelpText);
     ScrollTexts(*ui_->aircraftLayout, ui_->aircraftLayout->indexOf(ui_->helpText), {ui_->helpText},
                 0);
-    // What the main window will show once this one closes, shown here as
-    // soon as it is known.
-    statusLine_ = new QLineEdit(this);
-    statusLine_->setObjectName(QStringLiteral("statusLine"));
-    statusLine_->setReadOnly(true);
-    ui_->aircraftLayout->insertWidget(ui_->aircraftLayout->indexOf(ui_->treeAndList) + 2,
-                                      statusLine_);
+    statusLine_ = AddResultLine(*ui_->aircraftLayout,
+                                ui_->aircraftLayout->indexOf(ui_->treeAndList) + 2, "statusLine");
 
     connect(ui_->importAircraft, &QPushButton::clicked, this, &CAircraftDialog::OnImportAircraft);
     connect(ui_->openAirClass, &QPushButton::clicked, this, &CAircraftDialog::OnOpenAirClass);

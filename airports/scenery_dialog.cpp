@@ -32,12 +32,9 @@ CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& ima
     ui_->helpText->setText(kHelpText);
     ScrollTexts(*ui_->sceneryLayout, ui_->sceneryLayout->indexOf(ui_->helpText), {ui_->helpText},
                 0);
-    // What the main window will show once this one closes, below the
-    // progress of the command: the counts of a complete import.
-    resultLine_ = new QLineEdit(this);
-    resultLine_->setObjectName(QStringLiteral("resultLine"));
-    resultLine_->setReadOnly(true);
-    ui_->sceneryLayout->insertWidget(ui_->sceneryLayout->indexOf(ui_->statusBox) + 1, resultLine_);
+    // The counts of a complete import, below the progress of the command.
+    resultLine_ = AddResultLine(*ui_->sceneryLayout,
+                                ui_->sceneryLayout->indexOf(ui_->statusBox) + 1, "resultLine");
     connect(ui_->importFromFs, &QPushButton::clicked, this, &CSceneryDialog::OnImportFromFs);
     connect(ui_->loadCached, &QPushButton::clicked, this, &CSceneryDialog::OnLoadCached);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::accept);

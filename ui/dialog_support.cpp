@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPainter>
@@ -181,6 +182,14 @@ QScrollArea* ScrollTexts(QBoxLayout& layout, int index, const QList<QWidget*>& t
                         stretch > 0 ? QSizePolicy::Expanding : QSizePolicy::Preferred);
     layout.insertWidget(index, area, stretch);
     return area;
+}
+
+QLineEdit* AddResultLine(QBoxLayout& layout, int index, const char* name) {
+    auto* line = new QLineEdit;
+    line->setObjectName(QString::fromLatin1(name));
+    line->setReadOnly(true);
+    layout.insertWidget(index, line);
+    return line;
 }
 
 ProcedureRunner::~ProcedureRunner() {

@@ -21,6 +21,7 @@
 class QBoxLayout;
 class QDialog;
 class QFont;
+class QLineEdit;
 class QMessageBox;
 class QScrollArea;
 class QTreeView;
@@ -69,6 +70,11 @@ class ReentryGuard {
     bool& running_;
     bool entered_;
 };
+
+// Adds at place `index` of `layout` the read-only line `name` in which a
+// stage window shows the one-line result it will hand to the main window,
+// as soon as it is known.
+QLineEdit* AddResultLine(QBoxLayout& layout, int index, const char* name);
 
 // One per window: runs its long procedures one at a time and shows that the
 // window works meanwhile. The procedures let the window's events run now and
