@@ -4,9 +4,9 @@
 
 #include <string>
 
-// Pieces of every size up to beyond the first growth, put one way or the
-// other, must come out as the same bytes, in order, whenever the buffer
-// grows in between.
+// Pieces of every size from none to 70 bytes, which the copy takes in four
+// ways, put one way or the other, must come out as the same bytes, in
+// order, whenever the buffer grows in between.
 TEST(ReportBuffer, HoldsWhatWasPutInOrderWhileItGrows) {
     ReportBuffer buffer;
     std::string expected;
