@@ -155,12 +155,14 @@ struct RunFolder {
 std::vector<RunFolder> runFolders;
 
 // Removes the regular files of `folder` and then the folder; a folder that
-// holds anything else is left (it is not one this program made).
+// holds anything else is left (it is not one this program made). The lock
+// goes last, so a folder whose removal is cut short still shows by its free
+// lock that its run has ended.
 void RemoveFolderOfFiles(const std::string& folder) {
     if (DIR* entries = opendir(folder.c_str())) {
         while (const dirent* entry = readdir(entries)) {
             const std::string name = entry->d_name;
-            if (name == "." || name == "..") {
+            if (name == "." || name == ".." || name == kRunLockName) {
                 continue;
             }
             const std::string path = folder + "/" + name;
@@ -171,6 +173,7 @@ void RemoveFolderOfFiles(const std::string& folder) {
         }
         closedir(entries);
     }
+    unlink((folder + "/" + kRunLockName).c_str());
     rmdir(folder.c_str());
 }
 
@@ -235,6 +238,7 @@ void RemoveFoldersOfEndedRuns(const std::string& parent) {
         close(fd);
     }
     closedir(entries);
+    InterruptsHeld held;
     for (const std::string& path : ended) {
         RemoveFolderOfFiles(path);
     }
