@@ -42,19 +42,9 @@ class ReportBuffer {
     // inline rather than by a call: BM_Generate runs some 2 % faster so.
     static void CopyBytes(char* to, const char* from, size_t size) {
         if (size >= 8 && size <= 16) {
-            uint64_t head;
-            uint64_t tail;
-            std::memcpy(&head, from, 8);
-            std::memcpy(&tail, from + size - 8, 8);
-            std::memcpy(to, &head, 8);
-            std::memcpy(to + size - 8, &tail, 8);
+            CopyEnds<uint64_t>(to, from, size);
         } else if (size >= 4 && size < 8) {
-            uint32_t head;
-            uint32_t tail;
-            std::memcpy(&head, from, 4);
-            std::memcpy(&tail, from + size - 4, 4);
-            std::memcpy(to, &head, 4);
-            std::memcpy(to + size - 4, &tail, 4);
+            CopyEnds<uint32_t>(to, from, size);
         } else if (size < 4) {
             for (size_t i = 0; i < size; ++i) {
                 to[i] = from[i];
@@ -62,6 +52,17 @@ class ReportBuffer {
         } else {
             std::memcpy(to, from, size);
         }
+    }
+    // A copy of between one and two words as its first and its last word,
+    // which overlap when `size` is less than two.
+    template <class Word>
+    static void CopyEnds(char* to, const char* from, size_t size) {
+        Word head;
+        Word tail;
+        std::memcpy(&head, from, sizeof(Word));
+        std::memcpy(&tail, from + size - sizeof(Word), sizeof(Word));
+        std::memcpy(to, &head, sizeof(Word));
+        std::memcpy(to + size - sizeof(Word), &tail, sizeof(Word));
     }
 
     char* Room(size_t more) {
