@@ -79,7 +79,8 @@ class TextFilesSetAside {
             if (code) {
                 error = std::string(name) + " cannot be set aside as " + aside.string() + " (" +
                         code.message() + ")";
-                Restore();
+                // Nothing ran yet: the files not moved are the user's too.
+                PutBack();
                 return false;
             }
             moved_.push_back(name);
@@ -97,13 +98,12 @@ class TextFilesSetAside {
         armed_ = false;
         for (const char* name : kNames) {
             std::error_code code;
-            if (std::find(moved_.begin(), moved_.end(), name) != moved_.end()) {
-                std::filesystem::rename(AsideName(name), name, code);
-            } else if (std::filesystem::is_regular_file(
-                           std::filesystem::symlink_status(name, code))) {
+            if (std::find(moved_.begin(), moved_.end(), name) == moved_.end() &&
+                std::filesystem::is_regular_file(std::filesystem::symlink_status(name, code))) {
                 std::filesystem::remove(name, code);
             }
         }
+        PutBack();
     }
 
     // The import succeeded: the new files stay, the old ones go.
@@ -119,6 +119,14 @@ class TextFilesSetAside {
     }
 
   private:
+    void PutBack() {
+        for (const char* name : moved_) {
+            std::error_code code;
+            std::filesystem::rename(AsideName(name), name, code);
+        }
+        moved_.clear();
+    }
+
     static constexpr const char* kNames[] = {kAircraftFileName, kFlightPlansFileName,
                                              kAirportsFileName};
     static std::filesystem::path AsideName(const char* name) {

@@ -324,6 +324,30 @@ TEST_F(TrafficImportOnSample, FailedDecompilationLeavesNoTraffic) {
     }
 }
 
+// The second file cannot be moved (its aside name is a folder): the first,
+// already moved, must take its name again, and the second must stay.
+TEST_F(TrafficImportOnSample, TextFilesThatCannotAllBeSetAsideAreAllKept) {
+    const std::string earlierAircraft = "AC#1,440,\"Earlier Aircraft\"\r\n";
+    const std::string earlierPlans = "AC#1,N1,100%,24Hr,IFR,06:00,@07:00,230,F,1,KSEA\r\n";
+    WriteFile("Aircraft.txt", earlierAircraft);
+    WriteFile("FlightPlans.txt", earlierPlans);
+    fs::create_directory("FlightPlans.txt.before-import");
+    WriteFile("FlightPlans.txt.before-import/kept", "");
+    LeaveEarlierResults();
+
+    EXPECT_FALSE(ImportTrafficInto(window_, records_).complete());
+
+    ASSERT_EQ(window_.messages.size(), 1u);
+    EXPECT_NE(window_.messages[0].text.find("FlightPlans.txt cannot be set aside"),
+              std::string::npos)
+        << window_.messages[0].text;
+    EXPECT_EQ(window_.statusText, "Import Failed");
+    EXPECT_EQ(ReadFile("Aircraft.txt"), earlierAircraft);
+    EXPECT_EQ(ReadFile("FlightPlans.txt"), earlierPlans);
+    EXPECT_FALSE(fs::exists("Aircraft.txt.before-import"));
+    EXPECT_FALSE(fs::exists(Host(kBackupFile)));
+}
+
 TEST_F(TrafficImportOnSample, DecompilerThatCannotBeWrittenOutIsReportedMissing) {
     ScopedEnv missingTemp("TMPDIR", (temp_ / "no such folder").string());
     LeaveEarlierResults();
