@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "simulator/interrupts.h"
 #include "simulator/message_presenter.h"
 #include "simulator/process_exit.h"
 
@@ -177,28 +177,10 @@ void RemoveFolderOfFiles(const std::string& folder) {
     rmdir(folder.c_str());
 }
 
-// Interrupts wait while a folder is made or removed: one without its lock
-// would pass for a run that is just starting, and stay for ever.
-class InterruptsHeld {
-  public:
-    InterruptsHeld() {
-        sigset_t interrupts;
-        sigemptyset(&interrupts);
-        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-            sigaddset(&interrupts, signalNumber);
-        }
-        sigprocmask(SIG_BLOCK, &interrupts, &previous_);
-    }
-    ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    InterruptsHeld(const InterruptsHeld&) = delete;
-    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-
-  private:
-    sigset_t previous_;
-};
-
 void RemoveRunFolders() {
-    InterruptsHeld held;
+    // A folder without its lock would pass for a run that is just starting, and
+    // stay for ever.
+    HoldInterrupts held;
     for (RunFolder& folder : runFolders) {
         RemoveFolderOfFiles(folder.path);
         if (folder.lockFd >= 0) {
@@ -238,7 +220,7 @@ void RemoveFoldersOfEndedRuns(const std::string& parent) {
         close(fd);
     }
     closedir(entries);
-    InterruptsHeld held;
+    HoldInterrupts held;
     for (const std::string& path : ended) {
         RemoveFolderOfFiles(path);
     }
@@ -256,7 +238,7 @@ int GetRunFolder(const std::string& parent, std::string& folder) {
         }
     }
     RemoveFoldersOfEndedRuns(parent);
-    InterruptsHeld held;
+    HoldInterrupts held;
     return MakeRunFolder(parent, folder);
 }
 

@@ -91,3 +91,20 @@ DeferInterrupts::DeferInterrupts() {
 DeferInterrupts::~DeferInterrupts() {
     deferring.fetch_sub(1);
 }
+
+HoldInterrupts::HoldInterrupts() : pendingBefore_(pendingSignal.load() != 0) {
+    deferring.fetch_add(1);
+}
+
+HoldInterrupts::~HoldInterrupts() {
+    deferring.fetch_sub(1);
+    // One that came before the hold is the business of whoever holds it.
+    if (pendingBefore_ || pendingSignal.load() == 0) {
+        return;
+    }
+    if (const pid_t group = runningGroup.load(); group > 0) {
+        kill(-group, SIGKILL);
+    } else if (deferring.load() == 0) {
+        EndIfInterrupted();
+    }
+}

@@ -41,3 +41,21 @@ class DeferInterrupts {
     DeferInterrupts(const DeferInterrupts&) = delete;
     DeferInterrupts& operator=(const DeferInterrupts&) = delete;
 };
+
+// While one lives, an interrupt waits for a few steps that must not be cut in
+// two: a folder made or removed together with its lock, a tool started and
+// its process group handed to the handler. Blocking the signals would not do:
+// that holds them off one thread only, and the desktop program has more,
+// any of which may take them. When the hold ends, an interrupt that arrived
+// meanwhile is acted on as if it arrived then: the tool that now runs is
+// ended, or, with nothing else holding it, the program ends.
+class HoldInterrupts {
+  public:
+    HoldInterrupts();
+    ~HoldInterrupts();
+    HoldInterrupts(const HoldInterrupts&) = delete;
+    HoldInterrupts& operator=(const HoldInterrupts&) = delete;
+
+  private:
+    bool pendingBefore_;
+};

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -293,20 +294,14 @@ int Spawn(const std::string& commandLine, const std::string& program,
     // The interrupt handler must learn the tool's group before it can run,
     // or an interrupt in between would end this program and leave the tool.
     const bool ownGroup = wait && InterruptHandlingInstalled();
-    sigset_t interrupts, previousMask;
-    sigemptyset(&interrupts);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&interrupts, signalNumber);
-    }
+    std::optional<HoldInterrupts> held;
     if (ownGroup) {
-        sigprocmask(SIG_BLOCK, &interrupts, &previousMask);
+        held.emplace();
     }
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
-        if (ownGroup) {
-            sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-        }
+        held.reset();
         closePipes();
         CloseIfOpen(nullDevice);
         return error;
@@ -330,7 +325,7 @@ int Spawn(const std::string& commandLine, const std::string& program,
     if (ownGroup) {
         setpgid(child, child);
         SetRunningToolGroup(child);
-        sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+        held.reset();
     }
 
     CloseIfOpen(writeEnd);
