@@ -36,6 +36,11 @@ const QString kHelpText = QStringLiteral(
     "aircraft or class to be used for AI.");
 
 // Tree nodes keep their level and the bytes of their text.
+constexpr const char* kAirlinesFromFailedImport =
+    "The last aircraft import failed, so airlines.cfg was not changed: it would have "
+    "lost the airlines of the aircraft that were not read. Import the aircraft again "
+    "first.";
+
 constexpr int kLevelRole = Qt::UserRole;
 constexpr int kBytesRole = Qt::UserRole + 1;
 
@@ -239,7 +244,8 @@ void CAircraftDialog::OnImportAircraft() {
         ui_->tree->setCurrentItem(nullptr);
         variations_->Clear();
         ui_->list->setEnabled(false);
-        ImportAircraft(aircraftModels_, categories_, GetSimulatorRoot(), *this);
+        catalogueComplete_ =
+            ImportAircraft(aircraftModels_, categories_, GetSimulatorRoot(), *this).complete();
     });
 }
 
@@ -248,8 +254,13 @@ void CAircraftDialog::OnOpenAirClass() {
 }
 
 void CAircraftDialog::OnGenerateAirlines() {
-    runner_.Run(QStringLiteral("writing airlines.cfg"),
-                [this] { GenerateAirlinesFile(aircraftModels_, GetSimulatorRoot(), *this); });
+    runner_.Run(QStringLiteral("writing airlines.cfg"), [this] {
+        if (!catalogueComplete_) {
+            ShowMessage(kAirlinesFromFailedImport, kProductName, MessageIcon::Warning);
+            return;
+        }
+        GenerateAirlinesFile(aircraftModels_, GetSimulatorRoot(), *this);
+    });
 }
 
 // A type node lists the variations of its manufacturer and type; any other

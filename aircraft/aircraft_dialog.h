@@ -64,6 +64,10 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
     CategoryTable& categories_;
     std::string statusText_;
     ProcedureRunner runner_;
+    // Whether the last import read every aircraft: one that failed part-way
+    // leaves a part of the catalogue, from which airlines.cfg would lose the
+    // airlines of the rest.
+    bool catalogueComplete_ = false;
     std::unique_ptr<Ui::CAircraftDialog> ui_;
     VariationListModel* variations_ = nullptr;
     QLineEdit* statusLine_ = nullptr;

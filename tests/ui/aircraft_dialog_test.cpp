@@ -338,6 +338,41 @@ class AircraftDialogTest : public QObject {
         }
     }
 
+    // An import that fails part-way keeps the aircraft read so far and leaves
+    // the button enabled; airlines.cfg must not be rebuilt from them.
+    void airlinesFileOutlivesAFailedReimport() {
+        testing_support::SampleInstallation sample({"--plans", "10"});
+        testing_support::UsingSample using_(sample);
+        const std::filesystem::path airlinesFile = sample.root() / "Aircraft" / "airlines.cfg";
+        ui_testing::MessageRecorder messages;
+        CMainDialog main;
+        std::string written;
+        bool enabledAfterFailure = false;
+        ui_testing::RunWithModal(
+            [&] { QTest::mouseClick(&Find<QPushButton>(main, "aircraftImport"), Qt::LeftButton); },
+            [&](QDialog& window) {
+                auto& dialog = dynamic_cast<CAircraftDialog&>(window);
+                QTest::mouseClick(&Find<QPushButton>(dialog, "importAircraft"), Qt::LeftButton);
+                QTest::mouseClick(&Find<QPushButton>(dialog, "generateAirlines"), Qt::LeftButton);
+                written = testing_support::ReadFile(airlinesFile);
+                // A file that opens but cannot be read, listed first.
+                std::filesystem::create_directories(sample.root() / "Aircraft" / "!broken");
+                std::filesystem::create_symlink(
+                    "/proc/self/mem", sample.root() / "Aircraft" / "!broken" / "aircraft.cfg");
+                QTest::mouseClick(&Find<QPushButton>(dialog, "importAircraft"), Qt::LeftButton);
+                enabledAfterFailure = Find<QPushButton>(dialog, "generateAirlines").isEnabled();
+                messages.shown.clear();
+                QTest::mouseClick(&Find<QPushButton>(dialog, "generateAirlines"), Qt::LeftButton);
+            });
+        QVERIFY(!written.empty());
+        QVERIFY(enabledAfterFailure);
+        QCOMPARE(testing_support::ReadFile(airlinesFile), written);
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QVERIFY(messages.shown[0].text.starts_with("The last aircraft import failed, so "
+                                                   "airlines.cfg was not changed"));
+        QVERIFY(messages.shown[0].icon == MessageIcon::Warning);
+    }
+
   private:
     static QTreeWidget& tree(CAircraftDialog& dialog) { return Find<QTreeWidget>(dialog, "tree"); }
     static QTreeView& list(CAircraftDialog& dialog) { return Find<QTreeView>(dialog, "list"); }
