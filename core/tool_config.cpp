@@ -1,5 +1,7 @@
 #include "core/tool_config.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,13 +60,30 @@ fs::path HostFile(const std::string& file) {
     return HasDriveLetter(file) ? ResolveHostPath(file) : fs::path(file);
 }
 
+// `text` as one word of a shell command line, quoted only when it must be:
+// the user pastes the command into a terminal.
+std::string ShellWord(const std::string& text) {
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string_view("/._-+:,=@%").find(c) != std::string_view::npos;
+    });
+    if (plain) {
+        return text;
+    }
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 // What to do about a folder that no drive of the prefix reaches.
 std::string AddADrive(const fs::path& prefix, const fs::path& folder) {
     std::string remedy =
         "add a drive for " + folder.string() + " (or a folder above it) in winecfg";
     if (const char letter = FreeDriveLetter(prefix)) {
-        remedy += ", or link one: ln -s " + QuoteArgument(folder.string()) + " " +
-                  QuoteArgument((prefix / "dosdevices" / (std::string(1, letter) + ":")).string());
+        remedy += ", or link one: ln -s " + ShellWord(folder.string()) + " " +
+                  ShellWord((prefix / "dosdevices" / (std::string(1, letter) + ":")).string());
     }
     return remedy;
 }

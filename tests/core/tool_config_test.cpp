@@ -350,6 +350,32 @@ TEST(PrepareTool, RefusesAToolByAHostPathThatNoDriveReaches) {
         << error;
 }
 
+// The link the refusal suggests is a command to paste into a terminal: with
+// a quote, a dollar and a blank in the folder's name it must still link that
+// folder, after which the tool is accepted.
+TEST(PrepareTool, TheSuggestedLinkWorksInAShell) {
+    ToolSetup setup;
+    LinkDrive(setup.sim().prefix(), 'w', setup.sim().work());
+    fs::remove(setup.sim().prefix() / "dosdevices" / "z:");
+    TempDir elsewhere;
+    const fs::path folder = elsewhere / "Bob's $HOME tools";
+    WriteFile(folder / "scdis.exe", testing_support::WindowsProgramBytes(testing_support::kPeX86));
+    const std::string line = "scdis=" + (folder / "scdis.exe").string();
+    PreparedTool prepared;
+    std::string error;
+
+    ASSERT_FALSE(PrepareTool(kToolSceneryDisassembler, ReadConfig(line), prepared, error));
+    const size_t start = error.find("ln -s ");
+    ASSERT_NE(start, std::string::npos) << error;
+    ASSERT_TRUE(error.ends_with("."));
+    const std::string command = error.substr(start, error.size() - 1 - start);
+    // system() hands its command line to /bin/sh.
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    EXPECT_TRUE(fs::equivalent(setup.sim().prefix() / "dosdevices" / "z:", folder)) << command;
+    EXPECT_TRUE(PrepareTool(kToolSceneryDisassembler, ReadConfig(line), prepared, error)) << error;
+}
+
 TEST(LoadToolConfigForStage, WarnsOnceAboutEveryStrayLineAndStopsOnlyForItsOwnTool) {
     ToolSetup setup;
     WriteFile(setup.sim().work() / "tools.cfg",
