@@ -126,8 +126,7 @@ void CGenTraffic::FillAircraftList(const std::vector<AircraftListRow>& rows) {
 
 void CGenTraffic::EnableResultButtons() {
     for (QWidget* button :
-         {static_cast<QWidget*>(ui_->viewReport), static_cast<QWidget*>(ui_->showSummary),
-          static_cast<QWidget*>(ui_->saveOnly), static_cast<QWidget*>(ui_->saveAndCompile)}) {
+         {ui_->viewReport, ui_->showSummary, ui_->saveOnly, ui_->saveAndCompile}) {
         runner_.Enable(*button);
     }
 }

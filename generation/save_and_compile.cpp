@@ -19,9 +19,6 @@
 void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
     {
         BusyCursor busy(window);
-        // The two files are renamed into place one after the other, and
-        // must not be left as a new one and an old one.
-        DeferInterrupts pair;
         WriteTrafficFiles(results.newAircraft, results.newPlanLines, window);
         window.EnableSavedFileButtons();
     }

@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "simulator/file_io.h"
+#include "simulator/interrupts.h"
 #include "simulator/process_exit.h"
 
 namespace {
@@ -157,6 +158,9 @@ const char* ReplaceTrafficFiles(const std::map<std::string, NewAircraft>& newAir
     if (!CanReplaceFile(kFlightPlansFileName) || !plans.Write(std::move(plansText).str(), error)) {
         return kCannotWritePlans;
     }
+    // Only the two renames must not be parted by an interrupt; the writing
+    // before them may be cut short, as it leaves the user's files alone.
+    DeferInterrupts pair;
     if (!aircraft.Commit(error)) {
         return kCannotWriteAircraft;
     }

@@ -368,8 +368,9 @@ class AircraftDialogTest : public QObject {
         QVERIFY(enabledAfterFailure);
         QCOMPARE(testing_support::ReadFile(airlinesFile), written);
         QCOMPARE(messages.shown.size(), size_t{1});
-        QVERIFY(messages.shown[0].text.starts_with("The last aircraft import failed, so "
-                                                   "airlines.cfg was not changed"));
+        QVERIFY(
+            messages.shown[0].text.starts_with("The last aircraft import failed, so "
+                                               "airlines.cfg was not changed"));
         QVERIFY(messages.shown[0].icon == MessageIcon::Warning);
     }
 
