@@ -23,7 +23,6 @@
 #include "tests/faults/fault_support.h"
 
 namespace fs = std::filesystem;
-using testing_support::ToolCopiesBelow;
 using namespace fault_testing;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
@@ -111,8 +110,8 @@ TEST(CarriedTools, AToolThatDiesOrHangsFailsItsStageAndLeavesTheSimulatorAlone) 
             if (c.workUnchanged) {
                 EXPECT_EQ(Differences(work, Snapshot(sample.work())), std::vector<std::string>{});
             }
-            EXPECT_TRUE(ToolCopiesBelow(temporary.path()).empty())
-                << "the extracted tool is removed";
+            EXPECT_TRUE(fs::is_empty(temporary.path()))
+                << "the extracted tool and its run folder are removed";
         }
     }
 }

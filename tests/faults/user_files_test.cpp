@@ -281,8 +281,10 @@ TEST_F(UserFiles, AnInterruptedRunEndsItsToolAndLosesNothing) {
         EXPECT_TRUE(WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == signalNumber)
             << status;
 
+        // Generous: a loaded machine, or the sanitizers, slow the killed
+        // tools' end, and a passing run does not wait for it.
         std::vector<std::string> left = ProcessesOf(temporary.path());
-        for (int wait = 0; wait < 40 && !left.empty(); ++wait) {
+        for (int wait = 0; wait < 400 && !left.empty(); ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             left = ProcessesOf(temporary.path());
         }
@@ -303,7 +305,7 @@ TEST_F(UserFiles, AnInterruptedRunEndsItsToolAndLosesNothing) {
     waitpid(StartCli(sample_.work(), sample_.prefix(), temporary.path(), {"--quiet", "--no-save"}),
             &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(testing_support::ToolCopiesBelow(temporary.path()), std::vector<fs::path>{});
+    EXPECT_EQ(ToolCopiesBelow(temporary.path()), std::vector<fs::path>{});
     std::vector<std::string> runFolders;
     for (const auto& entry : fs::directory_iterator(temporary.path())) {
         runFolders.push_back(entry.path().filename().string());

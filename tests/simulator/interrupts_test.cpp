@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -28,10 +27,12 @@ void StartIdleThread() {
     }).detach();
 }
 
-// Sends `signalNumber` to the process and gives a thread time to take it.
+// Sends `signalNumber` to the process and waits until a thread has taken it.
 void Interrupt(int signalNumber) {
     kill(getpid(), signalNumber);
-    usleep(200 * 1000);
+    for (int wait = 0; wait < 10000 && PendingInterrupt() != signalNumber; ++wait) {
+        usleep(1000);
+    }
 }
 
 TEST(HoldInterruptsDeathTest, AnInterruptWaitsForTheHoldAndThenEndsTheProgram) {
