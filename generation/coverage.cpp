@@ -1,11 +1,13 @@
 #include "generation/coverage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
-// The flights of each combination of a category and the countries visited.
-// A flight costs one look into an open table; the combinations are expanded
-// into airlines once each, when the run is summarized.
+#include "generation/text_ids.h"
+
+// The flights of each combination of a category and the countries visited,
+// the combination's numbers taken as the bytes of one text.
 class CoverageTally::FlightGroups {
   public:
     struct Group {
@@ -16,80 +18,31 @@ class CoverageTally::FlightGroups {
     };
 
     void Add(uint32_t category, const uint32_t* countries, size_t countryCount) {
-        if ((groups_ + 1) * 10 > slots_.size() * 7) {
-            Grow();
+        key_.assign(1, category);
+        key_.insert(key_.end(), countries, countries + countryCount);
+        const uint32_t id = ids_.Intern(std::string_view(
+            reinterpret_cast<const char*>(key_.data()), key_.size() * sizeof(uint32_t)));
+        if (id == flights_.size()) {
+            flights_.push_back(0);
         }
-        const uint64_t hash = Hash(category, countries, countryCount);
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.flights == 0) {
-                slot = {hash, static_cast<uint32_t>(keys_.size()), 1};
-                keys_.push_back(category);
-                keys_.push_back(static_cast<uint32_t>(countryCount));
-                keys_.insert(keys_.end(), countries, countries + countryCount);
-                ++groups_;
-                return;
-            }
-            if (slot.hash == hash && Matches(slot.key, category, countries, countryCount)) {
-                ++slot.flights;
-                return;
-            }
-        }
+        ++flights_[id];
     }
 
     template <class Visit>
     void ForEach(Visit visit) const {
-        for (const Slot& slot : slots_) {
-            if (slot.flights != 0) {
-                visit(Group{keys_[slot.key], keys_.data() + slot.key + 2, keys_[slot.key + 1],
-                            slot.flights});
-            }
+        std::vector<uint32_t> key;
+        for (uint32_t id = 0; id < ids_.size(); ++id) {
+            const std::string_view bytes = ids_.Text(id);
+            key.resize(bytes.size() / sizeof(uint32_t));
+            std::memcpy(key.data(), bytes.data(), bytes.size());
+            visit(Group{key[0], key.data() + 1, key.size() - 1, flights_[id]});
         }
     }
 
   private:
-    struct Slot {
-        uint64_t hash = 0;
-        uint32_t key = 0;  // where its category and countries begin in keys_
-        int flights = 0;   // 0: a free slot
-    };
-
-    static uint64_t Mix(uint64_t value) {
-        value ^= value >> 33;
-        value *= 0xFF51AFD7ED558CCDull;
-        return value ^ (value >> 29);
-    }
-    static uint64_t Hash(uint32_t category, const uint32_t* countries, size_t countryCount) {
-        uint64_t hash = Mix(uint64_t{category} << 32 | countryCount);
-        for (size_t i = 0; i < countryCount; ++i) {
-            hash = Mix(hash ^ countries[i]);
-        }
-        return hash;
-    }
-    bool Matches(uint32_t key, uint32_t category, const uint32_t* countries,
-                 size_t countryCount) const {
-        return keys_[key] == category && keys_[key + 1] == countryCount &&
-               std::equal(countries, countries + countryCount, keys_.begin() + key + 2);
-    }
-    void Grow() {
-        std::vector<Slot> slots(std::max<size_t>(64, slots_.size() * 2));
-        const size_t mask = slots.size() - 1;
-        for (const Slot& slot : slots_) {
-            if (slot.flights != 0) {
-                size_t i = slot.hash & mask;
-                while (slots[i].flights != 0) {
-                    i = (i + 1) & mask;
-                }
-                slots[i] = slot;
-            }
-        }
-        slots_.swap(slots);
-    }
-
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> keys_;
-    size_t groups_ = 0;
+    TextIds ids_;
+    std::vector<int> flights_;
+    std::vector<uint32_t> key_;
 };
 
 CoverageTally::CoverageTally() : shortfalls_(std::make_unique<FlightGroups>()) {}
