@@ -38,10 +38,6 @@ constexpr const char* kNotImported = "Not Inmported.";
 constexpr const char* kToolMissing = "BGL disassembler is missing. Import has failed.";
 constexpr const char* kImportFailed = "Import failed.";
 constexpr const char* kNothingChanged = " Import has failed, and sccache.txt was not changed.";
-// The carried scdis's exit statuses (docs/formats.md). An original scdis
-// has its own, which nobody knows; only its output counts for it.
-constexpr int kNoAirportsInFile = 1;
-constexpr int kInputNotReadable = 4;
 
 std::string CompletedText(const DirectoryCounts& counts) {
     return "Import completed. " + std::to_string(counts.airports) + " airports in " +
@@ -159,6 +155,8 @@ void ReadAndDeleteSceneryText(AirportDirectory& directory) {
 
 // What one run of the carried disassembler on `file` (its Windows path)
 // means; an empty text is a good run, whose output (if any) has been read.
+// An original scdis has exit statuses of its own, which nobody knows; only
+// its output counts for it.
 std::string JudgeCarriedRun(AirportDirectory& directory, int exitCode, const std::string& file) {
     if (exitCode == 0) {
         if (!SceneryTextPresent()) {
@@ -168,10 +166,10 @@ std::string JudgeCarriedRun(AirportDirectory& directory, int exitCode, const std
         return std::string();
     }
     DiscardStaleSceneryText();
-    if (exitCode == kNoAirportsInFile) {
+    if (exitCode == kScdisNoAirports) {
         return std::string();
     }
-    if (exitCode == kInputNotReadable) {
+    if (exitCode == kScdisInputFailed) {
         return "Velmora's own disassembler could not read " + file +
                ": the file is damaged or cannot be read, or it is in the simulator's own "
                "format, which only the original scdis reads (name it in tools.cfg).";

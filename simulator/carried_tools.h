@@ -7,6 +7,12 @@ inline constexpr int kToolSceneryDisassembler = 138;
 inline constexpr int kToolTrafficCompiler = 139;
 inline constexpr int kToolTrafficDecompiler = 140;
 
+// The carried scdis's exit statuses besides 0 (docs/formats.md), read by the
+// scenery import to tell a file that adds nothing from one that fails it.
+inline constexpr int kScdisNoAirports = 1;
+inline constexpr int kScdisOutputFailed = 3;
+inline constexpr int kScdisInputFailed = 4;
+
 // What a tool is called where the user sees it run: its console's caption.
 inline const char* ToolTitle(int number) {
     switch (number) {

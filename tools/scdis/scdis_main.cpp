@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "simulator/carried_tools.h"
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
 #include "tools/formats/afd_file.h"
@@ -25,11 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kNoAirports = 1;
-constexpr int kOutputFailed = 3;
-constexpr int kInputFailed = 4;
-
-int Fail(const fs::path& output, const std::string& message, int exitCode = kInputFailed) {
+int Fail(const fs::path& output, const std::string& message, int exitCode = kScdisInputFailed) {
     std::fprintf(stderr, "scdis: %s\n", message.c_str());
     std::error_code error;
     if (fs::is_regular_file(fs::symlink_status(output, error))) {
@@ -99,10 +96,10 @@ int main(int argc, char** argv) {
         return Fail(output, input + ": " + reason);
     }
     if (file.airports.empty()) {
-        return Fail(output, input + ": no airports", kNoAirports);
+        return Fail(output, input + ": no airports", kScdisNoAirports);
     }
     if (!WriteFileAtomically(output, WriteSceneryText(file), reason)) {
-        return Fail(output, reason, kOutputFailed);
+        return Fail(output, reason, kScdisOutputFailed);
     }
     std::printf("scdis: %s: %zu airports, %zu names\n", input.c_str(), file.airports.size(),
                 file.names.size());
