@@ -117,8 +117,16 @@ void CloseIfOpen(int fd) {
     }
 }
 
-// The exit code of an ended process; one killed by a signal gets 128 plus the
-// signal's number, as a shell reports it, so that it never reads as success.
+// The exit code of a process that ended with `status`; one killed by a
+// signal gets 128 plus the signal's number, as a shell reports it, so that
+// it never reads as success.
+int ExitCodeOf(int status) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 128;
+}
+
 int WaitForExit(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
@@ -126,10 +134,7 @@ int WaitForExit(pid_t child) {
             return 128;
         }
     }
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
-    }
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 128;
+    return ExitCodeOf(status);
 }
 
 // Everything below runs in the forked child and uses only calls that are safe
@@ -217,10 +222,7 @@ int PassOutputUntilExit(pid_t child, int readEnd, ConsoleOutput& console) {
             if (ended != child) {
                 return 128;
             }
-            if (WIFEXITED(status)) {
-                return WEXITSTATUS(status);
-            }
-            return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 128;
+            return ExitCodeOf(status);
         }
         console.Waiting();
     }
@@ -483,13 +485,7 @@ bool WatchedProgram::Ended(int& exitCode) {
     if (ended == 0) {
         return false;
     }
-    if (ended == processId_ && WIFEXITED(status)) {
-        exitCode_ = WEXITSTATUS(status);
-    } else if (ended == processId_ && WIFSIGNALED(status)) {
-        exitCode_ = 128 + WTERMSIG(status);
-    } else {
-        exitCode_ = 128;
-    }
+    exitCode_ = ended == processId_ ? ExitCodeOf(status) : 128;
     processId_ = 0;
     exitCode = exitCode_;
     return true;
