@@ -330,29 +330,18 @@ bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::s
     return true;
 }
 
-bool CheckToolForStage(int number, WindowSink& window) {
-    ToolConfig config;
-    std::string error;
-    if (!LoadToolConfig(config, error)) {
-        window.ShowMessage(error, kProductName, MessageIcon::Error);
-        return false;
-    }
-    if (auto it = config.tools.find(number); it != config.tools.end()) {
-        if (std::string problem = CheckLine(number, it->second); !problem.empty()) {
-            window.ShowMessage(problem, kProductName, MessageIcon::Error);
-            return false;
-        }
-    }
-    return true;
-}
+namespace {
 
-bool LoadToolConfigForStage(int number, WindowSink& window, ToolConfig& config) {
+// Loads tools.cfg into `config` and checks the line of tool `number`, each
+// failure in a box of `window`; the warnings about stray lines too when
+// `warn` is set.
+bool LoadAndCheckForStage(int number, WindowSink& window, ToolConfig& config, bool warn) {
     std::string error;
     if (!LoadToolConfig(config, error)) {
         window.ShowMessage(error, kProductName, MessageIcon::Error);
         return false;
     }
-    if (!config.problems.empty()) {
+    if (warn && !config.problems.empty()) {
         std::string text;
         for (const std::string& problem : config.problems) {
             text += (text.empty() ? "" : "\n") + problem;
@@ -366,4 +355,15 @@ bool LoadToolConfigForStage(int number, WindowSink& window, ToolConfig& config) 
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool CheckToolForStage(int number, WindowSink& window) {
+    ToolConfig config;
+    return LoadAndCheckForStage(number, window, config, false);
+}
+
+bool LoadToolConfigForStage(int number, WindowSink& window, ToolConfig& config) {
+    return LoadAndCheckForStage(number, window, config, true);
 }
