@@ -1,38 +1,32 @@
 #include "simulator/process_exit.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
-// Fixed room, filled once at start-up: the cleanups may run from a signal's
-// path, where nothing may be allocated.
-constexpr int kMaxCleanups = 4;
-void (*cleanups[kMaxCleanups])() = {};
-std::atomic<int> cleanupCount{0};
-std::atomic<bool> cleanedUp{false};
+// Kept here rather than with atexit alone: EndProcess ends by _Exit, which
+// skips atexit, and an interrupt ends by its signal.
+std::vector<void (*)()> cleanups;
+bool cleanedUp = false;
 
 }  // namespace
 
 void AddExitCleanup(void (*cleanup)()) {
-    const int index = cleanupCount.load();
-    if (index >= kMaxCleanups) {
-        return;
-    }
-    cleanups[index] = cleanup;
-    cleanupCount.store(index + 1);
-    if (index == 0) {
+    if (cleanups.empty()) {
         std::atexit(RunExitCleanups);
     }
+    cleanups.push_back(cleanup);
 }
 
 void RunExitCleanups() {
-    if (cleanedUp.exchange(true)) {
+    if (cleanedUp) {
         return;
     }
-    for (int i = cleanupCount.load() - 1; i >= 0; --i) {
-        cleanups[i]();
+    cleanedUp = true;
+    for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) {
+        (*it)();
     }
 }
 
