@@ -62,16 +62,11 @@ class TextFilesSetAside {
     // False with a reason when a file cannot be moved; those already moved
     // are back then.
     bool SetAside(std::string& error) {
+        TakeBackLeftAside();
         for (const char* name : kNames) {
             const std::filesystem::path file = name;
             const std::filesystem::path aside = AsideName(name);
             std::error_code code;
-            // Left by a run that was killed while the decompiler ran, and
-            // not put back: it is the user's file.
-            if (std::filesystem::exists(std::filesystem::symlink_status(aside, code)) &&
-                !std::filesystem::exists(std::filesystem::symlink_status(file, code))) {
-                std::filesystem::rename(aside, file, code);
-            }
             if (!std::filesystem::exists(std::filesystem::symlink_status(file, code))) {
                 continue;
             }
@@ -115,6 +110,22 @@ class TextFilesSetAside {
         for (const char* name : moved_) {
             std::error_code code;
             std::filesystem::remove(AsideName(name), code);
+        }
+    }
+
+    // A run killed outright (SIGKILL, a power cut) while the decompiler ran
+    // left the user's files under their aside names, and under the real
+    // names whatever the decompiler had written by then: the aside ones are
+    // the user's and take their names back, before anything reads or sets
+    // aside the files again.
+    static void TakeBackLeftAside() {
+        for (const char* name : kNames) {
+            std::error_code code;
+            const std::filesystem::file_status aside =
+                std::filesystem::symlink_status(AsideName(name), code);
+            if (std::filesystem::exists(aside) && !std::filesystem::is_directory(aside)) {
+                std::filesystem::rename(AsideName(name), name, code);
+            }
         }
     }
 
@@ -335,6 +346,7 @@ StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const AirportDirector
     const TrafficRecords records{directory, trafficAircraft, flightPlans};
     BusyCursor busy(window);
     BeginImport(window, records);
+    TextFilesSetAside::TakeBackLeftAside();
     return ReadTrafficFiles(window, records) ? StageOutcome::Complete()
                                              : StageOutcome::Failed(kFilesMissing);
 }

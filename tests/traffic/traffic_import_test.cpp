@@ -348,6 +348,37 @@ TEST_F(TrafficImportOnSample, TextFilesThatCannotAllBeSetAsideAreAllKept) {
     EXPECT_FALSE(fs::exists(Host(kBackupFile)));
 }
 
+// A run killed outright while the decompiler ran leaves the user's files
+// aside and part of the decompiler's output in their place. Whichever import
+// comes next, by the decompiler or of the files alone, the aside ones are
+// the user's.
+TEST_F(TrafficImportOnSample, FilesLeftAsideByAKilledRunAreTheUsers) {
+    const std::string userAircraft = "AC#1,440,\"The User's Aircraft\"\r\n";
+    const std::string userPlans = "AC#1,N1,100%,24Hr,IFR,06:00,@07:00,230,F,1,KSEA\r\n";
+    const auto leaveKilledRun = [&] {
+        WriteFile("Aircraft.txt.before-import", userAircraft);
+        WriteFile("FlightPlans.txt.before-import", userPlans);
+        WriteFile("Aircraft.txt", "AC#9,1,\"Cut sh");
+        WriteFile("FlightPlans.txt", "AC#9,N9,100%");
+    };
+
+    leaveKilledRun();
+    fs::remove(Host(kTrafficFile));
+    EXPECT_FALSE(ImportTrafficInto(window_, records_).complete());
+    EXPECT_EQ(ReadFile("Aircraft.txt"), userAircraft);
+    EXPECT_EQ(ReadFile("FlightPlans.txt"), userPlans);
+
+    leaveKilledRun();
+    ASSERT_TRUE(ImportTrafficFilesInto(window_, records_).complete());
+    EXPECT_EQ(records_.trafficAircraft.count("AC#1"), 1u);
+    EXPECT_EQ(records_.trafficAircraft.count("AC#9"), 0u);
+    EXPECT_EQ(ReadFile("Aircraft.txt"), userAircraft);
+
+    for (const char* left : {"Aircraft.txt.before-import", "FlightPlans.txt.before-import"}) {
+        EXPECT_FALSE(fs::exists(left)) << left;
+    }
+}
+
 TEST_F(TrafficImportOnSample, DecompilerThatCannotBeWrittenOutIsReportedMissing) {
     ScopedEnv missingTemp("TMPDIR", (temp_ / "no such folder").string());
     LeaveEarlierResults();
