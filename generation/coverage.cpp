@@ -20,8 +20,8 @@ class CoverageTally::FlightGroups {
     void Add(uint32_t category, const uint32_t* countries, size_t countryCount) {
         key_.assign(1, category);
         key_.insert(key_.end(), countries, countries + countryCount);
-        const uint32_t id = ids_.Intern(std::string_view(
-            reinterpret_cast<const char*>(key_.data()), key_.size() * sizeof(uint32_t)));
+        const uint32_t id = ids_.Intern(std::string_view(reinterpret_cast<const char*>(key_.data()),
+                                                         key_.size() * sizeof(uint32_t)));
         if (id == flights_.size()) {
             flights_.push_back(0);
         }
