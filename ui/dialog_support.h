@@ -1,7 +1,7 @@
 #pragma once
 
-// What the Qt windows share: dialog units, the guard against a second command
-// while a procedure lets events run, the Qt side of the window interface, the
+// What the Qt windows share: dialog units, the runner of a window's long
+// procedures, one at a time, the Qt side of the window interface, the
 // program's pictures and the report-view lists.
 
 #include <QAbstractTableModel>
@@ -46,31 +46,6 @@ void OpenAtDialogUnits(QDialog& window, int widthUnits, int heightUnits, bool re
 // font rather than push the window's buttons off the screen.
 QScrollArea* ScrollTexts(QBoxLayout& layout, int index, const QList<QWidget*>& texts, int stretch);
 
-// One flag per window, set while one of its procedures runs. A procedure lets
-// the window's events run now and then; a command or close request that
-// arrives then finds the flag set and is ignored, so that no second procedure
-// starts on the state the first one is using.
-class ReentryGuard {
-  public:
-    explicit ReentryGuard(bool& running) : running_(running), entered_(!running) {
-        running_ = true;
-    }
-    ~ReentryGuard() {
-        if (entered_) {
-            running_ = false;
-        }
-    }
-    ReentryGuard(const ReentryGuard&) = delete;
-    ReentryGuard& operator=(const ReentryGuard&) = delete;
-
-    // False when another procedure of the window is running.
-    explicit operator bool() const { return entered_; }
-
-  private:
-    bool& running_;
-    bool entered_;
-};
-
 // Adds at place `index` of `layout` the read-only line `name` in which a
 // stage window shows the one-line result it will hand to the main window,
 // as soon as it is known.
@@ -78,10 +53,11 @@ QLineEdit* AddResultLine(QBoxLayout& layout, int index, const char* name);
 
 // One per window: runs its long procedures one at a time and shows that the
 // window works meanwhile. The procedures let the window's events run now and
-// then; a command that arrives then is ignored, as with ReentryGuard, but the
-// window's buttons, check boxes and drop-down lists are shown disabled, the
-// busy cursor is over it, and a request to close it is answered ("Velmora is
-// still importing; ...") and carried out once the procedure is done.
+// then; a command that arrives then is ignored, so that no second procedure
+// starts on the state the first one is using. Meanwhile the window's buttons,
+// check boxes and drop-down lists are shown disabled, the busy cursor is over
+// it, and a request to close it is answered ("Velmora is still importing;
+// ...") and carried out once the procedure is done.
 class ProcedureRunner {
   public:
     explicit ProcedureRunner(QWidget& window) : window_(window) {}
