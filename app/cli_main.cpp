@@ -9,14 +9,6 @@
 #include "simulator/interrupts.h"
 #include "simulator/simulator_root.h"
 
-namespace {
-
-// The status of the failures that end the process because a file or folder
-// it cannot do without is missing.
-constexpr int kExitNotFound = 1;
-
-}  // namespace
-
 // The batch program: the four stages of the desktop program, run in order in
 // the working folder, for scripts and for regenerating after every livery.
 int main(int argc, char** argv) {

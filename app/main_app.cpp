@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "app/main_dialog.h"
 #include "app/start_folders.h"
 #include "app/version.h"
@@ -78,16 +79,14 @@ int CMainApp::InitInstance() {
     // with its console writes into a window of its own.
     QtMessagePresenter presenter;
     MessagePresenter* previous = InstallMessagePresenter(&presenter);
-    // The platform's own place for the settings of organisation and
-    // application "Velmora": ~/.config/Velmora/Velmora.conf on Linux.
-    QSettings settings(QString::fromLatin1(kProductName), QString::fromLatin1(kProductName));
+    QSettings settings = ProgramSettings();
     std::optional<int> ended = StartDesktop(arguments_, settings);
     // Two runs in one working folder would read each other's temp.sca and
     // traffic text files as their own.
     WorkingFolderLock lock;
     if (std::string refusal; !ended && !lock.Acquire(refusal)) {
         ShowMessageWithoutOwner(refusal, kProductName, MessageIcon::Error);
-        ended = 4;
+        ended = kExitFolderBusy;
     }
     if (!ended) {
         QtConsoleOutput console;
@@ -95,7 +94,7 @@ int CMainApp::InitInstance() {
         dialog.exec();
     }
     InstallMessagePresenter(previous);
-    return ended.value_or(0);
+    return ended.value_or(kExitComplete);
 }
 
 std::optional<int> AnswerInformationOptions(int argc, char** argv) {
@@ -104,11 +103,11 @@ std::optional<int> AnswerInformationOptions(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             std::fputs("\n", stdout);
             std::fputs(kHelp, stdout);
-            return 0;
+            return kExitComplete;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("velmora %s\n", kVersion);
-            return 0;
+            return kExitComplete;
         }
     }
     return std::nullopt;
@@ -123,7 +122,7 @@ std::optional<int> StartDesktop(const std::vector<std::string>& arguments, QSett
                 error = "unknown argument: " + arguments[i];
             }
             std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), kUsage);
-            return 2;
+            return kExitUsage;
         }
     }
 
@@ -133,7 +132,7 @@ std::optional<int> StartDesktop(const std::vector<std::string>& arguments, QSett
     const std::optional<std::filesystem::path> folder = EnterStartFolders(named, remembered, error);
     if (!folder) {
         ShowMessageWithoutOwner(error, kProductName, MessageIcon::Error);
-        return 1;
+        return kExitNotFound;
     }
     // Only what was named is remembered: a start in a folder of rule files,
     // or with WINEPREFIX set, leaves the remembered folders for the menu.

@@ -25,12 +25,7 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kLines = 25;
 
-// Where the desktop program keeps its settings (see main_app.cpp).
 const QString kCloseAfterSuccessKey = QStringLiteral("closeConsoleAfterSuccess");
-
-QSettings ProgramSettings() {
-    return QSettings(QString::fromLatin1(kProductName), QString::fromLatin1(kProductName));
-}
 
 }  // namespace
 

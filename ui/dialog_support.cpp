@@ -542,6 +542,10 @@ void OpenInEditor(QWidget& owner, const std::string& commandLine) {
     poll->start();
 }
 
+QSettings ProgramSettings() {
+    return QSettings(QString::fromLatin1(kProductName), QString::fromLatin1(kProductName));
+}
+
 QIcon ProgramIcon() {
     RegisterPictures();
     QIcon icon;

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
+#include <QSettings>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -137,6 +138,10 @@ class QtWindowSink : public Sink {
   private:
     QWidget* owner_;
 };
+
+// The desktop program's settings: the platform's own place for organisation
+// and application "Velmora", ~/.config/Velmora/Velmora.conf on Linux.
+QSettings ProgramSettings();
 
 // The program's icon, at every size it is drawn in.
 QIcon ProgramIcon();
