@@ -38,13 +38,19 @@ void ShowError(TrafficWindowSink& window, const char* text) {
 
 // What both forms of the import do before the text files are there: a failure
 // after this point leaves the traffic and the list empty, not as they were.
-void BeginImport(TrafficWindowSink& window, const TrafficRecords& records) {
-    window.SetStatusBox("Clearing...");
-    window.PumpEvents();
+// No traffic in the records or the list, and the status of a failed import
+// until one is complete.
+void ForgetTraffic(TrafficWindowSink& window, const TrafficRecords& records) {
     records.aircraft.clear();
     records.plans.clear();
     window.SetAirportRows({});
     window.SetStatusText(kImportFailed);
+}
+
+void BeginImport(TrafficWindowSink& window, const TrafficRecords& records) {
+    window.SetStatusBox("Clearing...");
+    window.PumpEvents();
+    ForgetTraffic(window, records);
 }
 
 // The user's Aircraft.txt, FlightPlans.txt and Airports.txt, renamed in their
@@ -180,9 +186,8 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
                            kProductName, MessageIcon::Error);
         return false;
     }
-    // The decompiler removes its old output before it fails, but not what it
-    // may not remove (a symbolic link, say), and that must not pass for this
-    // run's traffic.
+    // A decompiler that failed may have written part of its output; what it
+    // left goes when the user's files are put back.
     if (exitCode != 0) {
         ShowError(window, kFilesMissing);
         return false;
@@ -314,10 +319,7 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const TrafficRecords& r
         return Failed(kImportFailed);
     }
     if (!BackUpTrafficFileOnce(window, root)) {
-        records.aircraft.clear();
-        records.plans.clear();
-        window.SetAirportRows({});
-        window.SetStatusText(kImportFailed);
+        ForgetTraffic(window, records);
         return Failed("backup");
     }
     earlierFiles.Discard();
