@@ -187,8 +187,8 @@ struct FileRuns {
 
 StageOutcome ImportFiles(AirportDirectory& directory, SceneryWindowSink& window,
                          const PreparedTool& tool, const std::string& afdFolder,
-                         const std::vector<AfdEntry>& entries, FileRuns& runs) {
-    const fs::path hostFolder = ResolveHostPath(afdFolder);
+                         const fs::path& hostFolder, const std::vector<AfdEntry>& entries,
+                         FileRuns& runs) {
     runs.files = static_cast<size_t>(
         std::count_if(entries.begin(), entries.end(), [](const AfdEntry& e) { return !e.folder; }));
     size_t position = 0;
@@ -246,7 +246,8 @@ StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& wind
                             const ToolConfig& tools, const std::string& afdFolder) {
     std::vector<AfdEntry> entries;
     std::string listError;
-    if (!ListAfdFolder(ResolveHostPath(afdFolder), entries, listError)) {
+    const fs::path hostFolder = ResolveHostPath(afdFolder);
+    if (!ListAfdFolder(hostFolder, entries, listError)) {
         return Fail(window, "The airport directory folder " + afdFolder + " cannot be listed (" +
                                 listError + ")." + kNothingChanged);
     }
@@ -258,7 +259,8 @@ StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& wind
         return Fail(window, error);
     }
     FileRuns runs;
-    if (StageOutcome files = ImportFiles(directory, window, tool, afdFolder, entries, runs);
+    if (StageOutcome files =
+            ImportFiles(directory, window, tool, afdFolder, hostFolder, entries, runs);
         !files.complete()) {
         return files;
     }
