@@ -44,8 +44,7 @@ QString WinePrefixVariable() {
 
 QString FolderLine() {
     CMainDialog dialog;
-    auto* label = &Find<QLabel>(dialog, "workFolder");
-    return label ? label->text() : QStringLiteral("(no label)");
+    return Find<QLabel>(dialog, "workFolder").text();
 }
 
 // A user's own place: home, data and settings folders of their own, and no
@@ -126,8 +125,12 @@ class MainAppTest : public QObject {
     void aFolderThatCannotBeUsedEndsTheProgram() {
         UserFolders user;
         ui_testing::MessageRecorder messages;
-        QtMessagePresenter presenter;
-        MessagePresenter* previous = InstallMessagePresenter(&presenter);
+        // The desktop's own presenter, put back even when a check fails.
+        struct DesktopPresenter : QtMessagePresenter {
+            DesktopPresenter() : previous(InstallMessagePresenter(this)) {}
+            ~DesktopPresenter() { InstallMessagePresenter(previous); }
+            MessagePresenter* previous;
+        } presenter;
         ScopedCurrentDir inHome(user.top / "home");
 
         QCOMPARE(StartDesktop({"--work", (user.top / "gone").string()}, user.settings),
@@ -147,7 +150,6 @@ class MainAppTest : public QObject {
         }
         QCOMPARE(messages.shown.size(), size_t{1});
         QCOMPARE(Here(), Text(user.top / "home"));
-        InstallMessagePresenter(previous);
     }
 
     // The real program, on the offscreen platform for the usage error.
