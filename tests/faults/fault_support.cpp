@@ -76,6 +76,11 @@ FolderSnapshot Snapshot(const fs::path& folder) {
     return snapshot;
 }
 
+FolderSnapshot WithoutReport(FolderSnapshot snapshot) {
+    snapshot.erase("report.txt");
+    return snapshot;
+}
+
 std::vector<std::string> Differences(const FolderSnapshot& before, const FolderSnapshot& after) {
     std::vector<std::string> names;
     for (const auto& [name, content] : before) {

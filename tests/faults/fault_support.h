@@ -52,6 +52,9 @@ class UsedSample {
 using FolderSnapshot = std::map<std::string, std::string>;
 FolderSnapshot Snapshot(const std::filesystem::path& folder);
 
+// A working folder's snapshot without the report, which every run writes.
+FolderSnapshot WithoutReport(FolderSnapshot snapshot);
+
 // The names of what differs between two snapshots, for a readable failure.
 std::vector<std::string> Differences(const FolderSnapshot& before, const FolderSnapshot& after);
 

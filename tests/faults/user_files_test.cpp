@@ -32,11 +32,6 @@ using testing_support::WriteFile;
 
 namespace {
 
-FolderSnapshot WithoutReport(FolderSnapshot snapshot) {
-    snapshot.erase("report.txt");
-    return snapshot;
-}
-
 void ReplaceInFile(const fs::path& file, const std::string& from, const std::string& to) {
     std::string text = ReadFile(file);
     const size_t at = text.find(from);
@@ -184,27 +179,7 @@ namespace {
 // output thrown away; returns its process id.
 pid_t StartCli(const fs::path& work, const fs::path& prefix, const fs::path& tmpdir,
                const std::vector<std::string>& arguments) {
-    const std::string program = std::string(VELMORA_BIN_DIR) + "/velmora-cli";
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("TMPDIR", tmpdir.c_str(), 1);
-        setenv("WINEPREFIX", prefix.c_str(), 1);
-        if (chdir(work.c_str()) != 0) {
-            _exit(126);
-        }
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    return child;
+    return testing_support::StartProgram("velmora-cli", arguments, work, prefix, {}, tmpdir);
 }
 
 // Processes still running a program of `tmpdir`, the folder only this test's

@@ -52,11 +52,6 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 }
 
 // The report is the run's own, started afresh by every run.
-FolderSnapshot WithoutReport(FolderSnapshot snapshot) {
-    snapshot.erase("report.txt");
-    return snapshot;
-}
-
 class WriteFailures : public ::testing::Test {
   protected:
     void SetUp() override {

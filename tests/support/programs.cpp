@@ -10,13 +10,12 @@ namespace fs = std::filesystem;
 
 namespace testing_support {
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const fs::path& workFolder, const std::optional<fs::path>& prefix,
-                      const std::string& input) {
-    TempDir streams;
-    WriteFile(streams / "in", input);
-    const std::string path =
-        program.find('/') != std::string::npos ? program : std::string(VELMORA_BIN_DIR) + "/" + program;
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const fs::path& workFolder, const std::optional<fs::path>& prefix,
+                   const ProgramStreams& streams, const std::optional<fs::path>& tmpdir) {
+    const std::string path = program.find('/') != std::string::npos
+                                 ? program
+                                 : std::string(VELMORA_BIN_DIR) + "/" + program;
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
@@ -24,9 +23,9 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         pointers.push_back(argument.data());
     }
     pointers.push_back(nullptr);
-    const std::string in = (streams / "in").string();
-    const std::string out = (streams / "out").string();
-    const std::string err = (streams / "err").string();
+    const std::string in = streams.in.string();
+    const std::string out = streams.out.string();
+    const std::string err = streams.err.string();
 
     const pid_t child = fork();
     if (child == 0) {
@@ -35,12 +34,23 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         const int errorFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (inputFd < 0 || outputFd < 0 || errorFd < 0 || dup2(inputFd, 0) < 0 ||
             dup2(outputFd, 1) < 0 || dup2(errorFd, 2) < 0 || chdir(workFolder.c_str()) != 0 ||
-            (prefix && setenv("WINEPREFIX", prefix->c_str(), 1) != 0)) {
+            (prefix && setenv("WINEPREFIX", prefix->c_str(), 1) != 0) ||
+            (tmpdir && setenv("TMPDIR", tmpdir->c_str(), 1) != 0)) {
             _exit(126);
         }
         execv(path.c_str(), pointers.data());
         _exit(127);
     }
+    return child;
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const fs::path& workFolder, const std::optional<fs::path>& prefix,
+                      const std::string& input) {
+    TempDir streams;
+    WriteFile(streams / "in", input);
+    const pid_t child = StartProgram(program, arguments, workFolder, prefix,
+                                     {streams / "in", streams / "out", streams / "err"});
     ProgramRun run;
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {

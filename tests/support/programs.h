@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,20 +18,28 @@ struct ProgramRun {
     std::string err;
 };
 
-// Starts build/bin/<program> (or `program` itself when it names a folder) with `arguments` in `workFolder` (fork and exec,
-// no shell), WINEPREFIX set to `prefix` when given, and `input` on standard
-// input; waits for it.
+// Where a started program's standard streams go.
+struct ProgramStreams {
+    std::filesystem::path in = "/dev/null";
+    std::filesystem::path out = "/dev/null";
+    std::filesystem::path err = "/dev/null";
+};
+
+// Starts build/bin/<program> (or `program` itself when it holds a slash) with
+// `arguments` in `workFolder` (fork and exec, no shell), WINEPREFIX set to
+// `prefix` and TMPDIR to `tmpdir` when given; returns its process id without
+// waiting.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& workFolder,
+                   const std::optional<std::filesystem::path>& prefix,
+                   const ProgramStreams& streams = {},
+                   const std::optional<std::filesystem::path>& tmpdir = std::nullopt);
+
+// Runs it so, with `input` on standard input, and waits for it.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& workFolder,
                       const std::optional<std::filesystem::path>& prefix,
                       const std::string& input = "");
-
-// The same for any executable, named by its path.
-ProgramRun RunExecutable(const std::filesystem::path& executable,
-                         const std::vector<std::string>& arguments,
-                         const std::filesystem::path& workFolder,
-                         const std::optional<std::filesystem::path>& prefix,
-                         const std::string& input = "");
 
 // A fresh sample installation written by the real make-sample-sim into a
 // folder of its own, removed with it: DIR/prefix (the Wine prefix, the
