@@ -24,13 +24,8 @@ using testing_support::WriteFile;
 
 namespace {
 
-const fs::path kResources = fs::path(VELMORA_SOURCE_DIR) / "resources";
+const fs::path& kResources = testing_support::kResourceFolder;
 const char* const kRuleFiles[] = {"air_class.cfg", "air_nat.cfg", "tools.cfg"};
-
-unsigned Mode(const fs::path& path) {
-    struct stat entry {};
-    return ::stat(path.c_str(), &entry) == 0 ? entry.st_mode & 07777 : 0;
-}
 
 }  // namespace
 
@@ -49,8 +44,9 @@ TEST(CliStartFolders, WithoutRuleFilesItWorksInAFolderOfItsOwn) {
     for (const char* name : kRuleFiles) {
         EXPECT_EQ(ReadFile(own / name), ReadFile(kResources / name)) << name;
     }
-    EXPECT_EQ(Mode(own), 0700u);
-    EXPECT_EQ(Mode(data / "made"), 0700u) << "the folders above it are made owner-only too";
+    EXPECT_EQ(testing_support::FileMode(own), 0700u);
+    EXPECT_EQ(testing_support::FileMode(data / "made"), 0700u)
+        << "the folders above it are made owner-only too";
 
     const std::string edited = ReadFile(own / "air_class.cfg") + "; my own rules\n";
     WriteFile(own / "air_class.cfg", edited);

@@ -43,7 +43,7 @@ class ToolSetup {
         : prefixEnv_("WINEPREFIX", sim_.prefix().string()),
           tmpEnv_("TMPDIR", temp_.path().string()),
           wineEnv_("WINE", std::nullopt),
-          pathEnv_("PATH", wine_.bin().string() + ":" + PathNow()),
+          pathEnv_("PATH", testing_support::PathWith(wine_.bin())),
           inWork_(sim_.work()) {
         testing_support::LinkDrive(sim_.prefix(), 'z', "/");
         WriteFile(sim_.prefix() / "drive_c" / "AI Tools" / "TDecompiler.exe",
@@ -55,11 +55,6 @@ class ToolSetup {
     const testing_support::WineLayout& wine() const { return wine_; }
 
   private:
-    static std::string PathNow() {
-        const char* path = std::getenv("PATH");
-        return path ? path : "/bin:/usr/bin";
-    }
-
     testing_support::SimulatorPrefix sim_;
     testing_support::WineLayout wine_{true};
     TempDir temp_;

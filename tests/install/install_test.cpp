@@ -24,7 +24,7 @@ using testing_support::TextLines;
 
 namespace {
 
-const fs::path kResources = fs::path(VELMORA_SOURCE_DIR) / "resources";
+const fs::path& kResources = testing_support::kResourceFolder;
 
 // `cmake --install` of the build tree with the default prefix, below a
 // staging folder of its own.

@@ -135,12 +135,7 @@ class RunCommandTest : public testing::Test {
           inWork(work),
           noDisplay("DISPLAY", std::nullopt),
           noWaylandDisplay("WAYLAND_DISPLAY", std::nullopt),
-          path("PATH", bin.string() + ":" + OriginalPath()) {}
-
-    static std::string OriginalPath() {
-        const char* value = std::getenv("PATH");
-        return value ? value : "/bin:/usr/bin";
-    }
+          path("PATH", testing_support::PathWith(bin)) {}
 
     // The command line that runs `script` with its arguments, each quoted.
     std::string Line(const fs::path& script, const std::vector<std::string>& arguments = {}) {

@@ -13,12 +13,7 @@ using namespace testing_support;
 
 namespace {
 
-const fs::path kResources = fs::path(VELMORA_SOURCE_DIR) / "resources";
-
-unsigned Mode(const fs::path& path) {
-    struct stat entry {};
-    return ::stat(path.c_str(), &entry) == 0 ? entry.st_mode & 07777 : 0;
-}
+const fs::path& kResources = testing_support::kResourceFolder;
 
 }  // namespace
 
@@ -54,7 +49,7 @@ TEST(SeedWorkingFolder, MakesTheFolderOwnerOnlyAndGivesItTheDefaults) {
     std::string error;
     ASSERT_TRUE(SeedWorkingFolder(folder, kResources, error)) << error;
     for (const fs::path& made : {temp / "a", temp / "a" / "b", folder}) {
-        EXPECT_EQ(Mode(made), 0700u) << made;
+        EXPECT_EQ(testing_support::FileMode(made), 0700u) << made;
     }
     for (const char* name : kDefaultRuleFiles) {
         EXPECT_EQ(ReadFile(folder / name), ReadFile(kResources / name)) << name;
@@ -75,7 +70,8 @@ TEST(SeedWorkingFolder, NeverWritesOverWhatIsThere) {
     EXPECT_TRUE(fs::is_symlink(folder / "air_nat.cfg"));
     EXPECT_FALSE(fs::exists(temp / "elsewhere.cfg"));
     EXPECT_EQ(ReadFile(folder / "tools.cfg"), ReadFile(kResources / "tools.cfg"));
-    EXPECT_EQ(Mode(folder), 0750u) << "a folder that was there keeps its rights";
+    EXPECT_EQ(testing_support::FileMode(folder), 0750u)
+        << "a folder that was there keeps its rights";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3)
         << "no temporary file left behind";
 }

@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,16 @@ namespace {
 }  // namespace
 
 namespace testing_support {
+
+unsigned FileMode(const fs::path& path) {
+    struct stat entry {};
+    return ::stat(path.c_str(), &entry) == 0 ? entry.st_mode & 07777 : 0;
+}
+
+std::string PathWith(const fs::path& first) {
+    const char* value = std::getenv("PATH");
+    return first.string() + ":" + (value ? value : "/bin:/usr/bin");
+}
 
 TempDir::TempDir() {
     std::random_device random;

@@ -50,6 +50,17 @@ class ScopedCurrentDir {
     std::filesystem::path previous_;
 };
 
+// The source tree's resources/ folder: the default rule files and the icons.
+inline const std::filesystem::path kResourceFolder =
+    std::filesystem::path(VELMORA_SOURCE_DIR) / "resources";
+
+// The permission bits of `path` (0 when it is not there).
+unsigned FileMode(const std::filesystem::path& path);
+
+// PATH as it is now with `first` before it, for a guard that puts programs of
+// a test's own ahead of the system's.
+std::string PathWith(const std::filesystem::path& first);
+
 // Sets (or, with nullopt, unsets) an environment variable for the life of the guard.
 class ScopedEnv {
   public:

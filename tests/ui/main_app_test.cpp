@@ -27,7 +27,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-const fs::path kResources = fs::path(VELMORA_SOURCE_DIR) / "resources";
+const fs::path& kResources = testing_support::kResourceFolder;
 
 QString Text(const fs::path& path) {
     return QString::fromStdString(path.string());

@@ -135,7 +135,7 @@ class DesktopEditor {
         : bin_(folder_ / "bin"),
           pipe_(folder_ / "opened"),
           makeBin_((std::filesystem::create_directories(bin_), 0)),
-          path_("PATH", bin_.string() + ":" + OriginalPath()),
+          path_("PATH", testing_support::PathWith(bin_)),
           pipeName_("VELMORA_TEST_OPENED", pipe_.string()) {
         testing_support::MakeFifo(pipe_);
         testing_support::WriteScript(bin_ / "xdg-open",
@@ -153,11 +153,6 @@ class DesktopEditor {
     }
 
   private:
-    static std::string OriginalPath() {
-        const char* value = std::getenv("PATH");
-        return value ? value : "/bin:/usr/bin";
-    }
-
     testing_support::TempDir folder_;
     std::filesystem::path bin_;
     std::filesystem::path pipe_;
