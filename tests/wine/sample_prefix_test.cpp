@@ -54,10 +54,7 @@ class SampleOwnPrefix : public ::testing::Test {
 
     // Installs a Windows build where a user keeps the original tools.
     std::string InstallInPrefix(const std::string& tool, const std::string& name, int bits) const {
-        const fs::path folder = prefix() / "drive_c" / "AI Tools";
-        fs::create_directories(folder);
-        fs::copy_file(WindowsTool(tool, bits), folder / name, fs::copy_options::overwrite_existing);
-        return "C:\\AI Tools\\" + name;
+        return InstallToolInPrefix(prefix(), tool, name, bits);
     }
     // tools.cfg naming all three tools of `bits` bits, installed in the prefix.
     std::string InstallAllInPrefix(int bits) const {

@@ -70,6 +70,14 @@ fs::path WindowsTool(const std::string& name, int bits) {
     return fs::path(VELMORA_BIN_DIR) / (bits == 32 ? "windows32" : "windows") / name;
 }
 
+std::string InstallToolInPrefix(const fs::path& prefix, const std::string& tool,
+                                const std::string& name, int bits) {
+    const fs::path folder = prefix / "drive_c" / "AI Tools";
+    fs::create_directories(folder);
+    fs::copy_file(WindowsTool(tool, bits), folder / name, fs::copy_options::overwrite_existing);
+    return "C:\\AI Tools\\" + name;
+}
+
 void EndWine(const WinePrograms& programs, const fs::path& prefix) {
     if (!programs.wineserver.empty()) {
         RunProgram(programs.wineserver.string(), {"-k"}, prefix.parent_path(), prefix);

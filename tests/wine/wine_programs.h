@@ -23,6 +23,12 @@ WinePrograms FindWinePrograms();
 // or, with `bits` 32, for 32-bit Windows.
 std::filesystem::path WindowsTool(const std::string& name, int bits = 64);
 
+// Installs the Windows build `tool` of `bits` bits where a user keeps the
+// original tools, in the prefix's "C:\AI Tools", as `name`; returns its
+// Windows path for tools.cfg.
+std::string InstallToolInPrefix(const std::filesystem::path& prefix, const std::string& tool,
+                                const std::string& name, int bits);
+
 // Ends every Wine process of `prefix` at once, so that its folder can go.
 void EndWine(const WinePrograms& programs, const std::filesystem::path& prefix);
 

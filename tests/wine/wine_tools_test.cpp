@@ -24,6 +24,7 @@
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "tests/traffic/recording_traffic_window.h"
+#include "tests/wine/wine_programs.h"
 #include "tests/wine/wine_session.h"
 #include "traffic/traffic_import.h"
 
@@ -80,11 +81,7 @@ class WineTools : public ::testing::Test {
     // original, in the prefix's "C:\AI Tools", under the original's name.
     std::string InstallInPrefix(const std::string& tool, const std::string& name,
                                 int bits = 64) const {
-        const fs::path folder = session().prefix() / "drive_c" / "AI Tools";
-        fs::create_directories(folder);
-        fs::copy_file(session().windowsTool(tool, bits), folder / name,
-                      fs::copy_options::overwrite_existing);
-        return "C:\\AI Tools\\" + name;
+        return InstallToolInPrefix(session().prefix(), tool, name, bits);
     }
 
     TempDir temporary_;
