@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils
+    # The fault tests inject failed system calls and kills at chosen steps.
+    strace
     # The Debian package: its dependencies found by dpkg-shlibdeps (CPack
     # needs file to tell the executables), and its desktop entry checked.
     dpkg-dev file desktop-file-utils
