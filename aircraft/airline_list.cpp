@@ -5,6 +5,7 @@
 
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/simulator_files_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +30,18 @@ bool GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::s
                           WindowSink& window) {
     const std::string text = FormatAirlinesFile(models);
     const fs::path file = ResolveHostPath(root + "\\AIRCRAFT\\airlines.cfg");
-    if (!CanReplaceFile(file)) {
+    // The read-only attribute counts for the superuser too, whom the mode
+    // alone would not stop.
+    if (!CanReplaceFile(file) || IsReadOnlyFile(file)) {
         window.ShowMessage("Could not open airlines.cfg for writing. The file might be read-only.",
                            kProductName, MessageIcon::Error);
+        return false;
+    }
+    // Another working folder's run may be writing it too.
+    SimulatorFilesLock lock;
+    if (std::string refusal; !lock.Acquire("airlines.cfg", refusal)) {
+        window.ShowMessage(refusal + " airlines.cfg was not changed.", kProductName,
+                           MessageIcon::Error);
         return false;
     }
     std::string error;

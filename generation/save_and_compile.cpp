@@ -11,6 +11,7 @@
 #include "simulator/host_path.h"
 #include "simulator/interrupts.h"
 #include "simulator/run_command.h"
+#include "simulator/simulator_files_lock.h"
 #include "simulator/simulator_root.h"
 #include "traffic/traffic_backup.h"
 #include "traffic/traffic_files.h"
@@ -69,6 +70,9 @@ bool SimulatorReadyForCompile(GenWindowSink& window, std::string& root) {
     if (!LocateSimulatorFolder(root, hostRoot, reason)) {
         return Refuse(window, reason + " " + kCompilationFailed);
     }
+    if (TrafficFileIsReadOnly(root)) {
+        return Refuse(window, ReadOnlyTrafficText(root) + " " + kCompilationFailed);
+    }
     if (BackUpTrafficFile(root, reason) == TrafficBackup::Failed) {
         return Refuse(window, BackupFailureText(root, reason) + " " + kCompilationFailed);
     }
@@ -85,18 +89,33 @@ bool SimulatorReadyForCompile(GenWindowSink& window, std::string& root) {
     return true;
 }
 
+// The traffic lock taken first: what the checks find stays so until the
+// lock goes.
+bool LockedAndReadyForCompile(GenWindowSink& window, SimulatorFilesLock& lock, std::string& root) {
+    std::string refusal;
+    if (!lock.Acquire("traffic", refusal)) {
+        return Refuse(window, refusal + " " + kCompilationFailed);
+    }
+    return SimulatorReadyForCompile(window, root);
+}
+
 bool RunCompiler(Console console, GenWindowSink& window) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
         return false;
     }
     BusyCursor busy(window);
+    // From the backup to the compiler's end, no other run may write the
+    // traffic or its copies.
+    SimulatorFilesLock lock;
     std::string root;
-    if (!SimulatorReadyForCompile(window, root)) {
+    if (!LockedAndReadyForCompile(window, lock, root)) {
         return false;
     }
     std::string reason;
-    // The traffic this compile replaces, for "Restore previous traffic".
+    // The traffic this compile may replace, for "Restore previous traffic",
+    // in place under its name before the compiler can replace anything: a
+    // compiler that outlives a killed run still finds it kept.
     PreviousTraffic previous;
     if (!previous.Keep(root, reason)) {
         return Refuse(window, "The simulator's traffic file could not be kept as " + root +
@@ -107,14 +126,9 @@ bool RunCompiler(Console console, GenWindowSink& window) {
     int exitCode = 0;
     bool started = false;
     bool replaced = false;
-    std::string keptError;
-    bool kept = true;
     bool prepared = false;
     std::string error;
     {
-        // An interrupt between the compiler's end and the naming of the copy
-        // would leave the traffic replaced and the copy of it lost.
-        DeferInterrupts steps;
         PreparedTool compiler;
         prepared = PrepareTool(kToolTrafficCompiler, tools, compiler, error);
         if (prepared) {
@@ -128,12 +142,12 @@ bool RunCompiler(Console console, GenWindowSink& window) {
             } else {
                 reason.clear();
             }
-            // Whatever the compiler's end, once it has replaced the traffic
-            // file, the copy of the one it replaced is the previous traffic.
             const FileStamp after = StampOf(traffic);
             replaced = after.present && !(after == before);
-            kept = !replaced || previous.Commit(keptError);
         }
+    }
+    if (!replaced) {
+        previous.PutBackOlder();
     }
     if (!prepared) {
         return Refuse(window, error);
@@ -155,13 +169,6 @@ bool RunCompiler(Console console, GenWindowSink& window) {
                                   "that the registry's 32-bit view (Wow6432Node) names the same "
                                   "simulator folder as its 64-bit one.");
     }
-    if (!kept) {
-        return Refuse(window,
-                      "The compilation finished, but the traffic file it replaced could "
-                      "not be kept as " +
-                          root + kPreviousFile + ": " + keptError +
-                          ". Restore previous traffic would put back an older one.");
-    }
     window.ShowMessage(kCompilationFinished, kProductName, MessageIcon::Information);
     return true;
 }
@@ -169,9 +176,12 @@ bool RunCompiler(Console console, GenWindowSink& window) {
 }  // namespace
 
 bool ReadyToCompile(GenWindowSink& window) {
+    if (!CheckToolForStage(kToolTrafficCompiler, window)) {
+        return false;
+    }
+    SimulatorFilesLock lock;
     std::string root;
-    return CheckToolForStage(kToolTrafficCompiler, window) &&
-           SimulatorReadyForCompile(window, root);
+    return LockedAndReadyForCompile(window, lock, root);
 }
 
 bool CompileTraffic(Console console, GenWindowSink& window) {

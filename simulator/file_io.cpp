@@ -252,6 +252,12 @@ bool CanReplaceFile(const fs::path& target) {
     return true;
 }
 
+bool IsReadOnlyFile(const fs::path& target) {
+    struct stat info {};
+    return !target.empty() && ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & S_IWUSR) == 0;
+}
+
 #endif  // _WIN32
 
 bool WriteFileAtomically(const fs::path& target, const std::string& bytes, std::string& error) {

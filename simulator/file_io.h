@@ -67,6 +67,12 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 // nothing in it.
 bool CanReplaceFile(const std::filesystem::path& target);
 
+// Whether `target` (through links) is a file without its owner's write
+// permission: what Wine shows a Windows program as the read-only attribute.
+// A user who set it meant the file to stay, and the superuser, whom the mode
+// does not stop, must respect it too.
+bool IsReadOnlyFile(const std::filesystem::path& target);
+
 // Writes `bytes` to `target` through a StagedFile.
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes,
                          std::string& error);

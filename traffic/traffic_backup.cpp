@@ -37,3 +37,13 @@ std::string BackupFailureText(const std::string& root, const std::string& error)
            ". Until it is, nothing may replace the original traffic; make that folder "
            "writable and try again.";
 }
+
+bool TrafficFileIsReadOnly(const std::string& root) {
+    return IsReadOnlyFile(ResolveHostPath(root + kTrafficFile));
+}
+
+std::string ReadOnlyTrafficText(const std::string& root) {
+    return "The simulator's traffic file " + root + kTrafficFile +
+           " is read-only, so it was not replaced. Clear its read-only attribute (chmod u+w " +
+           ResolveHostPath(root + kTrafficFile).string() + ") and try again.";
+}

@@ -20,3 +20,10 @@ TrafficBackup BackUpTrafficFile(const std::string& root, std::string& error);
 
 // "The simulator's traffic file could not be backed up as <root>\...: <why>."
 std::string BackupFailureText(const std::string& root, const std::string& error);
+
+// Whether the traffic file below `root` has the read-only attribute (no
+// write permission for its owner); nothing replaces it then.
+bool TrafficFileIsReadOnly(const std::string& root);
+
+// "The simulator's traffic file <root>\...\TRAFFIC.BGL is read-only, ..."
+std::string ReadOnlyTrafficText(const std::string& root);

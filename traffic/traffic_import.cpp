@@ -13,9 +13,11 @@
 #include "simulator/host_path.h"
 #include "simulator/interrupts.h"
 #include "simulator/run_command.h"
+#include "simulator/simulator_files_lock.h"
 #include "simulator/simulator_root.h"
 #include "traffic/traffic_backup.h"
 #include "traffic/traffic_files.h"
+#include "traffic/traffic_restore.h"
 
 namespace {
 
@@ -264,6 +266,13 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const TrafficRecords& records) 
 // first compile would otherwise replace the only copy of the original.
 bool BackUpTrafficFileOnce(TrafficWindowSink& window, const std::string& root) {
     std::string error;
+    // Only the first import writes; the lock keeps a compile of another
+    // working folder from crossing it.
+    SimulatorFilesLock lock;
+    if (!TrafficCopyExists(root, TrafficCopy::Original) && !lock.Acquire("traffic", error)) {
+        window.ShowMessage(error + " Import has failed.", kProductName, MessageIcon::Error);
+        return false;
+    }
     switch (BackUpTrafficFile(root, error)) {
         case TrafficBackup::AlreadyThere:
         case TrafficBackup::NothingToBackUp:

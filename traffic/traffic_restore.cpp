@@ -1,10 +1,23 @@
 #include "traffic/traffic_restore.h"
 
-#include <system_error>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "core/tool_config.h"
+#include "simulator/carried_tools.h"
 #include "simulator/host_path.h"
+#include "simulator/interrupts.h"
+#include "simulator/simulator_files_lock.h"
 #include "simulator/simulator_root.h"
 #include "traffic/traffic_backup.h"
+#include "traffic/traffic_copy_check.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +33,75 @@ bool IsThere(const fs::path& path) {
     return !path.empty() && fs::is_regular_file(path, error);
 }
 
+bool IsRegularUnderItsName(const fs::path& path) {
+    struct stat named {};
+    return !path.empty() && ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode);
+}
+
 RestoreOutcome Refuse(TrafficWindowSink& window, const std::string& text) {
     window.ShowMessage(text + " The simulator's traffic was not changed.", kProductName,
                        MessageIcon::Error);
     return RestoreOutcome::Failed;
+}
+
+void SyncFolderOf(const fs::path& file) {
+    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// The previous copy and the traffic file trade names in one step of the
+// file system, so that neither is ever lost; false when the file system
+// cannot (another one under either name), and nothing was changed then.
+bool SwapNames(const fs::path& previous, const fs::path& traffic) {
+    if (::renameat2(AT_FDCWD, previous.c_str(), AT_FDCWD, traffic.c_str(), RENAME_EXCHANGE) != 0) {
+        return false;
+    }
+    SyncFolderOf(previous);
+    SyncFolderOf(traffic);
+    return true;
+}
+
+// The copy's bytes become the traffic file, and the traffic file they
+// replace the previous copy. Both are written in full before either takes
+// its name, and the previous copy takes its name first: after a kill
+// between the two the traffic file is still there, kept twice.
+bool PutBack(TrafficCopy copy, const std::string& bytes, const fs::path& source,
+             const fs::path& traffic, const fs::path& previous, bool& kept, std::string& reason) {
+    kept = IsThere(traffic);
+    if (kept && copy == TrafficCopy::Previous && IsRegularUnderItsName(traffic) &&
+        SwapNames(source, traffic)) {
+        return true;
+    }
+    std::string current;
+    if (kept && !ReadWholeFile(traffic, current, reason)) {
+        return false;
+    }
+    RemoveStaleTemporaryFiles(previous);
+    RemoveStaleTemporaryFiles(traffic);
+    StagedFile newTraffic(traffic);
+    if (!newTraffic.Write(bytes, reason)) {
+        return false;
+    }
+    StagedFile newPrevious(previous);
+    if (kept && !(newPrevious.Write(current, reason) && newPrevious.Commit(reason))) {
+        reason = "the traffic file it replaces could not be kept: " + reason;
+        return false;
+    }
+    return newTraffic.Commit(reason);
+}
+
+// The copy read and found whole, by the decompiler the import would use.
+bool CopyIsGood(const fs::path& source, const ToolConfig& tools, std::string& bytes,
+                std::string& reason) {
+    if (!ReadTrafficCopy(source, bytes, reason)) {
+        return false;
+    }
+    const bool reads = TrafficDecompilerReads(bytes, tools, reason);
+    EndIfInterrupted();
+    return reads;
 }
 
 }  // namespace
@@ -41,9 +119,11 @@ RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window) {
     }
     const std::string copyName = root + CopyFile(copy);
     const std::string trafficName = root + kTrafficFile;
+    const std::string previousName = root + kPreviousFile;
     const fs::path source = ResolveHostPath(copyName);
     const char* what = copy == TrafficCopy::Original ? "original traffic" : "previous traffic";
-    if (!IsThere(source)) {
+    std::error_code code;
+    if (source.empty() || !fs::exists(fs::symlink_status(source, code))) {
         window.ShowMessage(std::string("There is no ") + what + " to restore: " + copyName +
                                " is not there. " +
                                (copy == TrafficCopy::Original
@@ -52,41 +132,59 @@ RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window) {
                            kProductName, MessageIcon::Warning);
         return RestoreOutcome::NoCopy;
     }
+    ToolConfig tools;
+    if (!LoadToolConfigForStage(kToolTrafficDecompiler, window, tools)) {
+        return RestoreOutcome::Failed;
+    }
     if (!window.AskOkCancel("Replace the simulator's traffic file " + trafficName + " with the " +
                                 what + " kept in " + copyName +
-                                "? The traffic it holds now will be gone.",
+                                "? The traffic it holds now will be kept in " + previousName + ".",
                             kProductName)) {
         return RestoreOutcome::Declined;
     }
     BusyCursor busy(window);
+    SimulatorFilesLock lock;
+    if (!lock.Acquire("traffic", reason)) {
+        return Refuse(window, reason);
+    }
+    if (TrafficFileIsReadOnly(root)) {
+        return Refuse(window, ReadOnlyTrafficText(root));
+    }
+    std::string bytes;
+    if (!CopyIsGood(source, tools, bytes, reason)) {
+        return Refuse(window, "The " + std::string(what) + " in " + copyName +
+                                  " was not put back: " + reason + ".");
+    }
     // The original must be safe before anything replaces it.
     if (BackUpTrafficFile(root, reason) == TrafficBackup::Failed) {
         return Refuse(window, BackupFailureText(root, reason));
     }
     const fs::path traffic = ResolveHostPath(trafficName);
-    if (traffic.empty()) {
-        return Refuse(window, "The folder of " + trafficName + " is not there.");
+    const fs::path previous =
+        copy == TrafficCopy::Previous ? source : ResolveHostPath(previousName);
+    if (traffic.empty() || previous.empty()) {
+        return Refuse(window, "The folder of " + (traffic.empty() ? trafficName : previousName) +
+                                  " is not there.");
     }
-    std::string bytes;
-    if (!ReadWholeFile(source, bytes, reason)) {
-        return Refuse(window, "The " + std::string(what) + " could not be read: " + reason + ".");
+    for (const auto& [file, name] : {std::pair(traffic, trafficName), {previous, previousName}}) {
+        if (!CanReplaceFile(file)) {
+            return Refuse(window, "The " + std::string(what) + " could not be restored as " +
+                                      trafficName + ": " + name + " cannot be written there.");
+        }
     }
-    RemoveStaleTemporaryFiles(traffic);
-    if (!WriteFileAtomically(traffic, bytes, reason)) {
+    bool kept = false;
+    if (!PutBack(copy, bytes, source, traffic, previous, kept, reason)) {
         return Refuse(window, "The " + std::string(what) + " could not be restored as " +
                                   trafficName + ": " + reason + ".");
     }
-    window.ShowMessage("The " + std::string(what) + " is back in " + trafficName + ", and " +
-                           copyName +
-                           " stays as it was. Import the traffic again, so that the next "
-                           "generation starts from it.",
-                       kProductName, MessageIcon::Information);
+    window.ShowMessage(
+        "The " + std::string(what) + " is back in " + trafficName +
+            (kept ? ", and the traffic it replaced is kept in " + previousName : std::string()) +
+            ". Import the traffic again, so that the next generation starts "
+            "from it.",
+        kProductName, MessageIcon::Information);
     return RestoreOutcome::Restored;
 }
-
-PreviousTraffic::PreviousTraffic() = default;
-
-PreviousTraffic::~PreviousTraffic() = default;
 
 bool PreviousTraffic::Keep(const std::string& root, std::string& error) {
     const fs::path traffic = ResolveHostPath(root + kTrafficFile);
@@ -102,15 +200,32 @@ bool PreviousTraffic::Keep(const std::string& root, std::string& error) {
     if (!ReadWholeFile(traffic, bytes, error)) {
         return false;
     }
+    std::string older;
+    const bool hadOlder = IsRegularUnderItsName(previous) && ReadWholeFile(previous, older, error);
     RemoveStaleTemporaryFiles(previous);
-    copy_ = std::make_unique<StagedFile>(previous);
-    if (!copy_->Write(bytes, error)) {
-        copy_.reset();
+    if (!WriteFileAtomically(previous, bytes, error)) {
         return false;
     }
+    previous_ = previous;
+    kept_ = std::move(bytes);
+    older_ = hadOlder ? std::optional<std::string>(std::move(older)) : std::nullopt;
     return true;
 }
 
-bool PreviousTraffic::Commit(std::string& error) {
-    return copy_ == nullptr || copy_->Commit(error);
+void PreviousTraffic::PutBackOlder() {
+    if (previous_.empty()) {
+        return;
+    }
+    std::string now;
+    std::string error;
+    // Only the copy this compile kept, still as it was written.
+    if (!ReadWholeFile(previous_, now, error) || now != kept_) {
+        return;
+    }
+    if (older_) {
+        WriteFileAtomically(previous_, *older_, error);
+    } else {
+        ::unlink(previous_.c_str());
+    }
+    previous_.clear();
 }

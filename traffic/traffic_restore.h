@@ -6,11 +6,13 @@
 //   SCENEDB\ATC\BACKUP_TRAFFIC.BGL    the traffic as the first import found it
 //   SCENEDB\ATC\PREVIOUS_TRAFFIC.BGL  the traffic the last compile replaced
 //
-// Either can be put back in place of SCENEDB\ATC\SCENERY\TRAFFIC.BGL; the
-// copy itself stays as it is.
+// Either can be put back in place of SCENEDB\ATC\SCENERY\TRAFFIC.BGL, and the
+// traffic file it replaces is kept as the previous copy: restoring the
+// previous traffic swaps the two, restoring the original keeps the traffic
+// of the last compile as the previous one.
 
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "simulator/file_io.h"
@@ -34,31 +36,33 @@ enum class RestoreOutcome {
 };
 
 // "Restore original traffic" and "Restore previous traffic": says where the
-// copy is missing, else asks, then replaces the simulator's traffic file
-// with a copy of it in one rename, and says to import the traffic again.
-// Never while no backup of the original exists: putting the previous traffic
-// back first makes the backup, as a compile does. Every outcome but Declined
-// is told in a box of `window`.
+// copy is missing, else asks, then puts the copy back as the simulator's
+// traffic file and says to import the traffic again. Only a copy that is a
+// regular file under its own name, holds something and is read by the
+// traffic decompiler is put back, never over a read-only traffic file, and
+// never while another run writes the simulator's traffic or no backup of the
+// original exists (putting the previous traffic back first makes the
+// backup, as a compile does). Every outcome but Declined is told in a box of
+// `window`.
 RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window);
 
-// What a compile keeps of the traffic file it replaces: read before the
-// compiler runs and written, under a temporary name, beside the backup; the
-// copy takes the name PREVIOUS_TRAFFIC.BGL only once the compiler has
-// written the new traffic file. Destroyed before that, it leaves the
-// previous copy as it was.
+// What a compile keeps of the traffic file it may replace: a copy of it as
+// PREVIOUS_TRAFFIC.BGL beside the backup, in place under that name before
+// the compiler runs, so that a compiler that outlives a killed run still
+// finds the traffic it replaces kept.
 class PreviousTraffic {
   public:
-    PreviousTraffic();
-    ~PreviousTraffic();
-    PreviousTraffic(const PreviousTraffic&) = delete;
-    PreviousTraffic& operator=(const PreviousTraffic&) = delete;
-
-    // False with a reason when the traffic file cannot be read or its copy
-    // cannot be written. Without a traffic file there is nothing to keep.
+    // Without a traffic file there is nothing to keep. False with a reason
+    // when the traffic file cannot be read or its copy cannot be written.
     bool Keep(const std::string& root, std::string& error);
-    // Gives the copy its name, replacing the one of the compile before.
-    bool Commit(std::string& error);
+    // The compiler has ended without replacing the traffic file: the previous
+    // copy of the compile before comes back (or none, when there was none),
+    // so that "Restore previous traffic" still undoes that one. A kill before
+    // this leaves the previous copy equal to the traffic file, which is safe.
+    void PutBackOlder();
 
   private:
-    std::unique_ptr<StagedFile> copy_;
+    std::filesystem::path previous_;
+    std::string kept_;
+    std::optional<std::string> older_;
 };

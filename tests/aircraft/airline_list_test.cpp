@@ -165,10 +165,8 @@ TEST_F(AirlineList, WhatCannotBeOpenedForWritingIsLeftAsItWas) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+// The read-only attribute keeps it, for the superuser too.
 TEST_F(AirlineList, AReadOnlyListIsLeftAsItWas) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write to a read-only file, as the simulator's own tools may";
-    }
     fs::permissions(aircraft_ / "airlines.cfg", fs::perms(0444));
     RecordingAircraftWindow window;
     GenerateAirlinesFile(models_, kRoot, window);

@@ -155,12 +155,16 @@ TEST_F(CliTest, RestoresTheOriginalOrThePreviousTrafficAndNothingElse) {
                   .exitCode,
               0);
     ASSERT_TRUE(Traffic() != first);
+    const std::string second = Traffic();
     const std::string report = WorkFile("report.txt");
 
+    // Each keeps the traffic it replaces as the previous one: the previous
+    // traffic trades places with the current, the original pushes it aside.
     const struct {
         const char* option;
         const std::string& restored;
-    } cases[] = {{"--restore=previous", first}, {"--restore=original", original}};
+        const std::string& previous;
+    } cases[] = {{"--restore=previous", first, second}, {"--restore=original", original, first}};
     for (const auto& c : cases) {
         const ProgramRun run = Cli({c.option});
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -171,8 +175,52 @@ TEST_F(CliTest, RestoresTheOriginalOrThePreviousTrafficAndNothingElse) {
         EXPECT_TRUE(boxes[1].starts_with("Velmora: information: ")) << boxes[1];
         EXPECT_TRUE(Traffic() == c.restored) << c.option;
         EXPECT_TRUE(ReadFile(Atc() / "BACKUP_TRAFFIC.BGL") == original);
-        EXPECT_TRUE(ReadFile(Atc() / "PREVIOUS_TRAFFIC.BGL") == first);
+        EXPECT_TRUE(ReadFile(Atc() / "PREVIOUS_TRAFFIC.BGL") == c.previous) << c.option;
         EXPECT_EQ(WorkFile("report.txt"), report) << "no stage ran";
+    }
+
+    // A copy that is no whole traffic file of its own is refused, status 3,
+    // and nothing changes; a good one is put back.
+    const std::string current = Traffic();
+    const std::string kept = ReadFile(Atc() / "PREVIOUS_TRAFFIC.BGL");
+    TempDir elsewhere;
+    WriteFile(elsewhere / "TRAFFIC.BGL", kept);
+    const struct {
+        const char* what;
+        std::string bytes;  // written to the copy, unless it is a folder or a link
+        bool folder = false;
+        bool link = false;
+    } bad[] = {{"empty", ""},
+               {"cut", kept.substr(0, kept.size() - 7)},
+               {"/etc/passwd", ReadFile("/etc/passwd")},
+               {"a folder", "", true},
+               {"a link", "", false, true}};
+    for (const char* restore : {"--restore=original", "--restore=previous"}) {
+        const fs::path copy =
+            Atc() / (std::string(restore) == "--restore=original" ? "BACKUP_TRAFFIC.BGL"
+                                                                  : "PREVIOUS_TRAFFIC.BGL");
+        const std::string good = ReadFile(copy);
+        for (const auto& b : bad) {
+            SCOPED_TRACE(std::string(restore) + ", " + b.what);
+            fs::remove(copy);
+            if (b.folder) {
+                fs::create_directory(copy);
+            } else if (b.link) {
+                fs::create_symlink(elsewhere / "TRAFFIC.BGL", copy);
+            } else {
+                WriteFile(copy, b.bytes);
+            }
+            const ProgramRun run = Cli({restore});
+            EXPECT_EQ(run.exitCode, 3) << run.err;
+            EXPECT_NE(run.err.find("Velmora: error: The "), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(" was not put back: "), std::string::npos) << run.err;
+            EXPECT_TRUE(Traffic() == current);
+            if (restore == std::string("--restore=original")) {
+                EXPECT_TRUE(ReadFile(Atc() / "PREVIOUS_TRAFFIC.BGL") == kept);
+            }
+            fs::remove_all(copy);
+        }
+        WriteFile(copy, good);
     }
 
     // Like any run, it waits for no other run in the folder.

@@ -186,13 +186,14 @@ TEST_F(SaveAndCompileTest, EachCompileKeepsTheTrafficFileItReplaces) {
     plansText.replace(plansText.find(',') + 1, 1, "X");
     WriteFile(sample.work() / "FlightPlans.txt", plansText);
     CompileOnly(window);
-    ASSERT_NE(ReadFile(TrafficFile()), first);
+    const std::string second = ReadFile(TrafficFile());
+    ASSERT_NE(second, first);
     EXPECT_TRUE(ReadFile(PreviousFile()) == first);
 
     RecordingTrafficWindow traffic;
     ASSERT_EQ(RestoreTraffic(TrafficCopy::Original, traffic), RestoreOutcome::Restored);
     EXPECT_TRUE(ReadFile(TrafficFile()) == original);
-    EXPECT_TRUE(ReadFile(PreviousFile()) == first) << "a restore keeps nothing";
+    EXPECT_TRUE(ReadFile(PreviousFile()) == second) << "a restore keeps what it replaces";
     window = RecordingGenSink();
     CompileOnly(window);
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFinished}));

@@ -71,4 +71,21 @@ SampleInstallation::SampleInstallation(const std::vector<std::string>& options) 
     report_ = run.out;
 }
 
+std::string CompiledTraffic(const SampleInstallation& sample, size_t plans) {
+    TempDir work;
+    if (RunProgram("tdecompiler", {"/np"}, work.path(), sample.prefix()).exitCode != 0) {
+        return "";
+    }
+    const std::vector<std::string> lines = TextLines(ReadFile(work / "FlightPlans.txt"));
+    std::string kept;
+    for (size_t i = 0; i < plans && i < lines.size(); ++i) {
+        kept += lines[i] + "\r\n";
+    }
+    WriteFile(work / "FlightPlans.txt", kept);
+    if (RunProgram("tcompiler", {"/np"}, work.path(), sample.prefix()).exitCode != 0) {
+        return "";
+    }
+    return ReadFile(sample.root() / "Scenedb" / "Atc" / "Scenery" / "TRAFFIC.BGL");
+}
+
 }  // namespace testing_support

@@ -59,6 +59,11 @@ class SampleInstallation {
     std::string report_;
 };
 
+// A real traffic file that differs from the sample's own: the first `plans`
+// plans of the sample's traffic compiled by the carried tools, which leave
+// it in place as the sample's traffic file. Empty when a tool failed.
+std::string CompiledTraffic(const SampleInstallation& sample, size_t plans);
+
 // Works on `sample` for the life of the guard: its work folder is the current
 // folder and its prefix the WINEPREFIX, as the README starts the program.
 class UsingSample {

@@ -207,8 +207,10 @@ class TrafficDialogTest : public QObject {
             ui_testing::Press(dialog, "import");
             QCOMPARE(enabledRestores(dialog), QStringList({"Restore original traffic"}));
         }
-        testing_support::WriteFile(atc / "PREVIOUS_TRAFFIC.BGL", "the traffic before a compile");
-        testing_support::WriteFile(traffic, "the traffic of a compile");
+        const std::string before = testing_support::CompiledTraffic(sample, 20);
+        const std::string compiled = testing_support::CompiledTraffic(sample, 10);
+        QVERIFY(!before.empty() && !compiled.empty());
+        testing_support::WriteFile(atc / "PREVIOUS_TRAFFIC.BGL", before);
         CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
                         database.flightPlans(), nullptr);
         dialog.show();
@@ -218,12 +220,14 @@ class TrafficDialogTest : public QObject {
         messages.shown.clear();
         messages.answer = false;
         ui_testing::Press(dialog, "restoreOriginal");
-        QCOMPARE(testing_support::ReadFile(traffic), std::string("the traffic of a compile"));
+        QVERIFY(testing_support::ReadFile(traffic) == compiled);
         messages.answer = true;
         ui_testing::Press(dialog, "restoreOriginal");
         QVERIFY(testing_support::ReadFile(traffic) == original);
+        QVERIFY(testing_support::ReadFile(atc / "PREVIOUS_TRAFFIC.BGL") == compiled);
         ui_testing::Press(dialog, "restorePrevious");
-        QCOMPARE(testing_support::ReadFile(traffic), std::string("the traffic before a compile"));
+        QVERIFY(testing_support::ReadFile(traffic) == compiled);
+        QVERIFY(testing_support::ReadFile(atc / "PREVIOUS_TRAFFIC.BGL") == original);
 
         QStringList shown;
         for (const ui_testing::ShownMessage& message : messages.shown) {
