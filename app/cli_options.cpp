@@ -53,6 +53,7 @@ const char* const kCliHelp =
     "                    import found it (BACKUP_TRAFFIC.BGL)\n"
     "  --restore=previous  run no stage: put back the traffic file that the last\n"
     "                    compile replaced (PREVIOUS_TRAFFIC.BGL)\n"
+    "                    Either keeps the traffic it replaces as PREVIOUS_TRAFFIC.BGL\n"
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
@@ -82,7 +83,9 @@ const char* const kCliHelp =
     "usage error; 3 when a stage ends with a failure (nothing of yours is replaced\n"
     "then); 4 when another Velmora is working in the same folder. --restore ends\n"
     "with 0 once the copy is back, 1 when there is no such copy, 3 when it cannot\n"
-    "be put back (the traffic file is then as it was). Interrupted\n"
+    "be put back (the copy is no whole traffic file, the traffic file is read-only,\n"
+    "or another Velmora run writes the simulator's files: the traffic file is then\n"
+    "as it was). Interrupted\n"
     "(Ctrl+C), it ends the tool that runs, puts your files back and ends as the\n"
     "signal says.\n";
 

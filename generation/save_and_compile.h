@@ -29,12 +29,13 @@ void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window);
 // with its output shown or not, and removes it afterwards. Before it runs,
 // the traffic file is backed up unless a backup exists, and a backup that
 // cannot be made stops it; so does a copy of the traffic file that cannot be
-// written beside it, which takes the name PREVIOUS_TRAFFIC.BGL once the
-// compiler has replaced the traffic file. True after "The compilation
-// finished."; false when the simulator's folder is not in the prefix, the
-// backup or the copy failed, the compiler could not be extracted or started,
-// it failed, or it ended without writing the traffic file: each said in a
-// box, since the hidden compiler's own messages reach nobody.
+// written beside it as PREVIOUS_TRAFFIC.BGL, which is in place under that
+// name before the compiler starts, a read-only traffic file, and another run
+// that holds the simulator's lock. True after "The compilation finished.";
+// false when the simulator's folder is not in the prefix, the backup or the
+// copy failed, the compiler could not be extracted or started, it failed, or
+// it ended without writing the traffic file: each said in a box, since the
+// hidden compiler's own messages reach nobody.
 bool CompileTraffic(Console console, GenWindowSink& window);
 
 // Whether `results` hold plans; otherwise says so in a warning box. The save
@@ -45,8 +46,9 @@ bool CompileTraffic(Console console, GenWindowSink& window);
 bool HasPlansToSave(const GenerationResults& results, WindowSink& window);
 
 // What CompileTraffic would refuse before it runs the compiler (tools.cfg's
-// line, the simulator's folder, the backup, which it makes when there is none,
-// a folder that the copy of the traffic file cannot be written to),
+// line, another run holding the simulator's lock, the simulator's folder, a
+// read-only traffic file, the backup, which it makes when there is none, a
+// folder that the copy of the traffic file cannot be written to),
 // checked with the same boxes, so that a run that saves and then compiles can
 // stop before it changes the text files.
 bool ReadyToCompile(GenWindowSink& window);

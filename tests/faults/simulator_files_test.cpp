@@ -100,6 +100,40 @@ TEST_F(SimulatorFiles, AKilledCompileKeepsTheTrafficFileItReplaced) {
     EXPECT_TRUE(replacedOnce) << "no run got as far as the compiler";
 }
 
+// A restore killed at any of its renames (the decompiler's check of the
+// copy included) leaves the traffic file it would replace under one of the
+// names, and the copy it would put back under the other or as the backup.
+TEST_F(SimulatorFiles, AKilledRestoreLosesNeitherTheCopyNorTheTraffic) {
+    if (!fs::exists("/usr/bin/strace") || !TracingWorks()) {
+        GTEST_SKIP() << "no strace, or this process may not trace the ones it starts";
+    }
+    const std::string original = ReadFile(Atc() / "BACKUP_TRAFFIC.BGL");
+    ASSERT_EQ(sample_
+                  .Cli({"--scenery=cache", "--traffic=files", "--compile", "--quiet",
+                        "--method=Randomly", "--seed=3"})
+                  .exitCode,
+              0);
+    const std::string compiled = ReadFile(Traffic());
+    ASSERT_TRUE(compiled != original);
+    for (const char* restore : {"--restore=original", "--restore=previous"}) {
+        for (int n = 1; n <= 6; ++n) {
+            SCOPED_TRACE(std::string(restore) + ", killed at rename " + std::to_string(n));
+            WriteFile(Traffic(), compiled);
+            WriteFile(Previous(), original);
+
+            CliKilledAt("rename,renameat,renameat2:when=" + std::to_string(n), {restore});
+
+            const std::set<std::string> kept = {ReadFile(Traffic()), ReadFile(Previous())};
+            EXPECT_EQ(kept.count(compiled), 1u) << "the traffic it would replace is gone";
+            // The original's copy is the backup, which no restore touches.
+            EXPECT_TRUE(ReadFile(Atc() / "BACKUP_TRAFFIC.BGL") == original);
+            if (std::string(restore) == "--restore=previous") {
+                EXPECT_EQ(kept.count(original), 1u) << "the copy it would put back is gone";
+            }
+        }
+    }
+}
+
 namespace {
 
 // The traffic file and its previous copy, as the runs of one pair leave them.
