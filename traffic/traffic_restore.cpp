@@ -71,8 +71,11 @@ bool SwapNames(const fs::path& previous, const fs::path& traffic) {
 bool PutBack(TrafficCopy copy, const std::string& bytes, const fs::path& source,
              const fs::path& traffic, const fs::path& previous, bool& kept, std::string& reason) {
     kept = IsThere(traffic);
+    // The swap moves the file under the copy's name, which must still hold
+    // the bytes that were checked.
+    std::string now;
     if (kept && copy == TrafficCopy::Previous && IsRegularUnderItsName(traffic) &&
-        SwapNames(source, traffic)) {
+        ReadWholeFile(source, now, reason) && now == bytes && SwapNames(source, traffic)) {
         return true;
     }
     std::string current;
