@@ -15,7 +15,7 @@
 #include "simulator/simulator_root.h"
 #include "simulator/working_folder_lock.h"
 #include "ui/console_dialog.h"
-#include "ui/dialog_support.h"
+#include "ui/program_resources.h"
 #include "ui/qt_message_presenter.h"
 
 namespace {
