@@ -230,16 +230,7 @@ class TrafficDialogTest : public QObject {
     }
 
     static QStringList rows(CTraffic& dialog) {
-        const QAbstractItemModel* model = Find<QTreeView>(dialog, "airportList").model();
-        QStringList shown;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < model->columnCount(); ++column) {
-                cells << model->index(row, column).data().toString();
-            }
-            shown << cells.join(QLatin1Char('|'));
-        }
-        return shown;
+        return ui_testing::Rows(Find<QTreeView>(dialog, "airportList"));
     }
 };
 
