@@ -205,15 +205,36 @@ std::optional<AircraftModel> ReadAircraftConfigIn(const fs::path& hostFolder,
     if (!file) {
         return std::nullopt;
     }
-    // Only a regular file counts: a folder of that name would open on Linux,
-    // and a named pipe would wait for a writer.
-    std::error_code error;
-    if (!fs::is_regular_file(*file, error)) {
-        return std::nullopt;
+    const std::string shown = folder + kConfigName;
+    // A link to nothing (or to itself) names no file; passed over as a
+    // folder without an aircraft.cfg.
+    struct stat info {};
+    if (::stat(file->c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ELOOP) {
+            return std::nullopt;
+        }
+        throw AircraftConfigError(shown + " cannot be read (" + std::strerror(errno) +
+                                  "). Make it readable, or remove it." + kImportFailed);
     }
+    // A folder of that name would open on Linux, a named pipe would wait for
+    // a writer and a device would never end: none of them is an aircraft.cfg,
+    // and passing over it would drop its airlines from airlines.cfg.
+    if (!S_ISREG(info.st_mode)) {
+        throw AircraftConfigError(shown + " cannot be read: " + file->string() +
+                                  " is not a regular file. Replace it with the aircraft's "
+                                  "aircraft.cfg, or remove it." +
+                                  kImportFailed);
+    }
+    const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw AircraftConfigError(shown + " cannot be read (" + std::strerror(errno) +
+                                  "). Make it readable, or remove it." + kImportFailed);
+    }
+    ::close(fd);
     std::ifstream in(*file, std::ios::binary);
     if (!in.is_open()) {
-        return std::nullopt;
+        throw AircraftConfigError(shown + " cannot be read. Make it readable, or remove it." +
+                                  kImportFailed);
     }
     return ReadAircraftConfig(in, folder);
 }

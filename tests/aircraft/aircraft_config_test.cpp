@@ -150,15 +150,18 @@ TEST(ReadAircraftConfig, OpensTheFileInAnyCaseAndOnlyAFile) {
               "C:\\FS2002\\AIRCRAFT\\Upper\\aircraft.cfg");
 
     // No aircraft.cfg, or a link to none: a folder without an aircraft.
-    for (const char* folder : {"Folder", "Pipe", "Empty", "Nowhere", "Dangling"}) {
+    for (const char* folder : {"Empty", "Nowhere", "Dangling"}) {
         EXPECT_FALSE(ReadAircraftConfig(std::string("C:\\FS2002\\AIRCRAFT\\") + folder)) << folder;
     }
-    // Which of two names Windows would open is not known: an error that
-    // names both.
+    // A folder opens on Linux and a named pipe would wait for a writer:
+    // neither is an aircraft.cfg, and which of two names Windows would open
+    // is not known. Each is an error that names the file.
     const struct {
         const char* folder;
         std::string names;
     } refused[] = {
+        {"Folder", (aircraft / "Folder" / "aircraft.cfg").string() + " is not a regular file"},
+        {"Pipe", (aircraft / "Pipe" / "aircraft.cfg").string() + " is not a regular file"},
         {"Both", (aircraft / "Both" / "aircraft.cfg").string() + " and " +
                      (aircraft / "Both" / "Aircraft.cfg").string() + " differ only in letter case"},
     };
