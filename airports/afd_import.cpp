@@ -326,12 +326,13 @@ StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& wind
     }
     // An empty directory is a result only where there was nothing to lose.
     if (directory.CountDirectory().airports == 0 && CacheHoldsAirports()) {
-        return Fail(window,
-                    "No airport was found in " + afdFolder + " (" + std::to_string(runs.files) +
-                        " BGL files), and sccache.txt holds the airports of an earlier import, "
-                        "which an empty directory does not replace. Check that folder's "
-                        "files, or remove sccache.txt to keep an empty directory." +
-                        kNothingChanged);
+        return Fail(window, "No airport was found in " + afdFolder + " (" +
+                                std::to_string(runs.files) +
+                                (runs.files == 1 ? " BGL file" : " BGL files") +
+                                "), and sccache.txt holds the airports of an earlier import, "
+                                "which an empty directory does not replace. Check that folder's "
+                                "files, or remove sccache.txt to keep an empty directory." +
+                                kNothingChanged);
     }
     if (!LoadNationalities(directory, window)) {
         return StageOutcome::Failed("air_nat.cfg");
