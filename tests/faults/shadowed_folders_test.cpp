@@ -56,6 +56,12 @@ TEST_F(ShadowedFolders, AStageOnAMissingOrShadowedFolderFailsAndChangesNothing) 
         std::string lastStageLine;  // its start
         std::vector<std::string> boxNames;
     } cases[] = {
+        {"an empty fs2002 beside the simulator's FS2002",
+         [&] { fs::create_directory(root.parent_path() / "fs2002"); },
+         [&] { fs::remove(root.parent_path() / "fs2002"); },
+         {"--write-airlines"},
+         "Aircraft: Import failed.",
+         {root.string() + " and " + (root.parent_path() / "fs2002").string()}},
         {"the airport directory folder gone",
          [&] { fs::rename(afdFolder(), away()); },
          [&] { fs::rename(away(), afdFolder()); },
