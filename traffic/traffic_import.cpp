@@ -301,7 +301,8 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const TrafficRecords& r
     const std::string root = GetSimulatorRoot();
     std::filesystem::path hostRoot;
     std::string reason;
-    if (!LocateSimulatorFolder(root, hostRoot, reason)) {
+    if (!LocateSimulatorFolder(root, hostRoot, reason) ||
+        !(reason = TrafficPathAmbiguity(root)).empty()) {
         const std::string text = reason + " Import has failed, and nothing was changed.";
         window.ShowMessage(text, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(text);
