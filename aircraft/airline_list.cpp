@@ -34,6 +34,8 @@ bool GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::s
                            kProductName, MessageIcon::Error);
         return false;
     }
+    // What a run killed while writing it left beside it.
+    RemoveStaleTemporaryFiles(file);
     std::string error;
     if (!WriteFileAtomically(file, text, error)) {
         window.ShowMessage("airlines.cfg was not changed: " + error, kProductName,

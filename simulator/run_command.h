@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,6 +78,19 @@ ConsoleOutput* InstallConsoleOutput(ConsoleOutput* output);
 // nothing was started). A tool that failed must not pass for one that ran:
 // the stages that judge a tool by the files it leaves also look at this.
 bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode);
+
+// The most lines of a program's output that RunCommand keeps for a message.
+inline constexpr size_t kLastOutputLines = 5;
+
+// The same, and in `lastOutput` the last lines the waited-for program wrote
+// to its standard output and error (at most kLastOutputLines, blank ones
+// left out, each trimmed, joined with "\n"), for a message that says why it
+// failed. With the console hidden they come through a pipe instead of going
+// to /dev/null; shown with a ConsoleOutput installed, they are kept besides.
+// A program that writes to the terminal Velmora itself runs in (the batch
+// program's console) leaves it empty: the user has read them there.
+bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
+                std::string& lastOutput);
 
 // A program started without waiting whose end is still of interest: the
 // desktop's opener returns at once, and only its exit code tells that it

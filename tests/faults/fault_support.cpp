@@ -253,6 +253,23 @@ class Tracer {
 
 }  // namespace
 
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        // A process this one followed reports its end here first.
+        int status = 0;
+        waitpid(pid, &status, __WALL | WNOHANG);
+        const char state = ProcessState(pid);
+        if (state == 0 || state == 'Z' || state == 'X') {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 bool TracingWorks() {
     const pid_t child = fork();
     if (child == 0) {
@@ -330,6 +347,15 @@ StruckRun RunCliStrikingTool(const std::vector<std::string>& arguments, const fs
             continue;
         }
         result.struckExecutable = Executable(tool);
+        result.struckProcess = tool;
+        if (blow == Blow::KillRun) {
+            kill(cli, SIGKILL);
+            while (!tracer.cliEnded()) {
+                tracer.Step(true);
+            }
+            ptrace(PTRACE_DETACH, tool, nullptr, nullptr);
+            break;
+        }
         // Sent while the tool is held, the signal is the first thing it meets
         // once let go, before any instruction of its own.
         const int signal = blow == Blow::Kill ? SIGKILL : blow == Blow::Crash ? SIGSEGV : SIGSTOP;

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -86,6 +87,9 @@ enum class Blow {
     Kill,   // SIGKILL
     Crash,  // SIGSEGV, as a tool that crashes
     Hang,   // SIGSTOP, then SIGKILL once the program has been seen waiting
+    // Not the tool: velmora-cli itself is killed (SIGKILL) while the tool is
+    // held at its start, and the tool is let go once velmora-cli has ended.
+    KillRun,
 };
 
 // How a run of velmora-cli went whose n-th started tool was struck.
@@ -97,7 +101,13 @@ struct StruckRun {
     // With Blow::Hang: the program was still running, waiting, while the
     // stopped tool was left alone for a while.
     bool waitedForStoppedTool = false;
+    // The struck process, no longer followed; 0 when none was struck.
+    pid_t struckProcess = 0;
 };
+
+// Whether process `pid`, which need not be a child of this process, has
+// ended (a zombie counts as ended) within `limit`.
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit);
 
 // Whether this process may follow the processes it starts (ptrace).
 bool TracingWorks();
