@@ -317,12 +317,13 @@ TEST_F(WriteFailures, ATrafficFileThatCannotBeReplacedFailsTheCompileAndStaysWho
         // carries the compiler's reason, its lines joined by an escaped newline.
         const std::vector<std::string> boxes = ErrorBoxes(run.err);
         ASSERT_EQ(boxes.size(), 1u) << run.err;
-        EXPECT_TRUE(boxes[0].starts_with("The compilation failed, so the simulator's traffic was "
-                                         "not changed. The traffic compiler ended with status 1; "
-                                         "its last lines:\\ntcompiler: "))
+        EXPECT_TRUE(
+            boxes[0].starts_with("The compilation failed, so the simulator's traffic was "
+                                 "not changed. The traffic compiler ended with status 1; "
+                                 "its last lines:\\ntcompiler: "))
             << boxes[0];
-        EXPECT_TRUE(boxes[0].ends_with(std::string(c.compilerSaid) +
-                                       "; the traffic file was not changed"))
+        EXPECT_TRUE(
+            boxes[0].ends_with(std::string(c.compilerSaid) + "; the traffic file was not changed"))
             << boxes[0];
         EXPECT_EQ(Differences(before, Snapshot(after.path())), std::vector<std::string>{});
         EXPECT_EQ(Differences(before, Snapshot(folder)), std::vector<std::string>{});
