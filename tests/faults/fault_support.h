@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,16 +68,19 @@ enum class Constraint {
     ReadOnly,  // `folder` is a read-only bind mount of itself
     Full,      // `folder` is a tmpfs holding a copy of what it held, filled up
                // but for `room` bytes
+    NoExec,    // `folder` is an empty tmpfs mounted noexec
 };
 
 // Runs velmora-cli with `arguments` in `work`, with the simulator of
 // `prefix`, while `folder` is constrained; the constraint lasts only as long
 // as the run's mount namespace. What `folder` holds at the end of the run is
-// copied to `after` (made by the caller, empty).
+// copied to `after` (made by the caller, empty). `tmpdir`, when given, is
+// velmora-cli's TMPDIR.
 ProgramRun RunCliConstrained(Constraint constraint, const std::filesystem::path& folder,
                              std::size_t room, const std::filesystem::path& after,
                              const std::filesystem::path& work, const std::filesystem::path& prefix,
-                             const std::vector<std::string>& arguments);
+                             const std::vector<std::string>& arguments,
+                             const std::optional<std::filesystem::path>& tmpdir = std::nullopt);
 
 // Lines of standard error that report an error box, without "Velmora: error: ".
 std::vector<std::string> ErrorBoxes(const std::string& err);
