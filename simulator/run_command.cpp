@@ -178,13 +178,22 @@ struct Bond {
 [[noreturn]] void ExecuteInChild(const char* program, char* const argv[], Streams streams,
                                  int errorPipe, long descriptorLimit, Bond bond) {
     // A tool waited for must not outlive the run, however the run ends: its own
-    // group keeps a kill of ours from reaching it, and a SIGKILL leaves no
-    // handler to end it. The kernel sends the signal when the thread that
+    // group keeps a kill of our group from reaching it, and a SIGKILL leaves
+    // no handler to end it. The kernel sends the signal when the thread that
     // forked ends, not the process; that thread waits for the tool, so the
-    // two are the same here. A parent that ended before the request was made
-    // is no longer ours to ask about: then the tool must not start at all.
-    if (bond.endsWithUs && (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != bond.parent)) {
-        _exit(127);
+    // two end together here (never start a waited tool from a thread that
+    // may end first). A parent that ended before the request was made can no
+    // longer be followed: then the tool must not start at all. Wine runs the
+    // Windows program in this very process; its server and services, which
+    // it starts apart, end by themselves once no program of the prefix is
+    // left.
+    if (bond.endsWithUs) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+            ReportStartFailure(errorPipe, errno);
+        }
+        if (getppid() != bond.parent) {
+            _exit(127);
+        }
     }
     // A group of its own, so that an interrupt ends the tool with whatever it
     // starts (Wine's loader and the program it runs).

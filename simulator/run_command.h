@@ -48,7 +48,9 @@ enum class Console { Shown, Hidden };
 // name survives.
 //
 // RunMode::WaitForEnd returns only once the process has ended, without a
-// time limit; its exit code is not read. A Detached process runs on
+// time limit; its exit code is not read. Such a process never outlives
+// Velmora: it is killed (SIGKILL) when Velmora ends, however it ends, even
+// by a SIGKILL of its own. A Detached process runs on
 // independently and is never left behind as a zombie.
 bool RunCommand(const std::string& commandLine, RunMode mode, Console console);
 
