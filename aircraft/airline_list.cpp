@@ -78,6 +78,8 @@ bool GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::s
                                   "the aircraft again once the aircraft folder holds them." +
                                   kNotChanged);
     }
+    // What a run killed while writing it left beside it.
+    RemoveStaleTemporaryFiles(file);
     std::string error;
     if (!WriteFileAtomically(file, text, error)) {
         window.ShowMessage("airlines.cfg was not changed: " + error, kProductName,

@@ -258,7 +258,9 @@ StageOutcome ImportFiles(AirportDirectory& directory, SceneryWindowSink& window,
         int exitCode = 0;
         if (!RunCommand(DisassemblerCommand(tool.command(), file), RunMode::WaitForEnd,
                         Console::Hidden, exitCode)) {
-            window.ShowMessage(kToolMissing, kProductName, MessageIcon::Error);
+            const std::string trouble = tool.TemporaryFolderTrouble();
+            window.ShowMessage(trouble.empty() ? kToolMissing : kToolMissing + (" " + trouble),
+                               kProductName, MessageIcon::Error);
             return StageOutcome::Failed(kToolMissing);
         }
         if (PendingInterrupt()) {

@@ -10,6 +10,7 @@
 
 #include "app/exit_status.h"
 #include "app/main_dialog.h"
+#include "app/run_leftovers.h"
 #include "app/start_folders.h"
 #include "app/version.h"
 #include "simulator/simulator_root.h"
@@ -89,6 +90,7 @@ int CMainApp::InitInstance() {
         ended = kExitFolderBusy;
     }
     if (!ended) {
+        RemoveLeftoversOfKilledRuns();
         QtConsoleOutput console;
         CMainDialog dialog;
         dialog.exec();

@@ -111,6 +111,8 @@ bool RunCompiler(Console console, GenWindowSink& window) {
     bool kept = true;
     bool prepared = false;
     std::string error;
+    std::string lastOutput;
+    std::string folderTrouble;
     {
         // An interrupt between the compiler's end and the naming of the copy
         // would leave the traffic replaced and the copy of it lost.
@@ -121,8 +123,11 @@ bool RunCompiler(Console console, GenWindowSink& window) {
             // A failed extraction leaves " /np", whose start fails with the
             // runner's message, as the user expects after the extraction's own.
             const ConsoleCaption caption(ToolTitle(kToolTrafficCompiler));
-            started =
-                RunCommand(compiler.command() + " /np", RunMode::WaitForEnd, console, exitCode);
+            started = RunCommand(compiler.command() + " /np", RunMode::WaitForEnd, console,
+                                 exitCode, lastOutput);
+            if (!started) {
+                folderTrouble = compiler.TemporaryFolderTrouble();
+            }
             if (started && compiler.StartFailed(exitCode)) {
                 reason = compiler.StartFailureText(exitCode);
             } else {
@@ -138,14 +143,19 @@ bool RunCompiler(Console console, GenWindowSink& window) {
     if (!prepared) {
         return Refuse(window, error);
     }
-    if (!started || PendingInterrupt()) {
+    if (PendingInterrupt()) {
         return false;
+    }
+    if (!started) {
+        return folderTrouble.empty() ? false
+                                     : Refuse(window, kCompilationFailed + (" " + folderTrouble));
     }
     if (!reason.empty()) {
         return Refuse(window, reason + " " + kCompilationFailed);
     }
     if (exitCode != 0) {
-        return Refuse(window, kCompilationFailed);
+        return Refuse(window, kCompilationFailed +
+                                  LastOutputText(kToolTrafficCompiler, exitCode, lastOutput));
     }
     if (!replaced) {
         return Refuse(window, "The compiler ended without writing the simulator's traffic file " +

@@ -160,6 +160,8 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     int exitCode = 0;
     bool started = false;
     std::string startFailure;
+    std::string folderTrouble;
+    std::string lastOutput;
     {
         PreparedTool tool;
         std::string error;
@@ -169,13 +171,18 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
         }
         const ConsoleCaption caption(ToolTitle(kToolTrafficDecompiler));
         started = RunCommand(tool.command() + " /np", RunMode::WaitForEnd, window.CompilerConsole(),
-                             exitCode);
+                             exitCode, lastOutput);
         if (started && tool.StartFailed(exitCode)) {
             startFailure = tool.StartFailureText(exitCode);
         }
+        if (!started) {
+            folderTrouble = tool.TemporaryFolderTrouble();
+        }
     }
     if (!started) {
-        ShowError(window, kToolMissing);
+        window.ShowMessage(
+            folderTrouble.empty() ? kToolMissing : kToolMissing + (" " + folderTrouble),
+            kProductName, MessageIcon::Error);
         return false;
     }
     if (PendingInterrupt()) {
@@ -189,7 +196,9 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     // A decompiler that failed may have written part of its output; what it
     // left goes when the user's files are put back.
     if (exitCode != 0) {
-        ShowError(window, kFilesMissing);
+        window.ShowMessage(
+            kFilesMissing + LastOutputText(kToolTrafficDecompiler, exitCode, lastOutput),
+            kProductName, MessageIcon::Error);
         return false;
     }
     return true;

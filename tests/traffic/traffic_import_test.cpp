@@ -289,8 +289,13 @@ TEST_F(TrafficImportOnSample, FailedDecompilationLeavesNoTraffic) {
 
         EXPECT_FALSE(ImportTrafficInto(window_, records_).complete());
 
-        EXPECT_EQ(Describe(window_.messages),
-                  std::vector<std::string>{std::string("error|Velmora|") + kFilesMissing});
+        // With its reason, in the decompiler's own words.
+        const std::vector<std::string> messages = Describe(window_.messages);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].starts_with(std::string("error|Velmora|") + kFilesMissing +
+                                            " The traffic decompiler ended with status 1; its "
+                                            "last lines:\ntdecompiler: "))
+            << messages[0];
         EXPECT_EQ(window_.statusText, "Import Failed");
         EXPECT_EQ(window_.statusTexts,
                   (std::vector<std::string>{"Clearing...", "Decompliling AI traffic..."}));
