@@ -35,12 +35,12 @@ const QString kHelpText = QStringLiteral(
     "aircraft.cfg file. Using cheboxes you may specify that you do not want a particular "
     "aircraft or class to be used for AI.");
 
-// Tree nodes keep their level and the bytes of their text.
 constexpr const char* kAirlinesFromFailedImport =
     "The last aircraft import failed, so airlines.cfg was not changed: it would have "
     "lost the airlines of the aircraft that were not read. Import the aircraft again "
     "first.";
 
+// Tree nodes keep their level and the bytes of their text.
 constexpr int kLevelRole = Qt::UserRole;
 constexpr int kBytesRole = Qt::UserRole + 1;
 

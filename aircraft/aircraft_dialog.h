@@ -8,7 +8,11 @@
 #include "aircraft/aircraft_import.h"
 #include "aircraft/aircraft_model.h"
 #include "aircraft/category_rules.h"
-#include "ui/dialog_support.h"
+#include "ui/dialog_units.h"
+#include "ui/open_in_editor.h"
+#include "ui/procedure_runner.h"
+#include "ui/qt_window_sink.h"
+#include "ui/report_view.h"
 
 class QLineEdit;
 class QTreeWidgetItem;

@@ -1,6 +1,12 @@
 #include "aircraft/aircraft_import.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -18,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kConfigName = "\\aircraft.cfg";
+constexpr const char* kImportFailed = " Import has failed.";
 
 bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
@@ -47,19 +54,12 @@ void AssignValue(const std::string& key, std::string value, PendingVariation& pe
 }
 
 // The names of the folders directly below `folder`, in byte order so that
-// two scans of one installation give the same catalogue. A folder that is
-// not there has none, as an empty one; one that cannot be listed is an error:
-// read as empty, it would rewrite airlines.cfg with nothing. A name with a
-// backslash has no Windows path: joined to the aircraft folder it would name
-// another one.
+// two scans of one installation give the same catalogue. A folder that
+// cannot be listed is an error: read as empty, it would rewrite airlines.cfg
+// with nothing. A name with a backslash has no Windows path: joined to the
+// aircraft folder it would name another one.
 std::vector<std::string> SubfolderNames(const fs::path& folder, std::error_code& error) {
     std::vector<std::string> names;
-    if (!fs::is_directory(folder, error)) {
-        if (error == std::errc::no_such_file_or_directory) {
-            error.clear();
-        }
-        return names;
-    }
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code kindError;
         std::string name = it->path().filename().string();
@@ -69,6 +69,55 @@ std::vector<std::string> SubfolderNames(const fs::path& folder, std::error_code&
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Empty when the aircraft folder was found and listed into `names`, else why
+// the import cannot go on. A folder that is not there is not an empty one:
+// it is a simulator folder moved or renamed, and the catalogue read from it
+// would rewrite airlines.cfg and the traffic with nothing.
+std::string ListAircraftFolder(const std::string& aircraftFolder, fs::path& hostFolder,
+                               std::vector<std::string>& names) {
+    const HostPathLookup lookup = LookUpHostPath(aircraftFolder);
+    if (!lookup.ambiguity.empty()) {
+        return lookup.ambiguity;
+    }
+    hostFolder = lookup.path;
+    std::error_code error;
+    const fs::file_type type =
+        hostFolder.empty() ? fs::file_type::not_found : fs::status(hostFolder, error).type();
+    if (type == fs::file_type::directory) {
+        names = SubfolderNames(hostFolder, error);
+    }
+    if (type != fs::file_type::not_found && error) {
+        return "The aircraft folder " + aircraftFolder + " cannot be listed (" + error.message() +
+               ").";
+    }
+    if (type != fs::file_type::directory) {
+        return "The aircraft folder " + aircraftFolder +
+               (type == fs::file_type::not_found ? " is missing" : " is not a folder") +
+               (hostFolder.empty() ? std::string() : " (" + hostFolder.string() + ")") +
+               ": the simulator keeps its aircraft there. Put the folder back, or correct the "
+               "simulator's folder in the registry.";
+    }
+    return std::string();
+}
+
+// The aircraft.cfg that Windows would open in `hostFolder`: none, one, or an
+// error when several names differ only in case.
+std::optional<fs::path> FindConfigFile(const fs::path& hostFolder, const std::string& folder) {
+    std::vector<fs::path> found = FindIgnoringCase(hostFolder, kConfigName + 1);
+    std::error_code error;
+    // A folder that cannot be listed may still hold the file.
+    if (found.empty() && fs::exists(fs::symlink_status(hostFolder / (kConfigName + 1), error))) {
+        found.push_back(hostFolder / (kConfigName + 1));
+    }
+    if (found.size() > 1) {
+        throw AircraftConfigError(CaseAmbiguityText(found, folder + kConfigName) + kImportFailed);
+    }
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    return found.front();
 }
 
 }  // namespace
@@ -152,24 +201,40 @@ std::optional<AircraftModel> ReadAircraftConfig(const std::string& folder) {
 
 std::optional<AircraftModel> ReadAircraftConfigIn(const fs::path& hostFolder,
                                                   const std::string& folder) {
-    // The name as Windows would find it: exactly so, else in any case.
-    std::error_code error;
-    fs::path file = hostFolder / (kConfigName + 1);
-    if (!fs::exists(fs::symlink_status(file, error))) {
-        const std::vector<fs::path> found = FindIgnoringCase(hostFolder, kConfigName + 1);
-        if (found.empty()) {
+    const std::optional<fs::path> file = FindConfigFile(hostFolder, folder);
+    if (!file) {
+        return std::nullopt;
+    }
+    const std::string shown = folder + kConfigName;
+    // A link to nothing (or to itself) names no file; passed over as a
+    // folder without an aircraft.cfg.
+    struct stat info {};
+    if (::stat(file->c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ELOOP) {
             return std::nullopt;
         }
-        file = found.front();
+        throw AircraftConfigError(shown + " cannot be read (" + std::strerror(errno) +
+                                  "). Make it readable, or remove it." + kImportFailed);
     }
-    // Only a regular file counts: a folder of that name would open on Linux,
-    // and a named pipe would wait for a writer.
-    if (!fs::is_regular_file(file, error)) {
-        return std::nullopt;
+    // A folder of that name would open on Linux, a named pipe would wait for
+    // a writer and a device would never end: none of them is an aircraft.cfg,
+    // and passing over it would drop its airlines from airlines.cfg.
+    if (!S_ISREG(info.st_mode)) {
+        throw AircraftConfigError(shown + " cannot be read: " + file->string() +
+                                  " is not a regular file. Replace it with the aircraft's "
+                                  "aircraft.cfg, or remove it." +
+                                  kImportFailed);
     }
-    std::ifstream in(file, std::ios::binary);
+    const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw AircraftConfigError(shown + " cannot be read (" + std::strerror(errno) +
+                                  "). Make it readable, or remove it." + kImportFailed);
+    }
+    ::close(fd);
+    std::ifstream in(*file, std::ios::binary);
     if (!in.is_open()) {
-        return std::nullopt;
+        throw AircraftConfigError(shown + " cannot be read. Make it readable, or remove it." +
+                                  kImportFailed);
     }
     return ReadAircraftConfig(in, folder);
 }
@@ -204,15 +269,12 @@ StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& c
             failure += " Import has failed.";
         } else {
             const std::string aircraftFolder = root + "\\AIRCRAFT";
-            const fs::path hostFolder = ResolveHostPath(aircraftFolder);
-            std::error_code listError;
+            fs::path hostFolder;
             std::vector<std::string> names;
-            if (!hostFolder.empty()) {
-                names = SubfolderNames(hostFolder, listError);
-            }
-            if (listError) {
-                failure = "The aircraft folder " + aircraftFolder + " cannot be listed (" +
-                          listError.message() + "). Import has failed.";
+            failure = ListAircraftFolder(aircraftFolder, hostFolder, names);
+            if (!failure.empty()) {
+                failure += kImportFailed;
+                names.clear();
             }
             for (const std::string& name : names) {
                 if (std::optional<AircraftModel> model =

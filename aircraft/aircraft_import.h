@@ -32,13 +32,15 @@ class AircraftWindowSink : public WindowSink {
 // Scans every folder below root\AIRCRAFT (root is the simulator's root
 // folder as a Windows path), classifies each aircraft by air_class.cfg of
 // the current folder and fills `categories` and `aircraftModels`; the status text then counts airlines, models and variations and
-// the window's tree and "Generate airlines.cfg" button are set up. A file
-// that cannot be read, a root folder that is not in the prefix and an
-// AIRCRAFT folder that cannot be listed end the import with an error box and
-// a failed outcome, the status left at "Import failed." (an empty catalogue
-// read from a folder that was not there would rewrite airlines.cfg with
-// nothing). A missing AIRCRAFT folder is one without aircraft. Without
-// air_class.cfg the process ends.
+// the window's tree and "Generate airlines.cfg" button are set up. An
+// aircraft.cfg that is there but cannot be read (not a regular file, not
+// opened, a read error), a root folder that is not in the prefix, an AIRCRAFT
+// folder that is missing or cannot be listed, and two entries whose names
+// differ only in case where Windows looks for one, end the import with an
+// error box naming them and a failed outcome, the status left at "Import
+// failed." (an empty or partial catalogue would rewrite airlines.cfg and the
+// traffic with less). An aircraft.cfg that is a link to nothing is passed
+// over. Without air_class.cfg the process ends.
 StageOutcome ImportAircraft(std::vector<AircraftModel>& aircraftModels, CategoryTable& categories,
                             const std::string& root, AircraftWindowSink& window);
 
@@ -98,7 +100,9 @@ std::optional<KeyValue> SplitKeyValue(std::string_view line);
 AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder);
 
 // Reads folder\aircraft.cfg (found in any letter case through the Wine
-// prefix); nothing when the folder has no aircraft.cfg that opens as a file.
+// prefix); nothing when the folder has no aircraft.cfg, or one that is a link
+// to nothing. Throws AircraftConfigError, naming the file, when it is there
+// but cannot be read, or when two names of the folder differ only in case.
 std::optional<AircraftModel> ReadAircraftConfig(const std::string& folder);
 
 // The same for a folder already found on the host at `hostFolder`, so that a

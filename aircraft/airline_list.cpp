@@ -1,8 +1,11 @@
 #include "aircraft/airline_list.h"
 
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <system_error>
 
+#include "simulator/ascii_text.h"
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
 #include "simulator/simulator_files_lock.h"
@@ -26,10 +29,44 @@ std::string FormatAirlinesFile(const std::vector<AircraftModel>& models) {
     return text;
 }
 
+namespace {
+
+constexpr const char* kNotChanged = " airlines.cfg was not changed.";
+
+bool Refuse(WindowSink& window, const std::string& text) {
+    window.ShowMessage(text, kProductName, MessageIcon::Error);
+    return false;
+}
+
+// Whether the simulator's list (a regular file, if there, as CanReplaceFile
+// found) names any airline; one that cannot be read may, and is kept too.
+bool HoldsCallsigns(const fs::path& file) {
+    std::error_code error;
+    if (file.empty() || fs::symlink_status(file, error).type() == fs::file_type::not_found) {
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open()) {
+        return true;
+    }
+    for (char c; in.get(c);) {
+        if (!IsAsciiWhitespace(c)) {
+            return true;
+        }
+    }
+    return in.bad();
+}
+
+}  // namespace
+
 bool GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::string& root,
                           WindowSink& window) {
     const std::string text = FormatAirlinesFile(models);
-    const fs::path file = ResolveHostPath(root + "\\AIRCRAFT\\airlines.cfg");
+    const HostPathLookup lookup = LookUpHostPath(root + "\\AIRCRAFT\\airlines.cfg");
+    const fs::path& file = lookup.path;
+    if (!lookup.ambiguity.empty()) {
+        return Refuse(window, lookup.ambiguity + kNotChanged);
+    }
     // The read-only attribute counts for the superuser too, whom the mode
     // alone would not stop.
     if (!CanReplaceFile(file) || IsReadOnlyFile(file)) {
@@ -37,13 +74,20 @@ bool GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::s
                            kProductName, MessageIcon::Error);
         return false;
     }
+    if (text.empty() && HoldsCallsigns(file)) {
+        return Refuse(window, "The aircraft import found no airline callsign, and " +
+                                  file.string() +
+                                  " holds callsigns, which an empty list does not replace. Import "
+                                  "the aircraft again once the aircraft folder holds them." +
+                                  kNotChanged);
+    }
     // Another working folder's run may be writing it too.
     SimulatorFilesLock lock;
     if (std::string refusal; !lock.Acquire("airlines.cfg", refusal)) {
-        window.ShowMessage(refusal + " airlines.cfg was not changed.", kProductName,
-                           MessageIcon::Error);
-        return false;
+        return Refuse(window, refusal + kNotChanged);
     }
+    // What a run killed while writing it left beside it.
+    RemoveStaleTemporaryFiles(file);
     std::string error;
     if (!WriteFileAtomically(file, text, error)) {
         window.ShowMessage("airlines.cfg was not changed: " + error, kProductName,

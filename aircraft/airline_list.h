@@ -20,7 +20,10 @@ std::string FormatAirlinesFile(const std::vector<AircraftModel>& models);
 // Replaces airlines.cfg below the simulator root `root` (a Windows path) with
 // the callsigns of `models` and tells the user how it went. The new list is
 // written beside the old one and takes its place only when complete, so a
-// failed write leaves the simulator's earlier list whole. True when the list
-// was replaced.
+// failed write leaves the simulator's earlier list whole. An empty list does
+// not replace one that names airlines, and a folder on the way holding two
+// entries whose names differ only in case (two airlines.cfg, say) is refused
+// with a box naming both; either leaves the file as it was. True when the
+// list was replaced.
 bool GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::string& root,
                           WindowSink& window);

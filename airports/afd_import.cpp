@@ -60,17 +60,11 @@ bool HasBglExtension(std::string_view name) {
 
 // The entries that "*.bgl" matches, in byte order of their names, so that two
 // imports of one installation add the airports in the same order. A folder
-// that is not there holds no files; one that cannot be listed is a failure,
-// told in `error`: read as empty, it would replace the cache with nothing.
+// that cannot be listed is a failure, told in `error`: read as empty, it
+// would replace the cache with nothing.
 bool ListAfdFolder(const fs::path& folder, std::vector<AfdEntry>& entries, std::string& error) {
     entries.clear();
     std::error_code code;
-    if (folder.empty() || !fs::is_directory(folder, code)) {
-        // Not there is empty; there but not to be looked into (a loop of
-        // links, say) is a failure.
-        error = code.message();
-        return !code || code == std::errc::no_such_file_or_directory;
-    }
     for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
         std::string name = it->path().filename().string();
         if (HasBglExtension(name)) {
@@ -86,6 +80,54 @@ bool ListAfdFolder(const fs::path& folder, std::vector<AfdEntry>& entries, std::
     std::sort(entries.begin(), entries.end(),
               [](const AfdEntry& a, const AfdEntry& b) { return a.name < b.name; });
     return true;
+}
+
+// Empty when the AFD folder is there to be listed (its host path in
+// `hostFolder`), else why the import cannot go on. A folder that is not there
+// is not an empty one: it is a simulator folder moved or renamed, whose
+// empty directory would replace the cache.
+std::string FindAfdFolder(const std::string& afdFolder, const fs::path& hostRoot,
+                          fs::path& hostFolder) {
+    const HostPathLookup lookup = LookUpHostPath(afdFolder);
+    if (!lookup.ambiguity.empty()) {
+        return lookup.ambiguity;
+    }
+    hostFolder = lookup.path;
+    std::error_code error;
+    const fs::file_type type =
+        hostFolder.empty() ? fs::file_type::not_found : fs::status(hostFolder, error).type();
+    if (type == fs::file_type::directory) {
+        return std::string();
+    }
+    if (type != fs::file_type::not_found && error) {
+        return "The airport directory folder " + afdFolder + " cannot be listed (" +
+               error.message() + ").";
+    }
+    return "The airport directory folder " + afdFolder +
+           (type == fs::file_type::not_found ? " is missing (" : " is not a folder (") +
+           (hostFolder.empty() ? "not found below " + hostRoot.string() : hostFolder.string()) +
+           "): the simulator keeps its airport files there. Put the folder back, or correct "
+           "the simulator's folder in the registry.";
+}
+
+// Whether the cache holds an airport of an earlier import; one that is there
+// but cannot be read may, and is kept as well.
+bool CacheHoldsAirports() {
+    std::error_code error;
+    if (fs::symlink_status(kCacheFile, error).type() == fs::file_type::not_found) {
+        return false;
+    }
+    std::ifstream in;
+    if (!OpenForReading(kCacheFile, in)) {
+        return true;
+    }
+    std::string line;
+    for (int lines = 0; ReadTextLine(in, line); ++lines) {
+        if (lines >= 2 && !line.empty() && line.front() == '5') {
+            return true;
+        }
+    }
+    return in.bad();
 }
 
 // A character that a Windows file name cannot hold: the tool, given the
@@ -216,7 +258,9 @@ StageOutcome ImportFiles(AirportDirectory& directory, SceneryWindowSink& window,
         int exitCode = 0;
         if (!RunCommand(DisassemblerCommand(tool.command(), file), RunMode::WaitForEnd,
                         Console::Hidden, exitCode)) {
-            window.ShowMessage(kToolMissing, kProductName, MessageIcon::Error);
+            const std::string trouble = tool.TemporaryFolderTrouble();
+            window.ShowMessage(trouble.empty() ? kToolMissing : kToolMissing + (" " + trouble),
+                               kProductName, MessageIcon::Error);
             return StageOutcome::Failed(kToolMissing);
         }
         if (PendingInterrupt()) {
@@ -243,10 +287,15 @@ StageOutcome ImportFiles(AirportDirectory& directory, SceneryWindowSink& window,
 }
 
 StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& window,
-                            const ToolConfig& tools, const std::string& afdFolder) {
+                            const ToolConfig& tools, const std::string& afdFolder,
+                            const fs::path& hostRoot) {
+    fs::path hostFolder;
+    if (const std::string missing = FindAfdFolder(afdFolder, hostRoot, hostFolder);
+        !missing.empty()) {
+        return Fail(window, missing + kNothingChanged);
+    }
     std::vector<AfdEntry> entries;
     std::string listError;
-    const fs::path hostFolder = ResolveHostPath(afdFolder);
     if (!ListAfdFolder(hostFolder, entries, listError)) {
         return Fail(window, "The airport directory folder " + afdFolder + " cannot be listed (" +
                                 listError + ")." + kNothingChanged);
@@ -275,6 +324,16 @@ StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& wind
                                 ": Wine may not have started it, or it is not a BGL "
                                 "disassembler. Check the line and run the tool by hand through "
                                 "Wine to see why." +
+                                kNothingChanged);
+    }
+    // An empty directory is a result only where there was nothing to lose.
+    if (directory.CountDirectory().airports == 0 && CacheHoldsAirports()) {
+        return Fail(window, "No airport was found in " + afdFolder + " (" +
+                                std::to_string(runs.files) +
+                                (runs.files == 1 ? " BGL file" : " BGL files") +
+                                "), and sccache.txt holds the airports of an earlier import, "
+                                "which an empty directory does not replace. Check that folder's "
+                                "files, or remove sccache.txt to keep an empty directory." +
                                 kNothingChanged);
     }
     if (!LoadNationalities(directory, window)) {
@@ -309,7 +368,7 @@ StageOutcome RunImportAfd(AirportDirectory& directory, SceneryWindowSink& window
         if (!LocateSimulatorFolder(root, hostRoot, reason)) {
             return Fail(window, reason + kNothingChanged);
         }
-        return ImportAndCache(directory, window, tools, root + std::string(kAfdFolder));
+        return ImportAndCache(directory, window, tools, root + std::string(kAfdFolder), hostRoot);
     } catch (const std::exception&) {
         // A file that cannot be read or deleted, or memory that runs out: the
         // directory and the tree keep what they hold at this moment, and the

@@ -34,7 +34,10 @@ inline constexpr std::string_view kAfdFolder = "\\SCENEDB\\AFDFILES\\SCENERY";
 // The old cache is replaced only by a complete import, and the outcome is
 // complete only then. The import fails, with a box that names the file or
 // folder and what to do, when the simulator's folder is not in the prefix,
-// the AFD folder cannot be listed, a BGL file cannot be read or its name
+// the AFD folder is missing or cannot be listed, a folder on the way to it
+// has two entries whose names differ only in case (a shadow of it), the
+// folder gave no airport while sccache.txt holds some, a BGL file cannot be
+// read or its name
 // cannot be passed to a Windows tool, or the carried scdis could not read a
 // file (the simulator's own format among them), could not write temp.sca, or
 // was stopped. A file the carried scdis finds no airports in adds nothing.

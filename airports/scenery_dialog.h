@@ -6,7 +6,11 @@
 
 #include "airports/afd_import.h"
 #include "airports/airport_directory.h"
-#include "ui/dialog_support.h"
+#include "ui/dialog_units.h"
+#include "ui/procedure_runner.h"
+#include "ui/program_resources.h"
+#include "ui/qt_window_sink.h"
+#include "ui/report_view.h"
 
 class QLineEdit;
 

@@ -8,6 +8,7 @@
 #include "aircraft/aircraft_import.h"
 #include "aircraft/airline_list.h"
 #include "airports/afd_import.h"
+#include "app/run_leftovers.h"
 #include "app/traffic_database.h"
 #include "generation/generate_traffic.h"
 #include "generation/save_and_compile.h"
@@ -180,6 +181,7 @@ int RunBatch(const CliOptions& options) {
         WriteMessageLine(refusal, kProductName, MessageIcon::Error);
         return kExitFolderBusy;
     }
+    RemoveLeftoversOfKilledRuns();
     if (options.restore != CliOptions::Restore::None) {
         return RunRestore(options.restore);
     }

@@ -7,6 +7,7 @@
 #include "app/start_folders.h"
 #include "app/version.h"
 #include "simulator/interrupts.h"
+#include "simulator/process_exit.h"
 #include "simulator/simulator_root.h"
 
 // The batch program: the four stages of the desktop program, run in order in
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         return kExitNotFound;
     }
     SetRootLookupAdvice("Name another with --prefix DIR.");
+    FailWritesPastFileSizeLimit();
     InstallInterruptHandling();
     return RunBatch(options);
 }

@@ -10,12 +10,13 @@
 
 #include "app/exit_status.h"
 #include "app/main_dialog.h"
+#include "app/run_leftovers.h"
 #include "app/start_folders.h"
 #include "app/version.h"
 #include "simulator/simulator_root.h"
 #include "simulator/working_folder_lock.h"
 #include "ui/console_dialog.h"
-#include "ui/dialog_support.h"
+#include "ui/program_resources.h"
 #include "ui/qt_message_presenter.h"
 
 namespace {
@@ -89,6 +90,7 @@ int CMainApp::InitInstance() {
         ended = kExitFolderBusy;
     }
     if (!ended) {
+        RemoveLeftoversOfKilledRuns();
         QtConsoleOutput console;
         CMainDialog dialog;
         dialog.exec();

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "app/traffic_database.h"
-#include "ui/dialog_support.h"
+#include "ui/dialog_units.h"
+#include "ui/program_resources.h"
 
 namespace Ui {
 class CMainDialog;

@@ -16,6 +16,7 @@
 #include "bench/bench_size.h"
 #include "core/text.h"
 #include "simulator/file_io.h"
+#include "tests/support/silent_window_sink.h"
 
 namespace {
 

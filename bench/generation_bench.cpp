@@ -31,6 +31,7 @@
 #include "bench/bench_size.h"
 #include "generation/replacement.h"
 #include "tests/generation/literal_generation.h"
+#include "tests/support/silent_window_sink.h"
 
 namespace {
 

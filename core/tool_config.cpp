@@ -308,6 +308,22 @@ std::string PreparedTool::StartFailureText(int exitCode) const {
            std::to_string(exitCode) + ").";
 }
 
+std::string LastOutputText(int number, int exitCode, const std::string& lastOutput) {
+    if (lastOutput.empty()) {
+        return std::string();
+    }
+    std::string tool = ToolTitle(number);
+    if (!tool.empty()) {
+        tool.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(tool.front())));
+    }
+    return " The " + tool + " ended with status " + std::to_string(exitCode) +
+           "; its last lines:\n" + lastOutput;
+}
+
+std::string PreparedTool::TemporaryFolderTrouble() const {
+    return original_ ? std::string() : ::TemporaryFolderTrouble();
+}
+
 bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::string& error) {
     out.Release();
     if (auto it = config.tools.find(number); it != config.tools.end()) {
@@ -353,6 +369,9 @@ bool LoadAndCheckForStage(int number, WindowSink& window, ToolConfig& config, bo
             window.ShowMessage(problem, kProductName, MessageIcon::Error);
             return false;
         }
+    } else if (std::string refusal = TemporaryFolderRefusal(); !refusal.empty()) {
+        window.ShowMessage(refusal, kProductName, MessageIcon::Error);
+        return false;
     }
     return true;
 }

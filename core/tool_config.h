@@ -85,6 +85,11 @@ class PreparedTool {
     // nothing.
     std::string StartFailureText(int exitCode) const;
 
+    // After a carried tool failed to be written out or to start: why the
+    // temporary folder is to blame (TemporaryFolderTrouble), as sentences to
+    // add to the stage's message; empty for an original tool.
+    std::string TemporaryFolderTrouble() const;
+
   private:
     friend bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out,
                             std::string& error);
@@ -95,6 +100,11 @@ class PreparedTool {
     std::string file_;  // an original tool's file, as tools.cfg names it
     bool original_ = false;
 };
+
+// What a stage adds to its message about tool `number` that failed with
+// `exitCode`: " The traffic compiler ended with status 2; its last lines:"
+// and the lines RunCommand kept, one a line. Empty when it kept none.
+std::string LastOutputText(int number, int exitCode, const std::string& lastOutput);
 
 // Prepares tool `number`: the executable tools.cfg names, through Wine (the
 // program WINE names, else `wine` from PATH, with the environment and so the
@@ -109,7 +119,8 @@ bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::s
 
 // What a stage that runs tool `number` does before anything else: reads
 // tools.cfg, tells its problems in one warning box, and checks the tool's
-// line. False after an error box of `window`; the stage then does not run.
+// line, or for a carried tool that the temporary folder is not controlled by
+// other users. False after an error box of `window`; the stage then does not run.
 bool LoadToolConfigForStage(int number, WindowSink& window, ToolConfig& config);
 
 // The same checks without the warning box, for a run that must know before

@@ -34,17 +34,6 @@ class CompilerWindowSink : public WindowSink {
     Console CompilerConsole() const { return HideCompiler() ? Console::Hidden : Console::Shown; }
 };
 
-// A window nobody looks at, for work that runs without one (the benchmarks,
-// the fuzz targets): every call is taken and nothing is shown.
-class SilentWindowSink : public WindowSink {
-  public:
-    void SetStatusBox(const std::string&) override {}
-    void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
-    void PumpEvents() override {}
-    void BeginBusyCursor() override {}
-    void EndBusyCursor() override {}
-};
-
 // Shows the busy cursor for the life of the guard, so that an early return
 // cannot leave it behind.
 class BusyCursor {

@@ -5,6 +5,7 @@
 
 #include "airports/directory_cache.h"
 #include "fuzz/directory_checks.h"
+#include "tests/support/silent_window_sink.h"
 
 namespace {
 

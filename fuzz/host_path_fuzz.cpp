@@ -1,7 +1,7 @@
 // The host path resolver, on a small prefix made once: any Windows path
-// resolves to the file a case-blind walk of the tree finds, with the exact
-// spelling winning among entries that differ only in case, and never to
-// anything outside the drive.
+// resolves to the file a case-blind walk of the tree finds, to nothing where
+// two entries of a folder on the way differ only in case (and then it says
+// so), and never to anything outside the drive.
 
 #include <unistd.h>
 
@@ -142,20 +142,16 @@ std::string InUtf8(const std::string& component) {
     return name;
 }
 
-// The entry of `folder` a name finds: the exact spelling, else the first in
-// byte order that differs only in ASCII case.
-std::optional<std::pair<std::string, bool>> Find(const std::string& folder,
-                                                 const std::string& name) {
-    std::optional<std::pair<std::string, bool>> best;
+// The entries of `folder` a name finds: every one that equals it without
+// regard to ASCII case.
+std::vector<std::pair<std::string, bool>> Find(const std::string& folder, const std::string& name) {
+    std::vector<std::pair<std::string, bool>> found;
     for (const auto& child : Children(folder)) {
-        if (child.first == name) {
-            return child;
-        }
-        if (EqualsIgnoringAsciiCase(child.first, name) && (!best || child.first < best->first)) {
-            best = child;
+        if (EqualsIgnoringAsciiCase(child.first, name)) {
+            found.push_back(child);
         }
     }
-    return best;
+    return found;
 }
 
 // What the resolver must give: the path below the drive's root, or nothing.
@@ -174,19 +170,23 @@ std::optional<std::vector<std::string>> Expected(std::string_view windowsPath) {
             return std::nullopt;
         }
         const std::string name = InUtf8(components[i]);
-        std::optional<std::pair<std::string, bool>> found = Find(folder, name);
-        if (!found && name != components[i]) {
+        std::vector<std::pair<std::string, bool>> found = Find(folder, name);
+        if (found.empty() && name != components[i]) {
             found = Find(folder, components[i]);
         }
-        if (!found) {
+        // Windows would open either of two.
+        if (found.size() > 1) {
+            return std::nullopt;
+        }
+        if (found.empty()) {
             if (i + 1 < components.size()) {
                 return std::nullopt;
             }
-            found = {name, false};
+            found.push_back({name, false});
         }
-        resolved.push_back(found->first);
-        inFolder = found->second;
-        folder += (folder.empty() ? "" : "/") + found->first;
+        resolved.push_back(found[0].first);
+        inFolder = found[0].second;
+        folder += (folder.empty() ? "" : "/") + found[0].first;
     }
     return resolved;
 }
@@ -197,7 +197,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const Prefix prefix;
     const std::string_view windowsPath = fuzz_support::AsText(data, size);
 
+    const HostPathLookup lookup = LookUpHostPath(prefix.folder(), windowsPath);
     const fs::path host = ResolveHostPath(prefix.folder(), windowsPath);
+    FUZZ_CHECK(lookup.path == host);
+    FUZZ_CHECK(lookup.ambiguity.empty() || host.empty());
     const std::optional<std::vector<std::string>> expected = Expected(windowsPath);
     if (!expected) {
         FUZZ_CHECK(host.empty());

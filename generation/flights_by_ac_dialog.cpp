@@ -1,7 +1,9 @@
 #include "generation/flights_by_ac_dialog.h"
 
 #include "generation/flights_by_aircraft.h"
-#include "ui/dialog_support.h"
+#include "ui/dialog_units.h"
+#include "ui/qt_message_presenter.h"
+#include "ui/report_view.h"
 #include "ui_flights_by_ac_dialog.h"
 
 CFlightsByAcDlg::CFlightsByAcDlg(const AirportDirectory& directory, const std::string& title,

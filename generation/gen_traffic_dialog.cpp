@@ -120,8 +120,6 @@ void CGenTraffic::FillAircraftList(const std::vector<AircraftListRow>& rows) {
         cells.push_back({row.title, std::to_string(row.flights)});
     }
     aircraft_->SetRows(std::move(cells));
-    DiagnosticTrace("step 8 done. sorting...\n");
-    DiagnosticTrace("done. enabling buttons...\n");
 }
 
 void CGenTraffic::EnableResultButtons() {

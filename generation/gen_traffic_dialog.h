@@ -9,7 +9,11 @@
 #include "generation/gen_window_sink.h"
 #include "generation/replacement.h"
 #include "traffic/traffic_records.h"
-#include "ui/dialog_support.h"
+#include "ui/dialog_units.h"
+#include "ui/open_in_editor.h"
+#include "ui/procedure_runner.h"
+#include "ui/qt_window_sink.h"
+#include "ui/report_view.h"
 
 namespace Ui {
 class CGenTraffic;

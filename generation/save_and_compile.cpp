@@ -128,6 +128,8 @@ bool RunCompiler(Console console, GenWindowSink& window) {
     bool replaced = false;
     bool prepared = false;
     std::string error;
+    std::string lastOutput;
+    std::string folderTrouble;
     {
         PreparedTool compiler;
         prepared = PrepareTool(kToolTrafficCompiler, tools, compiler, error);
@@ -135,8 +137,11 @@ bool RunCompiler(Console console, GenWindowSink& window) {
             // A failed extraction leaves " /np", whose start fails with the
             // runner's message, as the user expects after the extraction's own.
             const ConsoleCaption caption(ToolTitle(kToolTrafficCompiler));
-            started =
-                RunCommand(compiler.command() + " /np", RunMode::WaitForEnd, console, exitCode);
+            started = RunCommand(compiler.command() + " /np", RunMode::WaitForEnd, console,
+                                 exitCode, lastOutput);
+            if (!started) {
+                folderTrouble = compiler.TemporaryFolderTrouble();
+            }
             if (started && compiler.StartFailed(exitCode)) {
                 reason = compiler.StartFailureText(exitCode);
             } else {
@@ -152,14 +157,19 @@ bool RunCompiler(Console console, GenWindowSink& window) {
     if (!prepared) {
         return Refuse(window, error);
     }
-    if (!started || PendingInterrupt()) {
+    if (PendingInterrupt()) {
         return false;
+    }
+    if (!started) {
+        return folderTrouble.empty() ? false
+                                     : Refuse(window, kCompilationFailed + (" " + folderTrouble));
     }
     if (!reason.empty()) {
         return Refuse(window, reason + " " + kCompilationFailed);
     }
     if (exitCode != 0) {
-        return Refuse(window, kCompilationFailed);
+        return Refuse(window, kCompilationFailed +
+                                  LastOutputText(kToolTrafficCompiler, exitCode, lastOutput));
     }
     if (!replaced) {
         return Refuse(window, "The compiler ended without writing the simulator's traffic file " +

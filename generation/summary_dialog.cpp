@@ -1,5 +1,6 @@
 #include "generation/summary_dialog.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,7 +13,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "ui/dialog_support.h"
+#include "ui/dialog_units.h"
+#include "ui/qt_message_presenter.h"
+#include "ui/report_view.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,10 +53,11 @@ struct Outcome {
     std::string path;
     const char* failedStep = nullptr;
     int error = 0;
+    std::string detail;  // a sentence for the user after the message, or empty
 };
 
 Outcome Failure(const char* step, int error) {
-    return {std::string(), step, error};
+    return {std::string(), step, error, std::string()};
 }
 
 // Removes a file this extraction created unless it is handed to the caller.
@@ -110,9 +113,9 @@ const CarriedTool* FindCarriedTool(int number) {
     return nullptr;
 }
 
-// TMPDIR when set, else /tmp, as an absolute folder without a trailing slash.
-// Returns 0 or the errno that makes it unusable.
-int GetTempFolder(std::string& folder) {
+// TMPDIR when set, else /tmp, as an absolute folder, or the errno that
+// makes it unusable.
+int NamedTempFolder(std::string& folder) {
     const char* fromEnvironment = std::getenv("TMPDIR");
     folder = fromEnvironment && *fromEnvironment ? fromEnvironment : "/tmp";
     if (folder.front() != '/') {
@@ -123,15 +126,77 @@ int GetTempFolder(std::string& folder) {
         folder = std::string(current) + "/" + folder;
         std::free(current);
     }
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
+    return 0;
+}
+
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned int>(mode & 07777));
+    return text;
+}
+
+// Why another user could change what `folder` holds, a folder on the way to
+// the temporary folder `temporary`; empty when nobody but this user and the
+// superuser can. Such a user could rename the run's folder and put a program
+// of their own under a tool's name, which this program would then run.
+std::string ForeignControl(const std::string& folder, const struct stat& info,
+                           const std::string& temporary) {
+    const std::string which =
+        folder == temporary
+            ? "The temporary folder " + temporary
+            : "The folder " + folder + " on the way to the temporary folder " + temporary;
+    if (info.st_uid != 0 && info.st_uid != geteuid()) {
+        return which + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
     }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) && !(info.st_mode & S_ISVTX)) {
+        return which + " can be written by other users (mode " + ModeText(info.st_mode) +
+               ", without the sticky bit)";
+    }
+    return std::string();
+}
+
+// The real path of the temporary folder, checked from the root down, as an
+// absolute folder without a trailing slash ("" for the root). Returns 0 or
+// the errno that makes it unusable; `refusal` tells the user when it is one
+// that other users control.
+int GetTempFolder(std::string& folder, std::string& refusal) {
+    std::string named;
+    if (int error = NamedTempFolder(named)) {
+        return error;
+    }
+    // The tools run from the real path: a link on the way could be turned
+    // elsewhere after the check.
+    char* real = realpath(named.c_str(), nullptr);
+    if (!real) {
+        return errno;
+    }
+    folder = real;
+    std::free(real);
     struct stat info;
     if (stat(folder.c_str(), &info) != 0) {
         return errno;
     }
     if (!S_ISDIR(info.st_mode)) {
         return ENOTDIR;
+    }
+    std::vector<std::string> steps = {"/"};
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1)) {
+        steps.push_back(folder.substr(0, slash));
+    }
+    if (folder != "/") {
+        steps.push_back(folder);
+    }
+    for (const std::string& step : steps) {
+        if (lstat(step.c_str(), &info) != 0) {
+            return errno;
+        }
+        if (std::string why = ForeignControl(step, info, folder); !why.empty()) {
+            refusal = why +
+                      ", who could put a program of theirs in place of a tool. Set TMPDIR "
+                      "to a folder of your own (TMPDIR=$HOME/tmp, made first).";
+            return EPERM;
+        }
     }
     if (folder == "/") {
         folder.clear();
@@ -143,9 +208,14 @@ int GetTempFolder(std::string& folder) {
 // folder, "velmora-run-XXXXXX" (mode 0700), which holds "run.lock" locked for
 // as long as the run lives. The folder goes when the run ends; a run that was
 // killed leaves it, and the next run removes it, knowing it for one whose
-// owner has ended by the lock it can take.
+// owner has ended by the lock it can take, or, killed before it made the
+// lock, by an empty folder that has been there for a minute.
 constexpr const char* kRunFolderStart = "velmora-run-";
 constexpr const char* kRunLockName = "run.lock";
+
+// How long a run folder may be without its lock before it counts as left by
+// a run killed between making the folder and the lock.
+constexpr time_t kLocklessFolderSeconds = 60;
 
 struct RunFolder {
     std::string parent;  // the temporary folder it is in
@@ -212,6 +282,12 @@ void RemoveFoldersOfEndedRuns(const std::string& parent) {
         const std::string lock = path + "/" + kRunLockName;
         const int fd = open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
+            // A run makes its lock at once; one whose folder has stayed
+            // without it this long was killed in between. rmdir takes only
+            // an empty folder, so nothing of a live run can go.
+            if (errno == ENOENT && time(nullptr) - info.st_mtime > kLocklessFolderSeconds) {
+                rmdir(path.c_str());
+            }
             continue;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -268,6 +344,17 @@ int MakeRunFolder(const std::string& parent, std::string& folder) {
     return 0;
 }
 
+// Why the last extraction of this thread failed, 0 when it did not.
+thread_local int lastExtractionError = 0;
+
+size_t LargestToolSize() {
+    size_t largest = 0;
+    for (const CarriedTool& tool : kCarriedTools) {
+        largest = std::max(largest, static_cast<size_t>(tool.end - tool.begin));
+    }
+    return largest;
+}
+
 // Names must not be guessable by another user of the shared folder, or they
 // could be taken in advance; a clock-based number is the fallback only.
 unsigned int RandomNameNumber() {
@@ -311,8 +398,11 @@ Outcome Extract(int number) {
     }
 
     std::string temporaryFolder;
-    if (int error = GetTempFolder(temporaryFolder)) {
-        return Failure("GetTempPath", error);
+    std::string refusal;
+    if (int error = GetTempFolder(temporaryFolder, refusal)) {
+        Outcome failed = Failure("GetTempPath", error);
+        failed.detail = refusal;
+        return failed;
     }
     std::string folder;
     if (int error = GetRunFolder(temporaryFolder, folder)) {
@@ -377,12 +467,13 @@ Outcome Extract(int number) {
 
     reservation.Keep();
     executable.Keep();
-    return {executablePath, nullptr, 0};
+    return {executablePath, nullptr, 0, std::string()};
 }
 
 }  // namespace
 
 std::string ExtractTool(int number) {
+    lastExtractionError = 0;
     Outcome outcome;
     try {
         outcome = Extract(number);
@@ -394,10 +485,12 @@ std::string ExtractTool(int number) {
         outcome = Failure("UNEXPECTED", errno);
     }
     if (outcome.failedStep) {
+        lastExtractionError = outcome.error;
         char text[200];
         std::snprintf(text, sizeof text, "%s failed during extraction of (%d) - 0x%X",
                       outcome.failedStep, number, static_cast<unsigned int>(outcome.error));
-        ShowMessageWithoutOwner(text, kProductName, MessageIcon::Error);
+        ShowMessageWithoutOwner(outcome.detail.empty() ? text : text + (". " + outcome.detail),
+                                kProductName, MessageIcon::Error);
         return std::string();
     }
     return outcome.path;
@@ -416,4 +509,48 @@ void DeleteExtractedTool(const std::string& executablePath) {
             executablePath.substr(0, executablePath.size() - extension.size()) + ".tmp";
         unlink(reservation.c_str());
     }
+}
+
+void RemoveEndedRunFolders() {
+    std::string folder;
+    std::string refusal;
+    if (GetTempFolder(folder, refusal) == 0) {
+        RemoveFoldersOfEndedRuns(folder);
+    }
+}
+
+std::string TemporaryFolderRefusal() {
+    std::string folder;
+    std::string refusal;
+    GetTempFolder(folder, refusal);
+    return refusal;
+}
+
+std::string TemporaryFolderTrouble() {
+    std::string folder;
+    std::string refusal;
+    if (GetTempFolder(folder, refusal) != 0) {
+        return refusal;
+    }
+    const std::string shown = folder.empty() ? "/" : folder;
+    struct statvfs room {};
+    if (statvfs(shown.c_str(), &room) != 0) {
+        return std::string();
+    }
+    const std::string elsewhere =
+        " Set TMPDIR to a folder of your own on another file system (TMPDIR=$HOME/tmp, made "
+        "first).";
+    if (room.f_flag & ST_NOEXEC) {
+        return "The temporary folder " + shown +
+               " is mounted noexec, so the tools written there cannot run." + elsewhere;
+    }
+    const unsigned long long free = static_cast<unsigned long long>(room.f_bavail) * room.f_frsize;
+    if (lastExtractionError == ENOSPC || lastExtractionError == EDQUOT ||
+        free < LargestToolSize()) {
+        return "The temporary folder " + shown + " is full (" + std::to_string(free / 1024) +
+               " KB free, a tool needs " + std::to_string(LargestToolSize() / 1024 + 1) +
+               " KB). Make room there, or set TMPDIR to a folder of your own elsewhere "
+               "(TMPDIR=$HOME/tmp, made first).";
+    }
+    return std::string();
 }

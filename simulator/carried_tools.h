@@ -30,10 +30,15 @@ inline const char* ToolTitle(int number) {
 // Writes carried tool `number` to a new temporary executable and returns its
 // full path, or an empty text after a message when anything failed.
 //
-// The temporary folder is TMPDIR (made absolute), else /tmp; the tools of one
+// The temporary folder is TMPDIR (made absolute), else /tmp, taken by its
+// real path; it is refused ("GetTempPath", EPERM, with a sentence naming the
+// folder and how to name another) when it or any folder on the way to it
+// belongs to a user other than this one or the superuser, or can be written
+// by others without the sticky bit. The tools of one
 // run go into a private folder of the run below it, "velmora-run-XXXXXX"
 // (mode 0700), removed when the run ends; the folders of runs that were killed
-// are removed by the next run. A name is first reserved by creating the empty file `qor<HEX>.tmp`
+// are removed by the next run (an empty one without its lock once it is a
+// minute old). A name is first reserved by creating the empty file `qor<HEX>.tmp`
 // exclusively (mode 0600), then the executable `qor<HEX>.exe` beside it is created exclusively,
 // never through a symbolic link, with mode 0700 whatever the umask; a name already taken by anyone
 // is skipped. Failure messages read
@@ -47,6 +52,22 @@ inline const char* ToolTitle(int number) {
 // link the platform layer without carrying the tools (the tools themselves)
 // never pull it in.
 std::string ExtractTool(int number);
+
+// Removes the run folders that runs of this user left in the temporary
+// folder when they were killed (ExtractTool does so on its first call).
+void RemoveEndedRunFolders();
+
+// Why the temporary folder is refused for the carried tools because other
+// users control it (see ExtractTool), for a stage to say before it changes
+// anything; empty when it is not.
+std::string TemporaryFolderRefusal();
+
+// Why a carried tool could not be written to the temporary folder or run
+// from it, as sentences that name the folder and what to do: another user
+// controls it, it is mounted noexec, or it is full (the last extraction of
+// this thread found no room, or there is less room than a tool needs).
+// Empty when the folder is not to blame.
+std::string TemporaryFolderTrouble();
 
 // Removes an extracted executable together with the `.tmp` name reservation
 // made for it, so that repeated runs do not fill the temporary folder with

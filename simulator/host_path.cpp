@@ -1,6 +1,6 @@
 #include "simulator/host_path.h"
 
-#include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,22 +12,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The entry of `folder` that `name` names on Windows: the exact spelling if
-// there is one, else the first entry in byte order that differs only in case.
-std::optional<std::string> FindEntry(const fs::path& folder, std::string_view name) {
+// The entries of `folder` that `name` names on Windows, in byte order: every
+// one that equals it without regard to ASCII case. A folder that cannot be
+// listed (searchable but not readable) still gives an entry of that exact
+// spelling.
+std::vector<std::string> FindEntries(const fs::path& folder, std::string_view name) {
+    std::vector<std::string> found;
     std::error_code error;
-    if (fs::exists(fs::symlink_status(folder / std::string(name), error))) {
-        return std::string(name);
-    }
-    std::optional<std::string> best;
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::string entry = it->path().filename().string();
-        if (EqualsIgnoringAsciiCase(entry, name) && (!best || entry < *best)) {
-            best = std::move(entry);
+        if (EqualsIgnoringAsciiCase(entry, name)) {
+            found.push_back(std::move(entry));
         }
     }
-    return best;
+    if (found.empty() && fs::exists(fs::symlink_status(folder / std::string(name), error))) {
+        found.emplace_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string AmbiguityText(const fs::path& folder, const std::vector<std::string>& entries,
+                          std::string_view windowsPath) {
+    std::vector<fs::path> paths;
+    for (const std::string& entry : entries) {
+        paths.push_back(folder / entry);
+    }
+    return CaseAmbiguityText(paths, windowsPath);
 }
 
 bool IsSeparator(char c) {
@@ -61,8 +73,25 @@ std::string NameOnDisk(std::string_view component) {
 
 }  // namespace
 
+// Windows would open any of them for the one name it was given: which one
+// the simulator and its tools get is not this program's to guess.
+std::string CaseAmbiguityText(const std::vector<fs::path>& entries, std::string_view windowsPath) {
+    std::string names;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        names += i == 0 ? "" : (i + 1 == entries.size() ? " and " : ", ");
+        names += entries[i].string();
+    }
+    return names + " differ only in letter case, and Windows would take any of them for " +
+           std::string(windowsPath) +
+           ". Move the one that does not belong out of the folder, or merge them.";
+}
+
 fs::path ResolveHostPath(std::string_view windowsPath) {
-    return ResolveHostPath(WinePrefix(), windowsPath);
+    return LookUpHostPath(WinePrefix(), windowsPath).path;
+}
+
+HostPathLookup LookUpHostPath(std::string_view windowsPath) {
+    return LookUpHostPath(WinePrefix(), windowsPath);
 }
 
 bool HasDriveLetter(std::string_view windowsPath) {
@@ -72,20 +101,14 @@ bool HasDriveLetter(std::string_view windowsPath) {
 }
 
 fs::path ResolveHostPath(const fs::path& prefix, std::string_view windowsPath) {
-    if (!HasDriveLetter(windowsPath) || windowsPath.find('\0') != std::string_view::npos) {
-        return {};
-    }
-    const fs::path devices = prefix / "dosdevices";
-    const std::optional<std::string> drive = FindEntry(devices, windowsPath.substr(0, 2));
-    std::error_code error;
-    if (!drive || !fs::is_directory(devices / *drive, error)) {
-        return {};
-    }
-    fs::path root = fs::canonical(devices / *drive, error);
-    if (error) {
-        root = devices / *drive;
-    }
+    return LookUpHostPath(prefix, windowsPath).path;
+}
 
+namespace {
+
+// The components below the drive, with "." and empty ones dropped and ".."
+// applied on the text, never above the drive's root.
+std::vector<std::string_view> PathComponents(std::string_view windowsPath) {
     std::vector<std::string_view> components;
     size_t start = 2;
     while (start <= windowsPath.size()) {
@@ -103,7 +126,36 @@ fs::path ResolveHostPath(const fs::path& prefix, std::string_view windowsPath) {
         }
         start = end + 1;
     }
+    return components;
+}
 
+// The Windows path up to and including `component`, for a message.
+std::string WindowsPathTo(std::string_view windowsPath, std::string_view component) {
+    return std::string(windowsPath.substr(
+        0, static_cast<size_t>(component.data() - windowsPath.data()) + component.size()));
+}
+
+}  // namespace
+
+HostPathLookup LookUpHostPath(const fs::path& prefix, std::string_view windowsPath) {
+    if (!HasDriveLetter(windowsPath) || windowsPath.find('\0') != std::string_view::npos) {
+        return {};
+    }
+    const fs::path devices = prefix / "dosdevices";
+    const std::vector<std::string> drives = FindEntries(devices, windowsPath.substr(0, 2));
+    if (drives.size() > 1) {
+        return {{}, AmbiguityText(devices, drives, windowsPath.substr(0, 2))};
+    }
+    std::error_code error;
+    if (drives.empty() || !fs::is_directory(devices / drives[0], error)) {
+        return {};
+    }
+    fs::path root = fs::canonical(devices / drives[0], error);
+    if (error) {
+        root = devices / drives[0];
+    }
+
+    const std::vector<std::string_view> components = PathComponents(windowsPath);
     fs::path host = root;
     for (size_t i = 0; i < components.size(); ++i) {
         const bool last = i + 1 == components.size();
@@ -111,18 +163,21 @@ fs::path ResolveHostPath(const fs::path& prefix, std::string_view windowsPath) {
             return {};
         }
         const std::string name = NameOnDisk(components[i]);
-        std::optional<std::string> entry = FindEntry(host, name);
+        std::vector<std::string> entries = FindEntries(host, name);
         // A folder made outside Wine may hold the code-page bytes themselves.
-        if (!entry && name != components[i]) {
-            entry = FindEntry(host, components[i]);
+        if (entries.empty() && name != components[i]) {
+            entries = FindEntries(host, components[i]);
         }
-        if (!entry) {
+        if (entries.size() > 1) {
+            return {{}, AmbiguityText(host, entries, WindowsPathTo(windowsPath, components[i]))};
+        }
+        if (entries.empty()) {
             if (!last) {
                 return {};
             }
-            entry = name;
+            entries.push_back(name);
         }
-        host /= *entry;
+        host /= entries[0];
     }
-    return host;
+    return {host, {}};
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Turns a Windows path of the prefix (drive letter, backslashes, any letter
 // case) into the host path of the file: the drive through the prefix's
 // dosdevices links ("c:" -> ../drive_c, drive letter in either case), then
 // every component matched without regard to ASCII letter case against the
-// real folder entries. When several entries differ only in case, the one
-// written exactly so wins, else the first in byte order.
+// real folder entries. When several entries of one folder match a component
+// (names that differ only in case), Windows would open either, so there is
+// no host path: the result is empty and LookUpHostPath says which entries.
 //
 // Wine keeps names on the disk in UTF-8, so a component that is not valid
 // UTF-8 is taken as Windows-1252 (the registry's texts) and matched in its
@@ -30,6 +33,22 @@
 // and this form gives it back as it is (host_path_windows.cpp).
 std::filesystem::path ResolveHostPath(std::string_view windowsPath);
 
+// What ResolveHostPath found, with the reason when a folder on the way holds
+// two or more entries whose names differ only in letter case where the path
+// names one: a sentence naming them as host paths and saying what to do, to
+// be shown before anything is changed. The path is then empty.
+struct HostPathLookup {
+    std::filesystem::path path;
+    std::string ambiguity;
+};
+HostPathLookup LookUpHostPath(std::string_view windowsPath);
+
+// That sentence for `entries` (host paths, two or more), which Windows would
+// all take for `windowsPath`: for a reader that finds a file of one folder by
+// itself.
+std::string CaseAmbiguityText(const std::vector<std::filesystem::path>& entries,
+                              std::string_view windowsPath);
+
 // Whether the text begins with a drive letter and a colon ("C:..."), as every
 // path below the simulator's root folder does.
 bool HasDriveLetter(std::string_view windowsPath);
@@ -37,3 +56,4 @@ bool HasDriveLetter(std::string_view windowsPath);
 // The same, below an explicit prefix folder.
 std::filesystem::path ResolveHostPath(const std::filesystem::path& prefix,
                                       std::string_view windowsPath);
+HostPathLookup LookUpHostPath(const std::filesystem::path& prefix, std::string_view windowsPath);

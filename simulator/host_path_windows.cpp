@@ -13,3 +13,9 @@ std::filesystem::path ResolveHostPath(std::string_view windowsPath) {
     }
     return std::filesystem::path(std::string(windowsPath));
 }
+
+// Windows itself never holds two names that differ only in case in one
+// folder, so there is nothing ambiguous to report.
+HostPathLookup LookUpHostPath(std::string_view windowsPath) {
+    return {ResolveHostPath(windowsPath), {}};
+}

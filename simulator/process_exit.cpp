@@ -1,5 +1,6 @@
 #include "simulator/process_exit.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -36,4 +37,10 @@ void RunExitCleanups() {
     // has been printed so far must still reach the terminal.
     std::fflush(nullptr);
     std::_Exit(exitCode);
+}
+
+void FailWritesPastFileSizeLimit() {
+#ifdef SIGXFSZ  // not on Windows, which has no such limit
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }

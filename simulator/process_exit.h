@@ -11,3 +11,9 @@ void AddExitCleanup(void (*cleanup)());
 
 // Runs the registered cleanups now, once; later calls do nothing.
 void RunExitCleanups();
+
+// Past a file-size limit (ulimit -f) a write would end the process at once,
+// without a word and leaving its temporary file behind; after this call such a
+// write fails with EFBIG and is reported like any other failed write. Every
+// program calls it first.
+void FailWritesPastFileSizeLimit();

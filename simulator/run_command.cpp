@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -166,11 +167,37 @@ struct Streams {
     int error = -1;
 };
 
+// How the program started relates to this process: `parent` is this
+// process's id, taken before the fork.
+struct Bond {
+    bool ownGroup = false;    // a process group of its own
+    bool endsWithUs = false;  // killed when `parent` ends
+    pid_t parent = 0;
+};
+
 [[noreturn]] void ExecuteInChild(const char* program, char* const argv[], Streams streams,
-                                 int errorPipe, long descriptorLimit, bool ownGroup) {
+                                 int errorPipe, long descriptorLimit, Bond bond) {
+    // A tool waited for must not outlive the run, however the run ends: its own
+    // group keeps a kill of our group from reaching it, and a SIGKILL leaves
+    // no handler to end it. The kernel sends the signal when the thread that
+    // forked ends, not the process; that thread waits for the tool, so the
+    // two end together here (never start a waited tool from a thread that
+    // may end first). A parent that ended before the request was made can no
+    // longer be followed: then the tool must not start at all. Wine runs the
+    // Windows program in this very process; its server and services, which
+    // it starts apart, end by themselves once no program of the prefix is
+    // left.
+    if (bond.endsWithUs) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+            ReportStartFailure(errorPipe, errno);
+        }
+        if (getppid() != bond.parent) {
+            _exit(127);
+        }
+    }
     // A group of its own, so that an interrupt ends the tool with whatever it
     // starts (Wine's loader and the program it runs).
-    if (ownGroup) {
+    if (bond.ownGroup) {
         setpgid(0, 0);
     }
     sigset_t none;
@@ -228,11 +255,79 @@ int PassOutputUntilExit(pid_t child, int readEnd, ConsoleOutput& console) {
     }
 }
 
+// Hands a program's output on to the console shown for it, if any, and keeps
+// its end, for a message that says why the program failed.
+class OutputTail final : public ConsoleOutput {
+  public:
+    explicit OutputTail(ConsoleOutput* shown) : shown_(shown) {}
+
+    void Begin(const std::string& commandLine) override {
+        if (shown_) {
+            shown_->Begin(commandLine);
+        }
+    }
+    void Write(std::string_view bytes) override {
+        if (shown_) {
+            shown_->Write(bytes);
+        }
+        kept_.append(bytes);
+        if (kept_.size() > kKeptBytes) {
+            kept_.erase(0, kept_.size() - kKeptBytes);
+        }
+    }
+    void Waiting() override {
+        if (shown_) {
+            shown_->Waiting();
+        }
+    }
+    void End(int exitCode) override {
+        if (shown_) {
+            shown_->End(exitCode);
+        }
+    }
+
+    std::string LastLines() const {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < kept_.size()) {
+            const size_t end = std::min(kept_.find_first_of("\r\n", start), kept_.size());
+            std::string_view line(kept_.data() + start, end - start);
+            while (!line.empty() && IsSpaceOrTab(line.front())) {
+                line.remove_prefix(1);
+            }
+            while (!line.empty() && IsSpaceOrTab(line.back())) {
+                line.remove_suffix(1);
+            }
+            if (!line.empty()) {
+                lines.emplace_back(line.substr(0, kLongestLine));
+            }
+            start = end + 1;
+        }
+        std::string last;
+        for (size_t i = lines.size() > kLastOutputLines ? lines.size() - kLastOutputLines : 0;
+             i < lines.size(); ++i) {
+            last += (last.empty() ? "" : "\n") + lines[i];
+        }
+        return last;
+    }
+
+  private:
+    // Enough for the last lines of any tool's output.
+    static constexpr size_t kKeptBytes = 8192;
+    static constexpr size_t kLongestLine = 200;
+    ConsoleOutput* shown_;
+    std::string kept_;
+};
+
 // `watched`: the program is started without waiting, as this process's own
 // child, and its id is handed back there for the caller to wait for.
 int Spawn(const std::string& commandLine, const std::string& program,
           const std::vector<std::string>& arguments, bool wait, bool hidden, ConsoleOutput* console,
-          int& exitCode, pid_t* watched) {
+          int& exitCode, pid_t* watched, std::string* lastOutput) {
+    // The output goes through a pipe to the console shown for it, or to be
+    // kept for a message; a program that writes to this program's terminal
+    // has been seen there.
+    const bool capturing = wait && (console || (hidden && lastOutput));
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -246,7 +341,7 @@ int Spawn(const std::string& commandLine, const std::string& program,
     }
 
     int nullDevice = -1;
-    if (hidden || console) {
+    if (hidden || capturing) {
         nullDevice = AboveStandardDescriptors(open("/dev/null", O_RDWR | O_CLOEXEC));
         if (nullDevice < 0) {
             return errno;
@@ -263,7 +358,7 @@ int Spawn(const std::string& commandLine, const std::string& program,
         }
     };
     for (int first : {0, 2}) {
-        if (first == 0 && !console) {
+        if (first == 0 && !capturing) {
             continue;
         }
         int ends[2];
@@ -287,10 +382,10 @@ int Spawn(const std::string& commandLine, const std::string& program,
     int& readEnd = pipes[2];
     int& writeEnd = pipes[3];
     Streams streams;
-    if (hidden) {
-        streams = {nullDevice, nullDevice, nullDevice};
-    } else if (console) {
+    if (capturing) {
         streams = {nullDevice, outputWrite, outputWrite};
+    } else if (hidden) {
+        streams = {nullDevice, nullDevice, nullDevice};
     }
 
     // The interrupt handler must learn the tool's group before it can run,
@@ -300,6 +395,7 @@ int Spawn(const std::string& commandLine, const std::string& program,
     if (ownGroup) {
         held.emplace();
     }
+    const Bond bond{ownGroup, wait, getpid()};
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
@@ -322,7 +418,7 @@ int Spawn(const std::string& commandLine, const std::string& program,
                 _exit(0);
             }
         }
-        ExecuteInChild(program.c_str(), argv.data(), streams, writeEnd, descriptorLimit, ownGroup);
+        ExecuteInChild(program.c_str(), argv.data(), streams, writeEnd, descriptorLimit, bond);
     }
     if (ownGroup) {
         setpgid(child, child);
@@ -350,10 +446,14 @@ int Spawn(const std::string& commandLine, const std::string& program,
         } else {
             WaitForExit(child);
         }
-    } else if (console && started) {
-        console->Begin(commandLine);
-        exitCode = PassOutputUntilExit(child, outputRead, *console);
-        console->End(exitCode);
+    } else if (capturing && started) {
+        OutputTail tail(console);
+        tail.Begin(commandLine);
+        exitCode = PassOutputUntilExit(child, outputRead, tail);
+        tail.End(exitCode);
+        if (lastOutput) {
+            *lastOutput = tail.LastLines();
+        }
     } else {
         exitCode = WaitForExit(child);
     }
@@ -365,7 +465,8 @@ int Spawn(const std::string& commandLine, const std::string& program,
 }
 
 int Start(const std::string& commandLine, bool wait, bool showConsole, int& exitCode,
-          pid_t* watched = nullptr, std::string* editedFile = nullptr) {
+          pid_t* watched = nullptr, std::string* editedFile = nullptr,
+          std::string* lastOutput = nullptr) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty() || arguments.front().empty()) {
         return ENOENT;
@@ -409,7 +510,8 @@ int Start(const std::string& commandLine, bool wait, bool showConsole, int& exit
     }
     // The editor opens a window of its own and has no console.
     ConsoleOutput* console = showConsole && wait && !editor ? installedConsole : nullptr;
-    return Spawn(commandLine, program, arguments, wait, !showConsole, console, exitCode, watched);
+    return Spawn(commandLine, program, arguments, wait, !showConsole, console, exitCode, watched,
+                 editor ? nullptr : lastOutput);
 }
 
 void ShowStartFailure(const std::string& commandLine, int error) {
@@ -422,6 +524,30 @@ void ShowStartFailure(const std::string& commandLine, int error) {
 std::string& CurrentConsoleCaption() {
     static std::string caption;
     return caption;
+}
+
+bool RunKeepingOutput(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
+                      std::string* lastOutput) {
+    const bool wait = mode == RunMode::WaitForEnd;
+    const bool showConsole = console == Console::Shown;
+    exitCode = 0;
+    // The program is on its way out: a tool started now would be one more
+    // to end, so it counts as ended by the signal.
+    if (const int signalNumber = PendingInterrupt(); signalNumber != 0 && wait) {
+        exitCode = 128 + signalNumber;
+        return true;
+    }
+    int processExit = 0;
+    const int error =
+        Start(commandLine, wait, showConsole, processExit, nullptr, nullptr, lastOutput);
+    if (error == 0) {
+        if (wait) {
+            exitCode = processExit;
+        }
+        return true;
+    }
+    ShowStartFailure(commandLine, error);
+    return false;
 }
 
 }  // namespace
@@ -438,25 +564,13 @@ bool RunCommand(const std::string& commandLine, RunMode mode, Console console) {
 }
 
 bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode) {
-    const bool wait = mode == RunMode::WaitForEnd;
-    const bool showConsole = console == Console::Shown;
-    exitCode = 0;
-    // The program is on its way out: a tool started now would be one more
-    // to end, so it counts as ended by the signal.
-    if (const int signalNumber = PendingInterrupt(); signalNumber != 0 && wait) {
-        exitCode = 128 + signalNumber;
-        return true;
-    }
-    int processExit = 0;
-    const int error = Start(commandLine, wait, showConsole, processExit);
-    if (error == 0) {
-        if (wait) {
-            exitCode = processExit;
-        }
-        return true;
-    }
-    ShowStartFailure(commandLine, error);
-    return false;
+    return RunKeepingOutput(commandLine, mode, console, exitCode, nullptr);
+}
+
+bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
+                std::string& lastOutput) {
+    lastOutput.clear();
+    return RunKeepingOutput(commandLine, mode, console, exitCode, &lastOutput);
 }
 
 WatchedProgram::WatchedProgram(int processId, std::string editedFile)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,7 +48,9 @@ enum class Console { Shown, Hidden };
 // name survives.
 //
 // RunMode::WaitForEnd returns only once the process has ended, without a
-// time limit; its exit code is not read. A Detached process runs on
+// time limit; its exit code is not read. Such a process never outlives
+// Velmora: it is killed (SIGKILL) when Velmora ends, however it ends, even
+// by a SIGKILL of its own. A Detached process runs on
 // independently and is never left behind as a zombie.
 bool RunCommand(const std::string& commandLine, RunMode mode, Console console);
 
@@ -77,6 +80,19 @@ ConsoleOutput* InstallConsoleOutput(ConsoleOutput* output);
 // nothing was started). A tool that failed must not pass for one that ran:
 // the stages that judge a tool by the files it leaves also look at this.
 bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode);
+
+// The most lines of a program's output that RunCommand keeps for a message.
+inline constexpr size_t kLastOutputLines = 5;
+
+// The same, and in `lastOutput` the last lines the waited-for program wrote
+// to its standard output and error (at most kLastOutputLines, blank ones
+// left out, each trimmed, joined with "\n"), for a message that says why it
+// failed. With the console hidden they come through a pipe instead of going
+// to /dev/null; shown with a ConsoleOutput installed, they are kept besides.
+// A program that writes to the terminal Velmora itself runs in (the batch
+// program's console) leaves it empty: the user has read them there.
+bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
+                std::string& lastOutput);
 
 // A program started without waiting whose end is still of interest: the
 // desktop's opener returns at once, and only its exit code tells that it

@@ -121,7 +121,12 @@ bool LocateSimulatorFolder(const std::string& root, std::filesystem::path& hostF
                  "). Add the drive in winecfg, or correct the path." + remedy;
         return false;
     }
-    hostFolder = ResolveHostPath(root);
+    const HostPathLookup lookup = LookUpHostPath(root);
+    if (!lookup.ambiguity.empty()) {
+        reason = lookup.ambiguity;
+        return false;
+    }
+    hostFolder = lookup.path;
     if (hostFolder.empty() || !fs::is_directory(hostFolder, error)) {
         reason = names + "but there is no such folder in the prefix." + remedy;
         hostFolder.clear();

@@ -6,10 +6,11 @@
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
 
-TrafficBackup BackUpTrafficFile(const std::string& root, std::string& error) {
-    namespace fs = std::filesystem;
-    const fs::path traffic = ResolveHostPath(root + kTrafficFile);
-    const fs::path backup = ResolveHostPath(root + kBackupFile);
+namespace fs = std::filesystem;
+
+namespace {
+
+TrafficBackup BackUp(const fs::path& traffic, const fs::path& backup, std::string& error) {
     std::error_code code;
     if (!backup.empty() && fs::exists(fs::symlink_status(backup, code))) {
         return TrafficBackup::AlreadyThere;
@@ -31,9 +32,33 @@ TrafficBackup BackUpTrafficFile(const std::string& root, std::string& error) {
     return TrafficBackup::Made;
 }
 
+}  // namespace
+
+std::string TrafficPathAmbiguity(const std::string& root) {
+    const HostPathLookup traffic = LookUpHostPath(root + kTrafficFile);
+    return traffic.ambiguity.empty() ? LookUpHostPath(root + kBackupFile).ambiguity
+                                     : traffic.ambiguity;
+}
+
+TrafficBackup BackUpTrafficFile(const std::string& root, std::string& error) {
+    // Two entries on the way whose names differ only in case: which one the
+    // tools would read or write is not known, so nothing may be copied, nor
+    // compiled, by the stages that back up first.
+    error = TrafficPathAmbiguity(root);
+    if (!error.empty()) {
+        return TrafficBackup::Failed;
+    }
+    return BackUp(ResolveHostPath(root + kTrafficFile), ResolveHostPath(root + kBackupFile), error);
+}
+
 std::string BackupFailureText(const std::string& root, const std::string& error) {
-    return "The simulator's traffic file could not be backed up as " + root + kBackupFile + ": " +
-           error +
+    const std::string start =
+        "The simulator's traffic file could not be backed up as " + root + kBackupFile + ": ";
+    // A reason that is a sentence of its own already says what to do.
+    if (!error.empty() && error.back() == '.') {
+        return start + error + " Until then, nothing may replace the original traffic.";
+    }
+    return start + error +
            ". Until it is, nothing may replace the original traffic; make that folder "
            "writable and try again.";
 }

@@ -14,8 +14,15 @@ enum class TrafficBackup {
     Failed,           // the copy could not be made; `error` says why
 };
 
+// Empty when the traffic file and its backup below `root` each have one host
+// path, else the resolver's sentence naming the entries of a folder on the
+// way whose names differ only in case.
+std::string TrafficPathAmbiguity(const std::string& root);
+
 // Makes the backup of the traffic file below `root` (a Windows path) unless
-// one exists; never replaces one.
+// one exists; never replaces one. Fails, with the resolver's sentence in
+// `error`, when a folder on the way to either file holds two entries whose
+// names differ only in case.
 TrafficBackup BackUpTrafficFile(const std::string& root, std::string& error);
 
 // "The simulator's traffic file could not be backed up as <root>\...: <why>."

@@ -10,7 +10,10 @@
 #include "traffic/traffic_import.h"
 #include "traffic/traffic_records.h"
 #include "traffic/traffic_restore.h"
-#include "ui/dialog_support.h"
+#include "ui/dialog_units.h"
+#include "ui/procedure_runner.h"
+#include "ui/qt_window_sink.h"
+#include "ui/report_view.h"
 
 namespace Ui {
 class CTraffic;

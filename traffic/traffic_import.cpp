@@ -162,6 +162,8 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     int exitCode = 0;
     bool started = false;
     std::string startFailure;
+    std::string folderTrouble;
+    std::string lastOutput;
     {
         PreparedTool tool;
         std::string error;
@@ -171,13 +173,18 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
         }
         const ConsoleCaption caption(ToolTitle(kToolTrafficDecompiler));
         started = RunCommand(tool.command() + " /np", RunMode::WaitForEnd, window.CompilerConsole(),
-                             exitCode);
+                             exitCode, lastOutput);
         if (started && tool.StartFailed(exitCode)) {
             startFailure = tool.StartFailureText(exitCode);
         }
+        if (!started) {
+            folderTrouble = tool.TemporaryFolderTrouble();
+        }
     }
     if (!started) {
-        ShowError(window, kToolMissing);
+        window.ShowMessage(
+            folderTrouble.empty() ? kToolMissing : kToolMissing + (" " + folderTrouble),
+            kProductName, MessageIcon::Error);
         return false;
     }
     if (PendingInterrupt()) {
@@ -191,7 +198,9 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     // A decompiler that failed may have written part of its output; what it
     // left goes when the user's files are put back.
     if (exitCode != 0) {
-        ShowError(window, kFilesMissing);
+        window.ShowMessage(
+            kFilesMissing + LastOutputText(kToolTrafficDecompiler, exitCode, lastOutput),
+            kProductName, MessageIcon::Error);
         return false;
     }
     return true;
@@ -310,7 +319,8 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const TrafficRecords& r
     const std::string root = GetSimulatorRoot();
     std::filesystem::path hostRoot;
     std::string reason;
-    if (!LocateSimulatorFolder(root, hostRoot, reason)) {
+    if (!LocateSimulatorFolder(root, hostRoot, reason) ||
+        !(reason = TrafficPathAmbiguity(root)).empty()) {
         const std::string text = reason + " Import has failed, and nothing was changed.";
         window.ShowMessage(text, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(text);

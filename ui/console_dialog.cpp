@@ -15,7 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/dialog_support.h"
+#include "ui/dialog_units.h"
+#include "ui/program_resources.h"
 #include "ui/qt_message_presenter.h"
 
 namespace {

@@ -134,7 +134,12 @@ TEST(ReadAircraftConfig, OpensTheFileInAnyCaseAndOnlyAFile) {
     std::filesystem::create_directories(aircraft / "Folder" / "aircraft.cfg");
     std::filesystem::create_directories(aircraft / "Pipe");
     ASSERT_EQ(::mkfifo((aircraft / "Pipe" / "aircraft.cfg").c_str(), 0600), 0);
+    WriteFile(aircraft / "Both" / "aircraft.cfg", "[fltsim.0]\r\ntitle=Lower\r\n");
+    WriteFile(aircraft / "Both" / "Aircraft.cfg", "[fltsim.0]\r\ntitle=Mixed\r\n");
     std::filesystem::create_directories(aircraft / "Empty");
+    std::filesystem::create_directories(aircraft / "Dangling");
+    std::filesystem::create_symlink("/nonexistent/aircraft.cfg",
+                                    aircraft / "Dangling" / "aircraft.cfg");
     ScopedEnv wine("WINEPREFIX", prefix.string());
 
     const std::optional<AircraftModel> model = ReadAircraftConfig("C:\\FS2002\\AIRCRAFT\\Upper");
@@ -144,10 +149,30 @@ TEST(ReadAircraftConfig, OpensTheFileInAnyCaseAndOnlyAFile) {
     EXPECT_EQ(model->variations.at("Upper Case").location,
               "C:\\FS2002\\AIRCRAFT\\Upper\\aircraft.cfg");
 
-    // A folder opens on Linux and a named pipe would wait for a writer:
-    // neither is an aircraft.cfg.
-    for (const char* folder : {"Folder", "Pipe", "Empty", "Nowhere"}) {
+    // No aircraft.cfg, or a link to none: a folder without an aircraft.
+    for (const char* folder : {"Empty", "Nowhere", "Dangling"}) {
         EXPECT_FALSE(ReadAircraftConfig(std::string("C:\\FS2002\\AIRCRAFT\\") + folder)) << folder;
+    }
+    // A folder opens on Linux and a named pipe would wait for a writer:
+    // neither is an aircraft.cfg, and which of two names Windows would open
+    // is not known. Each is an error that names the file.
+    const struct {
+        const char* folder;
+        std::string names;
+    } refused[] = {
+        {"Folder", (aircraft / "Folder" / "aircraft.cfg").string() + " is not a regular file"},
+        {"Pipe", (aircraft / "Pipe" / "aircraft.cfg").string() + " is not a regular file"},
+        {"Both", (aircraft / "Both" / "aircraft.cfg").string() + " and " +
+                     (aircraft / "Both" / "Aircraft.cfg").string() + " differ only in letter case"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.folder);
+        try {
+            ReadAircraftConfig(std::string("C:\\FS2002\\AIRCRAFT\\") + c.folder);
+            ADD_FAILURE() << "read as an aircraft folder";
+        } catch (const AircraftConfigError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.names), std::string::npos) << error.what();
+        }
     }
 }
 

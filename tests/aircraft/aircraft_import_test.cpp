@@ -246,7 +246,9 @@ TEST(ImportAircraft, CataloguesTheSampleAsItsFilesRead) {
     }
 }
 
-TEST(ImportAircraft, WithoutAircraftItSucceedsWithZeros) {
+// An empty aircraft folder holds no aircraft; one that is not there is a
+// simulator folder moved away, whose empty catalogue must not pass for one.
+TEST(ImportAircraft, AnEmptyFolderSucceedsWithZerosAndAMissingOneFails) {
     for (const bool folderRemoved : {true, false}) {
         SCOPED_TRACE(folderRemoved ? "no aircraft folder" : "an empty aircraft folder");
         SampleInstallation sample({"--plans", "10"});
@@ -260,14 +262,26 @@ TEST(ImportAircraft, WithoutAircraftItSucceedsWithZeros) {
         CategoryTable categories;
         aircraftModels.push_back(AircraftModel{"Left", "Over", "Heavy", {}});
         RecordingAircraftWindow window;
-        ImportAircraft(aircraftModels, categories, kRoot, window);
+        const StageOutcome outcome = ImportAircraft(aircraftModels, categories, kRoot, window);
         EXPECT_TRUE(aircraftModels.empty());
         EXPECT_FALSE(categories.empty());
-        EXPECT_EQ(window.events,
-                  (std::vector<std::string>{
-                      "status text: Import failed.", "busy on",
-                      "status text: Import succeeded. 0 airlines, 0 models, 0 variations.",
-                      "enable generate", "busy off"}));
+        EXPECT_EQ(outcome.complete(), !folderRemoved);
+        if (folderRemoved) {
+            EXPECT_EQ(window.events,
+                      (std::vector<std::string>{
+                          "status text: Import failed.", "busy on", "busy off",
+                          "message: The aircraft folder C:\\FS2002\\AIRCRAFT is missing (" +
+                              (folder.parent_path() / "AIRCRAFT").string() +
+                              "): the simulator keeps its aircraft there. Put the folder back, or "
+                              "correct the simulator's folder in the registry. Import has "
+                              "failed."}));
+        } else {
+            EXPECT_EQ(window.events,
+                      (std::vector<std::string>{
+                          "status text: Import failed.", "busy on",
+                          "status text: Import succeeded. 0 airlines, 0 models, 0 variations.",
+                          "enable generate", "busy off"}));
+        }
     }
 }
 

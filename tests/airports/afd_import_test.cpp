@@ -319,6 +319,48 @@ TEST(ImportAfd, AFileWithoutAirportsAddsNothing) {
     EXPECT_EQ(MessageTexts(run.window.messages), Lines{});
 }
 
+// An empty directory is a result only where there was nothing to lose: a
+// folder whose files give no airport fails over a cache that holds some.
+TEST(ImportAfd, NoAirportReplacesOnlyACacheWithoutAirports) {
+    const std::string withAirports =
+        "00000005\r\n 0.60\r\n1Europe\r\n2France\r\n3Default\r\n"
+        "4Paris\r\n5LFPG Charles de Gaulle\r\n";
+    const struct {
+        const char* what;
+        std::optional<std::string> cache;
+        bool replaced;
+    } cases[] = {
+        {"no cache", std::nullopt, true},
+        {"a cache without airports", kOldCache, true},
+        {"a cache of airports", withAirports, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleImport run;
+        for (const fs::directory_entry& entry : fs::directory_iterator(run.afdFolder())) {
+            fs::remove(entry.path());
+        }
+        AfdFile withoutAirports;
+        withoutAirports.names = {{AfdLevel::Region, 1, "Nowhere"}};
+        WriteFile(run.afdFolder() / "AFD_0.bgl", WriteAfdFile(withoutAirports));
+        if (c.cache) {
+            WriteFile("sccache.txt", *c.cache);
+        }
+
+        EXPECT_EQ(ImportAfd(run.directory, run.window).complete(), c.replaced);
+
+        EXPECT_EQ(ReadFile("sccache.txt"), c.replaced ? kOldCache : withAirports);
+        EXPECT_EQ(MessageTexts(run.window.messages),
+                  c.replaced ? Lines{}
+                             : Lines{"No airport was found in " + std::string(kAfdWindowsFolder) +
+                                     " (1 BGL file), and sccache.txt holds the airports of an "
+                                     "earlier import, which an empty directory does not replace. "
+                                     "Check that folder's files, or remove sccache.txt to keep an "
+                                     "empty directory. Import has failed, and sccache.txt was not "
+                                     "changed."});
+    }
+}
+
 TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
     const std::string firstFile = std::string(kAfdWindowsFolder) + "\\AFD_Africa.bgl";
     struct Case {

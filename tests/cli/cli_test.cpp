@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "simulator/working_folder_lock.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 
@@ -344,6 +345,21 @@ TEST_F(CliTest, ATrafficTextFileThatCannotBeWrittenEndsTheProcess) {
         sample.work(), sample.prefix());
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("Velmora: error: Cannot aircraft.txt"), std::string::npos) << run.err;
+}
+
+TEST_F(CliTest, AWritePastTheFileSizeLimitFailsTheStageWithAMessage) {
+    // Under ulimit -f the first large file (a carried tool, extracted) outgrows
+    // the limit; the run must say so and end with a status, not be ended by
+    // the signal without a word.
+    ProgramRun run;
+    {
+        testing_support::FileSizeLimit limit(64 * 1024,
+                                             testing_support::FileSizeLimit::Past::EndTheProcess);
+        run = Cli({"--seed=1"});
+    }
+    EXPECT_GT(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Velmora: error: "), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(sample.work() / "sccache.txt"));
 }
 
 TEST(CliUsage, AnswersHelpVersionAndUsageErrors) {

@@ -1,8 +1,11 @@
-// Aircraft folders whose entries cannot be read, even by the superuser: the
-// import passes over each of them without a word, as over a folder without
-// an aircraft.cfg, and reads the rest.
+// Aircraft folders whose entries cannot be read, even by the superuser. A
+// link to nothing names no aircraft: the import passes over it without a
+// word, as over a folder without an aircraft.cfg, and reads the rest. An
+// aircraft.cfg that is there but cannot be read fails the import naming it:
+// passed over, its airlines would drop out of airlines.cfg.
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -36,22 +39,29 @@ void MakeSocket(const fs::path& path) {
     close(fd);
 }
 
-}  // namespace
+class AircraftFolderEntries : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ImportAircraft(aircraftModels, categories, root, clean);
+        ASSERT_TRUE(clean.generateEnabled);
+        models = aircraftModels.size();
+    }
 
-TEST(ImportAircraft, PassesOverEntriesThatCannotBeReadAndReadsTheRest) {
-    const SampleInstallation sample({"--plans", "10"});
-    const UsingSample using_(sample);
+    const SampleInstallation sample{{"--plans", "10"}};
+    const UsingSample using_{sample};
     const std::string root = "C:\\FS2002";
-    std::vector<AircraftModel> aircraftModels;
-    CategoryTable categories;
-    RecordingAircraftWindow clean;
-    ImportAircraft(aircraftModels, categories, root, clean);
-    ASSERT_TRUE(clean.generateEnabled);
-    const size_t models = aircraftModels.size();
-
     const fs::path aircraft = ResolveHostPath(root + "\\AIRCRAFT");
     // Named to be listed among the sample's folders, not first or last.
     const fs::path broken = aircraft / "AI_B744_broken";
+    std::vector<AircraftModel> aircraftModels;
+    CategoryTable categories;
+    RecordingAircraftWindow clean;
+    size_t models = 0;
+};
+
+}  // namespace
+
+TEST_F(AircraftFolderEntries, LinksToNothingArePassedOverAndTheRestIsRead) {
     const struct {
         const char* what;
         std::function<void()> make;
@@ -72,17 +82,6 @@ TEST(ImportAircraft, PassesOverEntriesThatCannotBeReadAndReadsTheRest) {
              fs::create_directory(broken);
              fs::create_symlink("AIRCRAFT.CFG", broken / "AIRCRAFT.CFG");
          }},
-        // Read as a file, it would never end.
-        {"an aircraft.cfg that is a link to an endless device",
-         [&] {
-             fs::create_directory(broken);
-             fs::create_symlink("/dev/zero", broken / "aircraft.cfg");
-         }},
-        {"an aircraft.cfg that is a socket",
-         [&] {
-             fs::create_directory(broken);
-             MakeSocket(broken / "aircraft.cfg");
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,4 +92,61 @@ TEST(ImportAircraft, PassesOverEntriesThatCannotBeReadAndReadsTheRest) {
         EXPECT_EQ(aircraftModels.size(), models);
         fs::remove_all(broken);
     }
+}
+
+TEST_F(AircraftFolderEntries, AnAircraftCfgThatIsThereButCannotBeReadFailsTheImportNamingIt) {
+    const fs::path file = broken / "aircraft.cfg";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directories(file); }},
+        // Read as a file, it would wait for a writer, or never end.
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }},
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", file); }},
+        {"a socket", [&] { MakeSocket(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory(broken);
+        c.make();
+        RecordingAircraftWindow window;
+        EXPECT_FALSE(ImportAircraft(aircraftModels, categories, root, window).complete());
+        EXPECT_EQ(window.statusText, "Import failed.");
+        EXPECT_FALSE(window.generateEnabled);
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(
+            window.messages[0].text,
+            "C:\\FS2002\\AIRCRAFT\\AI_B744_broken\\aircraft.cfg cannot be read: " + file.string() +
+                " is not a regular file. Replace it with the aircraft's aircraft.cfg, or "
+                "remove it. Import has failed.");
+        fs::remove_all(broken);
+    }
+}
+
+// The superuser opens a file of mode 000, so the refusal is injected: the
+// open of one aircraft.cfg fails with EACCES. The batch run stops at the
+// aircraft stage and airlines.cfg keeps the callsigns it had.
+TEST(AircraftStage, AnAircraftCfgThatCannotBeOpenedEndsTheRunAndKeepsAirlinesCfg) {
+    if (!fs::exists("/usr/bin/strace")) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    const SampleInstallation sample({"--plans", "10"});
+    const fs::path airlines = sample.root() / "Aircraft" / "airlines.cfg";
+    testing_support::WriteFile(airlines, "EARLIER LIST\r\n");
+    const fs::path file = fs::canonical(sample.root() / "Aircraft" / "AI_B744" / "aircraft.cfg");
+
+    const testing_support::ProgramRun run = testing_support::RunProgram(
+        "/usr/bin/strace",
+        {"-f", "-qq", "-o", "/dev/null", "-P", file.string(), "-e", "trace=openat", "-e",
+         "inject=openat:error=EACCES", std::string(VELMORA_BIN_DIR) + "/velmora-cli", "--quiet",
+         "--write-airlines", "--no-save"},
+        sample.work(), sample.prefix());
+
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.out, "Aircraft: Import failed.\n");
+    EXPECT_EQ(run.err,
+              "Velmora: error: C:\\FS2002\\AIRCRAFT\\AI_B744\\aircraft.cfg cannot be read "
+              "(Permission denied). Make it readable, or remove it. Import has failed.\n");
+    EXPECT_EQ(testing_support::ReadFile(airlines), "EARLIER LIST\r\n");
 }

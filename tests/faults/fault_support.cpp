@@ -115,6 +115,8 @@ mode=$1 folder=$2 room=$3 after=$4 stash=$5
 shift 5
 if [ "$mode" = ro ]; then
     mount --bind "$folder" "$folder" && mount -o remount,bind,ro "$folder" || exit 120
+elif [ "$mode" = noexec ]; then
+    mount -t tmpfs -o noexec,size=16m tmpfs "$folder" || exit 120
 else
     cp -a "$folder/." "$stash/" && mount -t tmpfs -o size=16m tmpfs "$folder" &&
         cp -a "$stash/." "$folder/" || exit 120
@@ -131,19 +133,26 @@ exit $status
 
 ProgramRun RunCliConstrained(Constraint constraint, const fs::path& folder, std::size_t room,
                              const fs::path& after, const fs::path& work, const fs::path& prefix,
-                             const std::vector<std::string>& arguments) {
+                             const std::vector<std::string>& arguments,
+                             const std::optional<fs::path>& tmpdir) {
     TempDir stash;
     std::vector<std::string> line = {"-m",
                                      "sh",
                                      "-c",
                                      kConstrainedRun,
                                      "sh",
-                                     constraint == Constraint::ReadOnly ? "ro" : "full",
+                                     constraint == Constraint::ReadOnly ? "ro"
+                                     : constraint == Constraint::NoExec ? "noexec"
+                                                                        : "full",
                                      folder.string(),
                                      std::to_string(room),
                                      after.string(),
                                      stash.path().string(),
                                      std::string(VELMORA_BIN_DIR) + "/velmora-cli"};
+    if (tmpdir) {
+        // Only for the program: the stash above lives in this process's TMPDIR.
+        line.insert(line.end() - 1, {"/usr/bin/env", "TMPDIR=" + tmpdir->string()});
+    }
     line.insert(line.end(), arguments.begin(), arguments.end());
     return RunProgram("/usr/bin/unshare", line, work, prefix);
 }
@@ -253,6 +262,23 @@ class Tracer {
 
 }  // namespace
 
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        // A process this one followed reports its end here first.
+        int status = 0;
+        waitpid(pid, &status, __WALL | WNOHANG);
+        const char state = ProcessState(pid);
+        if (state == 0 || state == 'Z' || state == 'X') {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 bool TracingWorks() {
     const pid_t child = fork();
     if (child == 0) {
@@ -330,6 +356,15 @@ StruckRun RunCliStrikingTool(const std::vector<std::string>& arguments, const fs
             continue;
         }
         result.struckExecutable = Executable(tool);
+        result.struckProcess = tool;
+        if (blow == Blow::KillRun) {
+            kill(cli, SIGKILL);
+            while (!tracer.cliEnded()) {
+                tracer.Step(true);
+            }
+            ptrace(PTRACE_DETACH, tool, nullptr, nullptr);
+            break;
+        }
         // Sent while the tool is held, the signal is the first thing it meets
         // once let go, before any instruction of its own.
         const int signal = blow == Blow::Kill ? SIGKILL : blow == Blow::Crash ? SIGSEGV : SIGSTOP;

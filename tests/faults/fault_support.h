@@ -9,9 +9,11 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,16 +68,19 @@ enum class Constraint {
     ReadOnly,  // `folder` is a read-only bind mount of itself
     Full,      // `folder` is a tmpfs holding a copy of what it held, filled up
                // but for `room` bytes
+    NoExec,    // `folder` is an empty tmpfs mounted noexec
 };
 
 // Runs velmora-cli with `arguments` in `work`, with the simulator of
 // `prefix`, while `folder` is constrained; the constraint lasts only as long
 // as the run's mount namespace. What `folder` holds at the end of the run is
-// copied to `after` (made by the caller, empty).
+// copied to `after` (made by the caller, empty). `tmpdir`, when given, is
+// velmora-cli's TMPDIR.
 ProgramRun RunCliConstrained(Constraint constraint, const std::filesystem::path& folder,
                              std::size_t room, const std::filesystem::path& after,
                              const std::filesystem::path& work, const std::filesystem::path& prefix,
-                             const std::vector<std::string>& arguments);
+                             const std::vector<std::string>& arguments,
+                             const std::optional<std::filesystem::path>& tmpdir = std::nullopt);
 
 // Lines of standard error that report an error box, without "Velmora: error: ".
 std::vector<std::string> ErrorBoxes(const std::string& err);
@@ -86,6 +91,9 @@ enum class Blow {
     Kill,   // SIGKILL
     Crash,  // SIGSEGV, as a tool that crashes
     Hang,   // SIGSTOP, then SIGKILL once the program has been seen waiting
+    // Not the tool: velmora-cli itself is killed (SIGKILL) while the tool is
+    // held at its start, and the tool is let go once velmora-cli has ended.
+    KillRun,
 };
 
 // How a run of velmora-cli went whose n-th started tool was struck.
@@ -97,7 +105,13 @@ struct StruckRun {
     // With Blow::Hang: the program was still running, waiting, while the
     // stopped tool was left alone for a while.
     bool waitedForStoppedTool = false;
+    // The struck process, no longer followed; 0 when none was struck.
+    pid_t struckProcess = 0;
 };
+
+// Whether process `pid`, which need not be a child of this process, has
+// ended (a zombie counts as ended) within `limit`.
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit);
 
 // Whether this process may follow the processes it starts (ptrace).
 bool TracingWorks();

@@ -40,6 +40,8 @@ const char* BlowName(Blow blow) {
             return "crashed";
         case Blow::Hang:
             return "hung, then killed";
+        case Blow::KillRun:
+            return "its run killed";
     }
     return "";
 }
@@ -113,6 +115,78 @@ TEST(CarriedTools, AToolThatDiesOrHangsFailsItsStageAndLeavesTheSimulatorAlone) 
             EXPECT_TRUE(fs::is_empty(temporary.path()))
                 << "the extracted tool and its run folder are removed";
         }
+    }
+}
+
+namespace {
+
+// The files of a folder that a user sees, without the hidden temporaries a
+// killed run leaves (the next run removes them).
+FolderSnapshot VisibleFiles(const fs::path& folder) {
+    FolderSnapshot snapshot = Snapshot(folder);
+    std::erase_if(snapshot, [](const auto& entry) {
+        return fs::path(entry.first).filename().string().starts_with(".");
+    });
+    return snapshot;
+}
+
+}  // namespace
+
+// A kill that no handler sees, of Velmora alone or of its process group,
+// which the tool's own group is not in: the tool ends with it and changes
+// nothing it would have changed.
+TEST(CarriedTools, AToolEndsWithTheRunThatStartedItHoweverTheRunEnds) {
+    if (!TracingWorks()) {
+        GTEST_SKIP() << "this process may not follow the processes it starts (ptrace), so the "
+                        "tools cannot be caught as they start";
+    }
+    const UsedSample sample;
+    const struct {
+        const char* tool;
+        std::vector<std::string> arguments;
+        fs::path folder;  // the one it would change
+    } cases[] = {
+        {"the traffic compiler",
+         {"--scenery=cache", "--traffic=files", "--compile"},
+         sample.root()},
+        // Run after the earlier text files were set aside, to be taken back by
+        // the next run: no new ones may appear.
+        {"the traffic decompiler", {"--scenery=cache", "--no-save"}, sample.work()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        sample.RestoreWork();
+        TempDir temporary;
+        std::vector<std::string> arguments = {"--seed=1", "--quiet"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const FolderSnapshot before = VisibleFiles(c.folder);
+
+        const StruckRun struck = RunCliStrikingTool(arguments, sample.work(), sample.prefix(),
+                                                    temporary.path(), 1, Blow::KillRun);
+
+        ASSERT_GT(struck.struckProcess, 0);
+        EXPECT_EQ(struck.run.exitCode, -1) << "velmora-cli was killed";
+        // Left to itself the tool would finish its work in well under a second.
+        const bool ended = EndsWithin(struck.struckProcess, std::chrono::seconds(20));
+        EXPECT_TRUE(ended) << struck.struckExecutable << " runs on";
+        if (!ended) {
+            kill(struck.struckProcess, SIGKILL);
+        }
+        FolderSnapshot after = VisibleFiles(c.folder);
+        for (const char* name : {"Aircraft.txt", "FlightPlans.txt", "Airports.txt"}) {
+            if (auto aside = after.extract(std::string(name) + ".before-import")) {
+                EXPECT_FALSE(after.count(name)) << name << " was written";
+                after[name] = aside.mapped();
+            }
+        }
+        // The copy of the traffic the compiler might replace is kept before
+        // it starts; a run killed while it ran can put back no older one.
+        const std::string previous = "Scenedb/Atc/PREVIOUS_TRAFFIC.BGL";
+        if (!before.count(previous) && after.count(previous)) {
+            EXPECT_TRUE(after[previous] == after["Scenedb/Atc/Scenery/TRAFFIC.BGL"]);
+            after.erase(previous);
+        }
+        EXPECT_EQ(Differences(before, after), std::vector<std::string>{});
     }
 }
 

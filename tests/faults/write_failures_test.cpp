@@ -287,10 +287,11 @@ TEST_F(WriteFailures, ATrafficFileThatCannotBeReplacedFailsTheCompileAndStaysWho
     const struct {
         const char* what;
         std::optional<Constraint> constraint;  // none: the file itself is immutable
+        const char* compilerSaid;              // the end of its last line
     } cases[] = {
-        {"its folder read-only", Constraint::ReadOnly},
-        {"its folder on a full disk", Constraint::Full},
-        {"the file immutable", std::nullopt},
+        {"its folder read-only", Constraint::ReadOnly, ": Read-only file system"},
+        {"its folder on a full disk", Constraint::Full, ": No space left on device"},
+        {"the file immutable", std::nullopt, ": Operation not permitted"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,9 +313,18 @@ TEST_F(WriteFailures, ATrafficFileThatCannotBeReplacedFailsTheCompileAndStaysWho
         }
         EXPECT_EQ(run.exitCode, 3) << run.err;
         EXPECT_EQ(LastLine(run.out), "Generation: Generation complete. 2000 plans generated.");
-        EXPECT_EQ(ErrorBoxes(run.err), std::vector<std::string>{"The compilation failed, so the "
-                                                                "simulator's traffic was not "
-                                                                "changed."});
+        // The batch program's console is hidden for the compiler: the box
+        // carries the compiler's reason, its lines joined by an escaped newline.
+        const std::vector<std::string> boxes = ErrorBoxes(run.err);
+        ASSERT_EQ(boxes.size(), 1u) << run.err;
+        EXPECT_TRUE(
+            boxes[0].starts_with("The compilation failed, so the simulator's traffic was "
+                                 "not changed. The traffic compiler ended with status 1; "
+                                 "its last lines:\\ntcompiler: "))
+            << boxes[0];
+        EXPECT_TRUE(
+            boxes[0].ends_with(std::string(c.compilerSaid) + "; the traffic file was not changed"))
+            << boxes[0];
         EXPECT_EQ(Differences(before, Snapshot(after.path())), std::vector<std::string>{});
         EXPECT_EQ(Differences(before, Snapshot(folder)), std::vector<std::string>{});
     }

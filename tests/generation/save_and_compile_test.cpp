@@ -165,7 +165,13 @@ TEST_F(SaveAndCompileTest, AFailedCompileLeavesTheTrafficFileAsItWas) {
     window = RecordingGenSink();
     CompileOnly(window);
     EXPECT_EQ(ReadFile(TrafficFile()), before);
-    ASSERT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFailed}));
+    // The compiler's console was hidden: only the message tells what it found.
+    ASSERT_EQ(MessageTexts(),
+              (std::vector<std::string>{
+                  std::string(kCompilationFailed) +
+                  " The traffic compiler ended with status 1; its last lines:\n"
+                  "FlightPlans.txt line 41: aircraft AC#999 is not in Aircraft.txt\n"
+                  "tcompiler: 1 error, the traffic file was not changed"}));
     EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
     EXPECT_TRUE(TempFolderIsEmpty());
     // It replaced nothing, so it kept nothing.

@@ -209,6 +209,20 @@ TEST_F(CarriedToolsTest, TheFirstExtractionRemovesTheFoldersOfRunsThatEndedOnly)
     const fs::path living = runFolder("velmora-run-Alive1");
     const fs::path foreign = temp / "velmora-run-NoLock";
     fs::create_directory(foreign);
+    // Killed between making its folder and its lock, a minute ago or more;
+    // one that holds anything is not simply a folder this program made.
+    const auto lockless = [&](const std::string& name, bool empty) {
+        const fs::path folder = temp / name;
+        fs::create_directory(folder);
+        if (!empty) {
+            WriteFile(folder / "notes.txt", "mine");
+        }
+        const timespec times[2] = {{time(nullptr) - 61, 0}, {time(nullptr) - 61, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+        return folder;
+    };
+    const fs::path killedBeforeLock = lockless("velmora-run-Old001", true);
+    const fs::path oldWithFiles = lockless("velmora-run-Old002", false);
     const int held = open((living / "run.lock").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
@@ -218,7 +232,70 @@ TEST_F(CarriedToolsTest, TheFirstExtractionRemovesTheFoldersOfRunsThatEndedOnly)
     EXPECT_FALSE(fs::exists(ended));
     EXPECT_TRUE(fs::exists(living / "qorDEAD.exe"));
     EXPECT_TRUE(fs::exists(foreign)) << "a folder without a lock may be a run that is starting";
+    EXPECT_FALSE(fs::exists(killedBeforeLock));
+    EXPECT_TRUE(fs::exists(oldWithFiles / "notes.txt"));
     close(held);
+    DeleteExtractedTool(path);
+}
+
+TEST_F(CarriedToolsTest, ATemporaryFolderThatOtherUsersControlIsRefused) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can give a folder to another user";
+    }
+    const fs::path squatted = root / "squatted";
+    fs::create_directory(squatted);
+    ASSERT_EQ(chown(squatted.c_str(), 65534, 65534), 0);
+    fs::create_directory_symlink(squatted, root / "link");
+    const fs::path open = root / "open";
+    fs::create_directories(open / "mine");
+    fs::permissions(open, fs::perms::all);
+    const fs::path shared = root / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::owner_all | fs::perms::group_all);
+    const std::string tail =
+        ", who could put a program of theirs in place of a tool. Set TMPDIR to a folder of your "
+        "own (TMPDIR=$HOME/tmp, made first).";
+    const std::string refused = "GetTempPath failed during extraction of (139) - 0x1. ";
+    const struct {
+        const char* what;
+        fs::path tmpdir;
+        std::string message;
+    } cases[] = {
+        {"owned by another user", squatted,
+         "The temporary folder " + squatted.string() + " belongs to another user (uid 65534)"},
+        // The link could be turned elsewhere after the check: what counts is
+        // where it leads.
+        {"a link to such a folder", root / "link",
+         "The temporary folder " + squatted.string() + " belongs to another user (uid 65534)"},
+        {"below a folder anyone may write", open / "mine",
+         "The folder " + open.string() + " on the way to the temporary folder " +
+             (open / "mine").string() +
+             " can be written by other users (mode 0777, without the sticky bit)"},
+        {"writable by its group", shared,
+         "The temporary folder " + shared.string() +
+             " can be written by other users (mode 0770, without the sticky bit)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv unsafe("TMPDIR", c.tmpdir.string());
+        presenter.messages.clear();
+        EXPECT_EQ(ExtractTool(139), "");
+        ExpectOneMessage(refused + c.message + tail);
+        EXPECT_EQ(TemporaryFolderRefusal(), c.message + tail);
+    }
+    EXPECT_TRUE(fs::is_empty(squatted));
+    EXPECT_TRUE(fs::is_empty(open / "mine"));
+
+    // A folder anyone may write is safe with the sticky bit, as /tmp is.
+    const fs::path sticky = root / "sticky";
+    fs::create_directory(sticky);
+    fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+    ScopedEnv safe("TMPDIR", sticky.string());
+    presenter.messages.clear();
+    const std::string path = ExtractTool(139);
+    EXPECT_EQ(fs::path(path).parent_path().parent_path(), sticky);
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_EQ(TemporaryFolderRefusal(), "");
     DeleteExtractedTool(path);
 }
 

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // An installation as a real one looks: folder names in mixed case, and
-// two entries that differ only in case.
+// two entries that differ only in case (a folder copied in beside another).
 class HostPathTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -45,9 +45,6 @@ TEST_F(HostPathTest, MatchesEveryComponentWithoutRegardToCase) {
         {"C:\\FS2002\\.\\Aircraft\\..\\Scenedb", fs2002 / "Scenedb"},
         {"C:\\..\\..\\FS2002", fs2002},
         {"C:\\", driveC},
-        {"C:\\FS2002\\DATA", fs2002 / "DATA"},
-        {"C:\\FS2002\\Data", fs2002 / "Data"},
-        {"C:\\FS2002\\data", fs2002 / "DATA"},  // no exact spelling: first in byte order
         // A file about to be created keeps the name it is given.
         {"C:\\FS2002\\aircraft\\airlines.cfg", fs2002 / "Aircraft" / "airlines.cfg"},
         {"C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL", fs::path()},
@@ -61,6 +58,44 @@ TEST_F(HostPathTest, MatchesEveryComponentWithoutRegardToCase) {
     for (const auto& c : cases) {
         EXPECT_EQ(ResolveHostPath(prefix, c.windowsPath), c.host) << c.windowsPath;
     }
+}
+
+// Windows would open either of two names that differ only in case, so the
+// resolver takes neither, the exact spelling included, and names both.
+TEST_F(HostPathTest, TwoEntriesThatDifferOnlyInCaseAreNamedAndNeitherIsTaken) {
+    const fs::path fs2002 = driveC / "FS2002";
+    WriteFile(fs2002 / "Aircraft" / "airlines.cfg", "");
+    WriteFile(fs2002 / "Aircraft" / "AIRLINES.CFG", "");
+    const std::string data = (fs2002 / "DATA").string() + " and " + (fs2002 / "Data").string();
+    const struct {
+        const char* windowsPath;
+        std::string names;
+        const char* takenFor;
+    } cases[] = {
+        {"C:\\FS2002\\Data", data, "C:\\FS2002\\Data"},
+        {"C:\\FS2002\\data", data, "C:\\FS2002\\data"},
+        {"c:\\fs2002\\DATA\\new.cfg", data, "c:\\fs2002\\DATA"},
+        {"C:\\FS2002\\Aircraft\\airlines.cfg",
+         (fs2002 / "Aircraft" / "AIRLINES.CFG").string() + " and " +
+             (fs2002 / "Aircraft" / "airlines.cfg").string(),
+         "C:\\FS2002\\Aircraft\\airlines.cfg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowsPath);
+        const HostPathLookup lookup = LookUpHostPath(prefix, c.windowsPath);
+        EXPECT_EQ(lookup.path, fs::path());
+        EXPECT_EQ(lookup.ambiguity, c.names +
+                                        " differ only in letter case, and Windows would take any "
+                                        "of them for " +
+                                        c.takenFor +
+                                        ". Move the one that does not belong out of the folder, "
+                                        "or merge them.");
+        EXPECT_EQ(ResolveHostPath(prefix, c.windowsPath), fs::path());
+    }
+    // A path that passes beside them has one host path and nothing to report.
+    const HostPathLookup aircraft = LookUpHostPath(prefix, "C:\\FS2002\\AIRCRAFT");
+    EXPECT_EQ(aircraft.path, fs2002 / "Aircraft");
+    EXPECT_EQ(aircraft.ambiguity, "");
 }
 
 TEST_F(HostPathTest, FindsTheDriveLinkInEitherCaseAndUsesWinePrefix) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -454,6 +455,69 @@ TEST_F(RunCommandTest, ShownConsoleSendsTheOutputToTheInstalledConsoleWhileTheRu
     EXPECT_EQ(ReadFile(work / "tool.txt"), "ran\n");
     EXPECT_TRUE(console.events.empty());
     alarm(0);
+}
+
+// A tool that failed is explained by what it printed last; the user must not
+// have to find its console, and with it hidden there is none.
+TEST_F(RunCommandTest, TheLastLinesOfTheOutputAreKeptWhereTheUserHasNotSeenThem) {
+    // Eight lines, blank ones, blanks around them, both line ends and a last
+    // line without one, half on standard error.
+    WriteScript(bin / "velmora-test-tool",
+                "printf 'one\\ntwo\\r\\n\\n  three  \\r\\n'\n"
+                "printf '\\tfour\\n\\n' >&2\n"
+                "printf 'five\\rsix\\nseven\\n'\n"
+                "printf 'eight' >&2\n"
+                "exit 2\n");
+    const std::string lastFive = "four\nfive\nsix\nseven\neight";
+    const fs::path terminal = root / "terminal.txt";
+    const struct {
+        const char* what;
+        Console console;
+        bool installed;        // a console window of the program's own
+        std::string kept;      // what the run keeps
+        bool reachesTerminal;  // the program's terminal shows the output
+    } cases[] = {
+        {"hidden", Console::Hidden, false, lastFive, false},
+        {"shown in a window", Console::Shown, true, lastFive, false},
+        {"shown on the terminal", Console::Shown, false, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<RecordingConsole> window;
+        if (c.installed) {
+            window.emplace();
+        }
+        int exitCode = -1;
+        std::string kept = "stale";
+        {
+            StandardOutputCapture capture(terminal);
+            // Standard error on the terminal too, not in this test's log.
+            const int error = fcntl(2, F_DUPFD_CLOEXEC, 3);
+            dup2(1, 2);
+            EXPECT_TRUE(
+                RunCommand("velmora-test-tool", RunMode::WaitForEnd, c.console, exitCode, kept));
+            dup2(error, 2);
+            close(error);
+        }
+        EXPECT_EQ(exitCode, 2);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(ReadFile(terminal).find("seven") != std::string::npos, c.reachesTerminal);
+        if (window) {
+            ASSERT_EQ(window->events.size(), 3u);
+            EXPECT_NE(window->events[1].find("  three  \r\n"), std::string::npos)
+                << "the window shows the output as it came";
+        }
+    }
+
+    // A long output keeps its end, and a line is cut to a readable length.
+    WriteScript(bin / "velmora-test-tool",
+                "i=0; while [ $i -lt 3000 ]; do echo \"line $i\"; i=$((i+1)); done\n"
+                "head -c 500 /dev/zero | tr '\\0' x\n");
+    std::string kept;
+    int exitCode = -1;
+    EXPECT_TRUE(
+        RunCommand("velmora-test-tool", RunMode::WaitForEnd, Console::Hidden, exitCode, kept));
+    EXPECT_EQ(kept, "line 2996\nline 2997\nline 2998\nline 2999\n" + std::string(200, 'x'));
 }
 
 }  // namespace

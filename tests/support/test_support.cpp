@@ -210,4 +210,19 @@ std::vector<std::filesystem::path> ToolCopiesBelow(const std::filesystem::path& 
     return copies;
 }
 
+std::map<std::string, size_t> CountDestinations(const std::filesystem::path& flightPlans) {
+    std::map<std::string, size_t> counts;
+    for (const std::string& line : TextLines(ReadFile(flightPlans))) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, ',');) {
+            fields.push_back(field);
+        }
+        for (size_t i = 10; i < fields.size(); i += 6) {
+            ++counts[fields[i]];
+        }
+    }
+    return counts;
+}
+
 }  // namespace testing_support

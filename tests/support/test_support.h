@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ std::string FileFingerprint(const std::filesystem::path& path);
 
 // The lines of a text, CR LF or LF alike, without their line ends.
 std::vector<std::string> TextLines(const std::string& text);
+
+// Legs per destination airport of a FlightPlans.txt, by splitting every plan
+// line at its commas: fields 11, 17, 23, ... are the destinations. Counted
+// apart from the program's reader, to check it.
+std::map<std::string, size_t> CountDestinations(const std::filesystem::path& flightPlans);
 
 // Makes `folder` the current folder for the life of the guard.
 class ScopedCurrentDir {

@@ -58,27 +58,6 @@ std::string LoadedStatus(const ReportedTraffic& traffic) {
            std::to_string(traffic.plans) + " plans, " + std::to_string(traffic.legs) + " legs";
 }
 
-// Legs per destination, by splitting every plan line at its commas: fields
-// 11, 17, 23, ... are the destinations.
-std::map<std::string, size_t> CountDestinations(const fs::path& flightPlans) {
-    std::map<std::string, size_t> counts;
-    std::ifstream in(flightPlans, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        std::vector<std::string> fields;
-        std::stringstream split(line);
-        for (std::string field; std::getline(split, field, ',');) {
-            fields.push_back(field);
-        }
-        for (size_t i = 10; i < fields.size(); i += 6) {
-            ++counts[fields[i]];
-        }
-    }
-    return counts;
-}
-
 // The airports of the sample's scenery, read as the program reads them: the
 // carried disassembler's text of every airport directory file.
 AirportDirectory ReadSampleDirectory(const SampleInstallation& sample) {
@@ -198,7 +177,7 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
             EXPECT_GE(window_.rows[i - 1].legs, row.legs) << i;
         }
     }
-    EXPECT_EQ(listed, CountDestinations(sample_->work() / "FlightPlans.txt"));
+    EXPECT_EQ(listed, testing_support::CountDestinations(sample_->work() / "FlightPlans.txt"));
     EXPECT_EQ(legs, static_cast<size_t>(reported.legs));
 
     // It names the backup, where the user will look for it.
@@ -310,8 +289,13 @@ TEST_F(TrafficImportOnSample, FailedDecompilationLeavesNoTraffic) {
 
         EXPECT_FALSE(ImportTrafficInto(window_, records_).complete());
 
-        EXPECT_EQ(Describe(window_.messages),
-                  std::vector<std::string>{std::string("error|Velmora|") + kFilesMissing});
+        // With its reason, in the decompiler's own words.
+        const std::vector<std::string> messages = Describe(window_.messages);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].starts_with(std::string("error|Velmora|") + kFilesMissing +
+                                            " The traffic decompiler ended with status 1; its "
+                                            "last lines:\ntdecompiler: "))
+            << messages[0];
         EXPECT_EQ(window_.statusText, "Import Failed");
         EXPECT_EQ(window_.statusTexts,
                   (std::vector<std::string>{"Clearing...", "Decompliling AI traffic..."}));

@@ -395,18 +395,7 @@ class AircraftDialogTest : public QObject {
     }
     // Each row as its five columns and its check box (1 ticked), "|" between.
     static QStringList rows(CAircraftDialog& dialog) {
-        const QAbstractItemModel* model = list(dialog).model();
-        QStringList shown;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < model->columnCount(); ++column) {
-                cells << model->index(row, column).data().toString();
-            }
-            cells << QString::number(model->index(row, 0).data(Qt::CheckStateRole).toInt() ==
-                                     Qt::Checked);
-            shown << cells.join(QLatin1Char('|'));
-        }
-        return shown;
+        return ui_testing::Rows(list(dialog), true);
     }
 };
 

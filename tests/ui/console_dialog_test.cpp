@@ -9,7 +9,7 @@
 
 #include "tests/ui/ui_test_support.h"
 #include "ui/console_dialog.h"
-#include "ui/dialog_support.h"
+#include "ui/dialog_units.h"
 
 using ui_testing::Find;
 

@@ -20,7 +20,8 @@
 #include "generation/summary_dialog.h"
 #include "tests/ui/ui_test_support.h"
 #include "traffic/traffic_dialog.h"
-#include "ui/dialog_support.h"
+#include "ui/dialog_units.h"
+#include "ui/program_resources.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 
 using ui_testing::Find;
 using ui_testing::kNoWindow;
+using ui_testing::Rows;
 using ui_testing::RunWithModal;
 
 namespace {
@@ -33,19 +34,6 @@ namespace {
 const char* const kButtons[] = {"generate",       "viewReport",      "showSummary",
                                 "editAircraft",   "editFlightPlans", "saveOnly",
                                 "saveAndCompile", "compileOnly",     "close"};
-
-QStringList Rows(const QTreeView& list) {
-    const QAbstractItemModel* model = list.model();
-    QStringList shown;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column) {
-            cells << model->index(row, column).data().toString();
-        }
-        shown << cells.join(QLatin1Char('|'));
-    }
-    return shown;
-}
 
 // A sample installation with its aircraft, airports and traffic imported in
 // their own windows, and the main window that holds them.

@@ -19,30 +19,7 @@
 
 using ui_testing::Find;
 
-namespace {
-
-// Legs per destination airport, by splitting every plan line of
-// FlightPlans.txt at its commas: fields 11, 17, 23, ... are the destinations.
-std::map<std::string, int> CountDestinations(const std::filesystem::path& flightPlans) {
-    std::map<std::string, int> counts;
-    std::istringstream in(testing_support::ReadFile(flightPlans));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, ',');) {
-            fields.push_back(field);
-        }
-        for (size_t i = 10; i < fields.size(); i += 6) {
-            ++counts[fields[i]];
-        }
-    }
-    return counts;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class TrafficDialogTest : public QObject {
     Q_OBJECT
@@ -158,7 +135,8 @@ class TrafficDialogTest : public QObject {
         QVERIFY(!consoleWhileHidden);
 
         std::vector<std::string> expected;
-        for (const auto& [icao, legs] : CountDestinations(sample.work() / "FlightPlans.txt")) {
+        for (const auto& [icao, legs] :
+             testing_support::CountDestinations(sample.work() / "FlightPlans.txt")) {
             AirportEntry airport;
             main.database().airportDirectory().LookupAirport(icao, airport);
             expected.push_back(airport.name + "|" + airport.country + "|" + std::to_string(legs));
@@ -256,16 +234,7 @@ class TrafficDialogTest : public QObject {
     }
 
     static QStringList rows(CTraffic& dialog) {
-        const QAbstractItemModel* model = Find<QTreeView>(dialog, "airportList").model();
-        QStringList shown;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < model->columnCount(); ++column) {
-                cells << model->index(row, column).data().toString();
-            }
-            shown << cells.join(QLatin1Char('|'));
-        }
-        return shown;
+        return ui_testing::Rows(Find<QTreeView>(dialog, "airportList"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +66,25 @@ class MessageRecorder {
     bool answer = false;
     std::function<void(const ShownMessage&)> whileShown;
 };
+
+// Each row of a list as its columns' shown texts, "|" between; with
+// `withTick`, the first column's check box follows (1 ticked).
+inline QStringList Rows(const QTreeView& list, bool withTick = false) {
+    const QAbstractItemModel* model = list.model();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            cells << model->index(row, column).data().toString();
+        }
+        if (withTick) {
+            cells << QString::number(model->index(row, 0).data(Qt::CheckStateRole).toInt() ==
+                                     Qt::Checked);
+        }
+        shown << cells.join(QLatin1Char('|'));
+    }
+    return shown;
+}
 
 // What RunWithModal's caption reads as when no window opened.
 inline const QString kNoWindow = QStringLiteral("(no window)");

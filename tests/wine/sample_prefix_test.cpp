@@ -5,13 +5,18 @@
 // side by side; only those that need Wine pay for its first start in a
 // prefix.
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/tool_config.h"
@@ -292,4 +297,72 @@ TEST_F(SampleOwnPrefix, WinesLoaderTellsWhatItCouldNotStart) {
     EXPECT_EQ(wide.exitCode, 1) << wide.out << wide.err;
     EXPECT_NE(wide.out.find("Application could not be started"), std::string::npos) << wide.out;
     EXPECT_FALSE(fs::exists(work() / "FlightPlans.txt"));
+}
+
+namespace {
+
+// The process whose parent is `parent`, or 0.
+pid_t ChildOf(pid_t parent) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::string status;
+        try {
+            status = ReadFile(entry.path() / "status");
+        } catch (const std::exception&) {
+            continue;  // ended while it was looked at
+        }
+        if (status.find("\nPPid:\t" + std::to_string(parent) + "\n") != std::string::npos) {
+            return static_cast<pid_t>(std::stoi(name));
+        }
+    }
+    return 0;
+}
+
+// Whether `pid` runs, a zombie not counted.
+bool Runs(pid_t pid) {
+    std::string stat;
+    try {
+        stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    } catch (const std::exception&) {
+        return false;
+    }
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' &&
+           stat[close + 2] != 'X';
+}
+
+}  // namespace
+
+// Wine runs the Windows program in the process it was started as, and keeps
+// its server and services apart (those end by themselves once no program of
+// the prefix is left): that process must end with a run killed outright.
+TEST_F(SampleOwnPrefix, AToolRunThroughWineEndsWithARunKilledOutright) {
+    WriteFile(work() / "tools.cfg",
+              "tcompiler=" + InstallInPrefix("waiting_tool.exe", "TCompiler.exe", 32) + "\r\n");
+    const fs::path started = work() / "waiting-tool-started.txt";
+    const pid_t cli = StartProgram("velmora-cli", kCompile, work(), prefix());
+    int status = 0;
+    // Generous: Wine's first start in a prefix sets it up first.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!fs::exists(started) && std::chrono::steady_clock::now() < limit &&
+           waitpid(cli, &status, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fs::exists(started)) << "the tool never started";
+    const pid_t tool = ChildOf(cli);
+    ASSERT_GT(tool, 0);
+
+    kill(cli, SIGKILL);
+    waitpid(cli, &status, 0);
+
+    const auto ends = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Runs(tool) && std::chrono::steady_clock::now() < ends) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(Runs(tool)) << "the tool runs on";
+    kill(tool, SIGKILL);
+    EXPECT_FALSE(fs::exists(work() / "waiting-tool-finished.txt"));
 }

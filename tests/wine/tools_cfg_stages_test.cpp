@@ -112,8 +112,12 @@ TEST(CarriedToolsOnForeignFiles, TheTrafficImportFailsAndTheTrafficFileStaysAsIt
 
     EXPECT_FALSE(ImportTrafficInto(window, records).complete());
 
-    EXPECT_EQ(Describe(window.messages),
-              Lines{"error|Velmora|Cannot find the files after decompilation. Import has failed."});
+    const Lines messages = Describe(window.messages);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("error|Velmora|Cannot find the files after "
+                                        "decompilation. Import has failed. The traffic "
+                                        "decompiler ended with status 1; its last lines:\n"))
+        << messages[0];
     EXPECT_EQ(window.statusText, "Import Failed");
     EXPECT_EQ(ReadFile(run.trafficFile()), kForeignFile);
     // A backup of a file that was never read would keep nothing worth keeping,

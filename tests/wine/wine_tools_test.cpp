@@ -392,10 +392,13 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
 
         EXPECT_FALSE(ImportTrafficInto(window, records).complete()) << "run " << run;
 
-        EXPECT_EQ(Describe(window.messages),
-                  Lines{"error|Velmora|Cannot find the files after decompilation. Import has "
-                        "failed."})
-            << "run " << run;
+        // Wine's own report of the crash is what the tool printed last.
+        const Lines messages = Describe(window.messages);
+        ASSERT_EQ(messages.size(), 1u) << "run " << run;
+        EXPECT_TRUE(messages[0].starts_with("error|Velmora|Cannot find the files after "
+                                            "decompilation. Import has failed. The traffic "
+                                            "decompiler ended with status 5; its last lines:\n"))
+            << "run " << run << ": " << messages[0];
         EXPECT_EQ(window.statusText, "Import Failed");
         EXPECT_TRUE(records.flightPlans.empty());
         EXPECT_TRUE(records.trafficAircraft.empty());

@@ -11,7 +11,6 @@
 // no other input would change. The import tells these apart: only the first
 // may pass for a file that adds nothing.
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +19,7 @@
 #include "simulator/carried_tools.h"
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/process_exit.h"
 #include "tools/formats/afd_file.h"
 
 namespace fs = std::filesystem;
@@ -46,12 +46,7 @@ int Fail(const fs::path& output, const std::string& message, int exitCode = kScd
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Past a file-size limit (ulimit -f) a write would end the process at
-    // once, leaving its temporary file behind; ignored, the write fails with
-    // EFBIG and is reported like any other failed write.
-#ifdef SIGXFSZ  // not on Windows, whose builds of the tools have no such limit
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    FailWritesPastFileSizeLimit();
     if (argc == 2 && std::string(argv[1]) == "--version") {
         std::printf("scdis %s (airport directory format %d)\n", VELMORA_VERSION, kAfdFormatVersion);
         return 0;

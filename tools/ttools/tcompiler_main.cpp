@@ -7,7 +7,6 @@
 // replaced only when all are good, by renaming a complete new file over it,
 // so the simulator always finds either its old file or the whole new one.
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/process_exit.h"
 #include "tools/formats/traffic_compiler.h"
 #include "tools/formats/traffic_file.h"
 #include "tools/ttools/ttools_common.h"
@@ -49,12 +49,7 @@ bool ReadTextFile(const char* name, std::string& bytes, std::vector<std::string>
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Past a file-size limit (ulimit -f) a write would end the process at
-    // once, leaving its temporary file behind; ignored, the write fails with
-    // EFBIG and is reported like any other failed write.
-#ifdef SIGXFSZ  // not on Windows, whose builds of the tools have no such limit
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    FailWritesPastFileSizeLimit();
     ToolOptions options = ParseToolOptions(argc, argv);
     if (int exitCode = 0; AnswerVersionOrUsage("tcompiler", options, exitCode)) {
         return exitCode;

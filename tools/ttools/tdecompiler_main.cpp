@@ -8,7 +8,6 @@
 // are removed before the work starts, and the new ones are renamed into place
 // only when all three are written.
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,6 +17,7 @@
 
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/process_exit.h"
 #include "simulator/simulator_root.h"
 #include "tools/formats/traffic_compiler.h"
 #include "tools/formats/traffic_file.h"
@@ -81,12 +81,7 @@ int Fail(const ToolOptions& options, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Past a file-size limit (ulimit -f) a write would end the process at
-    // once, leaving its temporary file behind; ignored, the write fails with
-    // EFBIG and is reported like any other failed write.
-#ifdef SIGXFSZ  // not on Windows, whose builds of the tools have no such limit
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    FailWritesPastFileSizeLimit();
     ToolOptions options = ParseToolOptions(argc, argv);
     if (int exitCode = 0; AnswerVersionOrUsage("tdecompiler", options, exitCode)) {
         return exitCode;

@@ -1,0 +1,15 @@
+#include "app/run_leftovers.h"
+
+#include "generation/generate_traffic.h"
+#include "simulator/carried_tools.h"
+#include "simulator/file_io.h"
+#include "simulator/traffic_file_names.h"
+
+void RemoveLeftoversOfKilledRuns() {
+    // Those the stages write, and those the carried tools write there.
+    for (const char* name : {"sccache.txt", kReportFileName, kAircraftFileName,
+                             kFlightPlansFileName, kAirportsFileName, "temp.sca"}) {
+        RemoveStaleTemporaryFiles(name);
+    }
+    RemoveEndedRunFolders();
+}
