@@ -122,7 +122,8 @@ TEST(ReadAircraftConfig, AReadErrorIsNoEndOfFile) {
         FAIL() << "a read error passed for the end of the file";
     } catch (const AircraftConfigError& error) {
         EXPECT_STREQ(error.what(),
-                     "An error occurred while reading C:\\FS2002\\AIRCRAFT\\broken\\aircraft.cfg.");
+                     "Cannot read C:\\FS2002\\AIRCRAFT\\broken\\aircraft.cfg: Input/output error. Import "
+                     "has failed.");
     }
 }
 
