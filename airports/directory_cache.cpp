@@ -122,8 +122,8 @@ void RefuseUnread(std::istream& in, const std::string& fileName) {
 
 // Reads the record lines after the version line; empty when they are whole,
 // else why the file cannot be the cache its writer wrote.
-std::string ReadRecords(LineReader& lines, const std::string& fileName, int32_t storedCount, AirportDirectory& directory,
-                        WindowSink& statusBox) {
+std::string ReadRecords(LineReader& lines, const std::string& fileName, int32_t storedCount,
+                        AirportDirectory& directory, WindowSink& statusBox) {
     CachePlace place;
     std::string line;
     int64_t linesDone = 0;

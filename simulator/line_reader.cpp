@@ -62,8 +62,8 @@ bool LineReader::Refill() {
 
 void LineReader::FindCarriageReturn() {
     const void* found = std::memchr(block_.data() + pos_, '\r', end_ - pos_);
-    carriageReturn_ = found ? static_cast<size_t>(static_cast<const char*>(found) - block_.data())
-                            : end_;
+    carriageReturn_ =
+        found ? static_cast<size_t>(static_cast<const char*>(found) - block_.data()) : end_;
     carriageReturnStale_ = false;
 }
 
@@ -112,6 +112,7 @@ bool ReadToTheEnd(std::istream& in, const std::string& fileName, std::string& er
     }
     // A reader that used the stream itself leaves no errno here.
     const long code = in.iword(kReadErrorSlot);
-    error = "cannot read " + fileName + ": " + std::strerror(code != 0 ? static_cast<int>(code) : EIO);
+    error =
+        "cannot read " + fileName + ": " + std::strerror(code != 0 ? static_cast<int>(code) : EIO);
     return false;
 }

@@ -118,7 +118,8 @@ TEST_F(DamagedInput, ACacheThatIsNotWholeIsRefusedAndKept) {
         {"cut at a line end", whole.substr(0, whole.rfind("\r\n", whole.size() / 2) + 2),
          "it holds "},
         {"cut in a line", whole.substr(0, whole.size() - 5), "its last line has no line end"},
-        {"a count too low", lowerCount + whole.substr(8), "it holds more records than its first line"},
+        {"a count too low", lowerCount + whole.substr(8),
+         "it holds more records than its first line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

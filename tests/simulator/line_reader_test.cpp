@@ -72,8 +72,8 @@ TEST(LineReader, KeepsLinesWholeAcrossItsBlocks) {
 }
 
 TEST(LineReader, AReadThatFailsIsNoEndOfTheFile) {
-    for (const std::string& before : {std::string(), std::string("one\r\ntwo\r\n"),
-                                      std::string(100000, 'x') + "\r\n"}) {
+    for (const std::string& before :
+         {std::string(), std::string("one\r\ntwo\r\n"), std::string(100000, 'x') + "\r\n"}) {
         auto buffer = testing_support::FailingBuffer::GivingOnly(before);
         std::istream in(&buffer);
         LineReader reader(in);
