@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using namespace fault_testing;
+using testing_support::FileFingerprint;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::WriteFile;
@@ -27,13 +28,13 @@ class DamagedInput : public ::testing::Test {
   protected:
     // velmora-cli in the sample's work folder, with the `nth` read(2) of
     // `file` failing with EIO.
-    ProgramRun CliFailingRead(const std::string& file, int nth,
+    ProgramRun CliFailingRead(const fs::path& file, int nth,
                               const std::vector<std::string>& arguments) const {
         std::vector<std::string> line = {"-q",
                                          "-o",
                                          "/dev/null",
                                          "-P",
-                                         (sample_.work() / file).string(),
+                                         file.string(),
                                          "-e",
                                          "trace=read",
                                          "-e",
@@ -69,38 +70,51 @@ TEST_F(DamagedInput, AReadErrorFailsTheStageNamingTheFileAndChangesNothing) {
     if (!TracingWorks() || !fs::exists("/usr/bin/strace")) {
         GTEST_SKIP() << "strace cannot follow the program here (no ptrace, or no strace)";
     }
+    const fs::path work = sample_.work();
+    const std::vector<std::string> fromTheSimulator = {"--seed=1", "--quiet", "--scenery=cache",
+                                                       "--traffic=sim", "--no-save"};
     const struct {
-        const char* file;
+        fs::path file;
         int nth;  // the read that fails: the 3rd is inside the file, the 2nd
                   // of a small file is the one that would find its end
+        std::vector<std::string> arguments;
+        int exitCode;
         std::string lastStageLine;
         std::string error;
     } cases[] = {
-        {"FlightPlans.txt", 3, "Traffic: Import Failed",
+        {work / "FlightPlans.txt", 3, kFromTheWorkFolder, 3, "Traffic: Import Failed",
          "Velmora: error: Cannot read FlightPlans.txt: Input/output error. Import has failed."},
-        {"Aircraft.txt", 2, "Traffic: Import Failed",
+        {work / "Aircraft.txt", 2, kFromTheWorkFolder, 3, "Traffic: Import Failed",
          "Velmora: error: Cannot read Aircraft.txt: Input/output error. Import has failed."},
-        {"sccache.txt", 3, "Scenery: Not imported",
+        {work / "sccache.txt", 3, kFromTheWorkFolder, 3, "Scenery: Not imported",
          "Orvandel: warning: Cache file is not yet present, or is not valid. Import "
          "first\\n\\nCannot read sccache.txt: Input/output error. Import from FS rebuilds "
          "sccache.txt."},
-        {"air_class.cfg", 2, "Aircraft: Import failed.",
+        {work / "air_class.cfg", 2, kFromTheWorkFolder, 3, "Aircraft: Import failed.",
          "Velmora: error: Cannot read air_class.cfg: Input/output error. Import has failed."},
-        {"air_nat.cfg", 2, "Scenery: Not Inmported.",
+        {work / "air_nat.cfg", 2, kFromTheWorkFolder, 3, "Scenery: Not Inmported.",
          "Velmora: error: Cannot read air_nat.cfg: Input/output error."},
+        {work / "tools.cfg", 2, fromTheSimulator, 3, "Traffic: Import Failed",
+         "Velmora: error: Cannot read tools.cfg: Input/output error."},
+        {sample_.prefix() / "system.reg", 1, kFromTheWorkFolder, 1, "",
+         "Velmora: error: Cannot find FS2002 root folder (2)\\n\\nCannot read " +
+             (sample_.prefix() / "system.reg").string() + ": Input/output error."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         sample_.RestoreWork();
-        const FolderSnapshot work = Snapshot(sample_.work());
+        if (c.file.filename() == "tools.cfg") {
+            WriteFile(c.file, "; the carried tools\r\n");
+        }
+        const FolderSnapshot before = Snapshot(work);
         const FolderSnapshot simulator = Snapshot(sample_.root());
 
-        const ProgramRun run = CliFailingRead(c.file, c.nth, kFromTheWorkFolder);
+        const ProgramRun run = CliFailingRead(c.file, c.nth, c.arguments);
 
-        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_EQ(LastLine(run.out), c.lastStageLine) << run.out;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
-        EXPECT_EQ(Differences(work, Snapshot(sample_.work())), std::vector<std::string>{});
+        EXPECT_EQ(Differences(before, Snapshot(work)), std::vector<std::string>{});
         EXPECT_EQ(Differences(simulator, Snapshot(sample_.root())), std::vector<std::string>{});
     }
 }
@@ -147,7 +161,7 @@ TEST_F(DamagedInput, FilesWithLoneCarriageReturnsReadAsTheirCrLfOriginals) {
                                                 "--traffic=files", "--no-save"};
     const ProgramRun original = sample_.Cli(arguments);
     ASSERT_EQ(original.exitCode, 0) << original.err;
-    const std::string report = ReadFile(sample_.work() / "report.txt");
+    const std::string report = FileFingerprint(sample_.work() / "report.txt");
     for (const char* file :
          {"Aircraft.txt", "FlightPlans.txt", "sccache.txt", "air_class.cfg", "air_nat.cfg"}) {
         SCOPED_TRACE(file);
@@ -158,7 +172,7 @@ TEST_F(DamagedInput, FilesWithLoneCarriageReturnsReadAsTheirCrLfOriginals) {
 
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, original.out);
-        EXPECT_EQ(ReadFile(sample_.work() / "report.txt"), report);
+        EXPECT_EQ(FileFingerprint(sample_.work() / "report.txt"), report);
     }
 }
 
