@@ -129,12 +129,13 @@ std::string ReadRecords(LineReader& lines, const std::string& fileName, int32_t 
     int64_t linesDone = 0;
     int64_t shownPercent = -1;
     while (lines.Next(line)) {
-        // The writer puts an empty level name as its tag digit alone; such a
-        // line must still reset its level, or its airports would land under
-        // the previous name. Every other short line carries nothing.
+        // The writer ends every line, so a last line without its end was cut.
         if (!lines.LineEnded()) {
             return fileName + " is not whole: its last line has no line end";
         }
+        // The writer puts an empty level name as its tag digit alone; such a
+        // line must still reset its level, or its airports would land under
+        // the previous name. Every other short line carries nothing.
         const bool emptyLevel = line.size() == 1 && line[0] >= '1' && line[0] <= '4';
         if (line.size() < 2 && !emptyLevel) {
             continue;

@@ -27,8 +27,8 @@ std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& 
 
 namespace {
 
-// An air_nat.cfg that names no airline (empty, or all on one line that a
-// line end never broke) would send every flight to general aviation.
+// An air_nat.cfg that names no airline (empty, comments only, countries
+// without airlines) would send every flight to general aviation unnoticed.
 bool NamesAnAirline(const NationalityTable& nationalities) {
     return std::any_of(nationalities.begin(), nationalities.end(), [](const auto& entry) {
         return std::any_of(entry.second.begin(), entry.second.end(),
