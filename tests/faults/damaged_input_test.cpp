@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,17 +31,23 @@ class DamagedInput : public ::testing::Test {
     // `file` failing with EIO.
     ProgramRun CliFailingRead(const fs::path& file, int nth,
                               const std::vector<std::string>& arguments) const {
-        std::vector<std::string> line = {"-q",
-                                         "-o",
-                                         "/dev/null",
-                                         "-P",
-                                         file.string(),
-                                         "-e",
-                                         "trace=read",
-                                         "-e",
-                                         "inject=read:error=EIO:when=" + std::to_string(nth),
-                                         "--",
-                                         std::string(VELMORA_BIN_DIR) + "/velmora-cli"};
+        // The leak checker of a sanitized build stops the world through
+        // ptrace itself, which a traced process cannot.
+        const char* asanOptions = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> line = {
+            "-q",
+            "-o",
+            "/dev/null",
+            "-E",
+            "ASAN_OPTIONS=" + std::string(asanOptions ? asanOptions : "") + ":detect_leaks=0",
+            "-P",
+            file.string(),
+            "-e",
+            "trace=read",
+            "-e",
+            "inject=read:error=EIO:when=" + std::to_string(nth),
+            "--",
+            std::string(VELMORA_BIN_DIR) + "/velmora-cli"};
         line.insert(line.end(), arguments.begin(), arguments.end());
         return RunProgram("/usr/bin/strace", line, sample_.work(), sample_.prefix());
     }
