@@ -122,12 +122,14 @@ bool CacheHoldsAirports() {
         return true;
     }
     std::string line;
-    for (int lines = 0; ReadTextLine(in, line); ++lines) {
+    LineReader reader(in);
+    for (int lines = 0; reader.Next(line); ++lines) {
         if (lines >= 2 && !line.empty() && line.front() == '5') {
             return true;
         }
     }
-    return in.bad();
+    std::string unused;
+    return !ReadToTheEnd(in, kCacheFile, unused);
 }
 
 // A character that a Windows file name cannot hold: the tool, given the
