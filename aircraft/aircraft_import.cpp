@@ -161,7 +161,8 @@ AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder) {
     std::string raw;
     std::string upper;
     std::string key;
-    while (ReadTextLine(in, raw)) {
+    LineReader lines(in);
+    while (lines.Next(raw)) {
         const std::string_view line = TrimAsciiWhitespace(raw);
         AssignUpperAscii(line, upper);
         if (upper.size() < 2 || StartsWith(upper, ";") || StartsWith(upper, "//")) {
@@ -184,8 +185,10 @@ AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder) {
             inWantedSection = true;
         }
     }
-    if (in.bad()) {
-        throw AircraftConfigError("An error occurred while reading " + folder + kConfigName + ".");
+    std::string error;
+    if (!ReadToTheEnd(in, folder + kConfigName, error)) {
+        error[0] = 'C';  // "cannot read ..."
+        throw AircraftConfigError(error + ". Import has failed.");
     }
     StoreVariation(pending, folder, model);
     return model;
@@ -262,12 +265,11 @@ StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& c
     std::string failure;
     try {
         BusyCursor busy(window);
-        LoadCategoryRules(categories, window);
-
         fs::path hostRoot;
-        if (!LocateSimulatorFolder(root, hostRoot, failure)) {
+        const bool rulesRead = LoadCategoryRules(categories, window, failure);
+        if (rulesRead && !LocateSimulatorFolder(root, hostRoot, failure)) {
             failure += " Import has failed.";
-        } else {
+        } else if (rulesRead) {
             const std::string aircraftFolder = root + "\\AIRCRAFT";
             fs::path hostFolder;
             std::vector<std::string> names;

@@ -33,7 +33,8 @@ void AddQuotedTexts(std::string_view text, std::set<std::string>& patterns) {
 void ReadCategoryRules(std::istream& in, CategoryTable& categories) {
     AircraftCategory* current = nullptr;
     std::string raw;
-    while (ReadTextLine(in, raw)) {
+    LineReader lines(in);
+    while (lines.Next(raw)) {
         const std::string_view line = TrimAsciiWhitespace(raw);
         if (line.empty() || line.front() == ';') {
             continue;
@@ -63,7 +64,7 @@ void ReadCategoryRules(std::istream& in, CategoryTable& categories) {
     }
 }
 
-void LoadCategoryRules(CategoryTable& categories, WindowSink& owner) {
+bool LoadCategoryRules(CategoryTable& categories, WindowSink& owner, std::string& error) {
     std::ifstream in;
     if (!OpenForReading("air_class.cfg", in)) {
         // Named, because the program may have chosen the folder itself.
@@ -75,6 +76,13 @@ void LoadCategoryRules(CategoryTable& categories, WindowSink& owner) {
         EndProcess(1);
     }
     ReadCategoryRules(in, categories);
+    if (!ReadToTheEnd(in, "air_class.cfg", error)) {
+        categories.clear();
+        error[0] = 'C';  // "cannot read ..."
+        error += ". Import has failed.";
+        return false;
+    }
+    return true;
 }
 
 std::string ClassifyAircraft(const CategoryTable& categories, const std::string& atcType,

@@ -37,8 +37,10 @@ void ReadCategoryRules(std::istream& in, CategoryTable& categories);
 
 // Reads air_class.cfg of the current folder into `categories`. Without the
 // file no aircraft can be classified, so the process ends after telling the
-// user through `owner`, in a message that names the folder looked in.
-void LoadCategoryRules(CategoryTable& categories, WindowSink& owner);
+// user through `owner`, in a message that names the folder looked in. A file
+// that cannot be read to its end would classify by part of its rules: false
+// then, with `error` saying so and `categories` empty.
+bool LoadCategoryRules(CategoryTable& categories, WindowSink& owner, std::string& error);
 
 // The category of an installed aircraft; "Unknown" when none fits.
 std::string ClassifyAircraft(const CategoryTable& categories, const std::string& atcType,

@@ -122,12 +122,14 @@ bool CacheHoldsAirports() {
         return true;
     }
     std::string line;
-    for (int lines = 0; ReadTextLine(in, line); ++lines) {
+    LineReader reader(in);
+    for (int lines = 0; reader.Next(line); ++lines) {
         if (lines >= 2 && !line.empty() && line.front() == '5') {
             return true;
         }
     }
-    return in.bad();
+    std::string unused;
+    return !ReadToTheEnd(in, kCacheFile, unused);
 }
 
 // A character that a Windows file name cannot hold: the tool, given the
@@ -185,11 +187,13 @@ void DiscardStaleSceneryText() {
 void ReadAndDeleteSceneryText(AirportDirectory& directory) {
     std::ifstream in;
     if (!OpenForReading(kSceneryText, in)) {
-        throw std::runtime_error("temp.sca cannot be read");
+        throw std::runtime_error("Cannot open temp.sca.");
     }
     ReadSceneryText(in, directory);
-    if (in.bad()) {
-        throw std::runtime_error("temp.sca cannot be read");
+    std::string error;
+    if (!ReadToTheEnd(in, kSceneryText, error)) {
+        error[0] = 'C';  // "cannot read ..."
+        throw std::runtime_error(error + ".");
     }
     in.close();
     fs::remove(kSceneryText);
@@ -369,13 +373,16 @@ StageOutcome RunImportAfd(AirportDirectory& directory, SceneryWindowSink& window
             return Fail(window, reason + kNothingChanged);
         }
         return ImportAndCache(directory, window, tools, root + std::string(kAfdFolder), hostRoot);
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         // A file that cannot be read or deleted, or memory that runs out: the
         // directory and the tree keep what they hold at this moment, and the
         // tool's copy is already gone with its PreparedTool.
         DiscardStaleSceneryText();
-        window.ShowMessage(kImportFailed, kProductName, MessageIcon::Error);
-        return StageOutcome::Failed(kImportFailed);
+        const std::string text = dynamic_cast<const std::runtime_error*>(&failure)
+                                     ? std::string(kImportFailed) + "\n\n" + failure.what()
+                                     : std::string(kImportFailed);
+        window.ShowMessage(text, kProductName, MessageIcon::Error);
+        return StageOutcome::Failed(text);
     }
 }
 

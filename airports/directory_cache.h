@@ -36,10 +36,14 @@ bool WriteCache(std::ostream& out, const AirportDirectory& directory);
 // False when it cannot be written.
 bool SaveCache(const AirportDirectory& directory, const std::string& fileName);
 
-// Rebuilds the hierarchy and index from the lines of `in`, showing progress in
-// `statusBox`. False, after telling the user, when the first two lines are
-// missing or name another version.
-bool ReadCache(std::istream& in, AirportDirectory& directory, WindowSink& statusBox);
+// Rebuilds the hierarchy and index from the lines of `in` (the file
+// `fileName`), showing progress in `statusBox`. False, after telling the user
+// and with the directory empty, when the first two lines are missing or name
+// another version, and when the file is not whole: its record lines are not
+// as many as its first line counts, its last line has no line end, or it
+// cannot be read to its end.
+bool ReadCache(std::istream& in, const std::string& fileName, AirportDirectory& directory,
+               WindowSink& statusBox);
 
 // Reads `fileName` with ReadCache under the busy cursor of `statusBox`. False,
 // after telling the user, when the file is missing or ReadCache refuses it.

@@ -10,7 +10,8 @@
 
 void ReadNationalities(std::istream& in, NationalityTable& table) {
     std::string raw;
-    while (ReadTextLine(in, raw)) {
+    LineReader lines(in);
+    while (lines.Next(raw)) {
         const std::string_view line = TrimAsciiWhitespace(raw);
         if (line.size() < 2 || line.front() == ';' || line.front() == '/') {
             continue;
@@ -45,5 +46,15 @@ bool LoadNationalities(AirportDirectory& directory, WindowSink& window) {
         return false;
     }
     ReadNationalities(in, directory.nationalities());
+    std::string error;
+    if (!ReadToTheEnd(in, "air_nat.cfg", error)) {
+        // Part of the table would give the other countries' flights to
+        // general aviation without a word.
+        directory.nationalities().clear();
+        error[0] = 'C';  // "cannot read ..."
+        window.ShowMessage(error + ".", kProductName, MessageIcon::Error);
+        window.SetStatusBox("Import failed.");
+        return false;
+    }
     return true;
 }

@@ -21,6 +21,6 @@
 void ReadNationalities(std::istream& in, NationalityTable& table);
 
 // Replaces the directory's nationalities with air_nat.cfg of the current
-// folder. False, with the table empty, when the file cannot be opened; the
-// user is told through `window`.
+// folder. False, with the table empty, when the file cannot be opened or read
+// to its end; the user is told through `window`.
 bool LoadNationalities(AirportDirectory& directory, WindowSink& window);

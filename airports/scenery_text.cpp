@@ -32,14 +32,14 @@ struct NameContext {
     std::string city;
 };
 
-void ReadNameList(std::istream& in, const std::map<int32_t, std::string>& containerIcao,
+void ReadNameList(LineReader& lines, const std::map<int32_t, std::string>& containerIcao,
                   AirportDirectory& directory) {
     NameContext context;
     std::string line;
     std::string level;
     std::string name;
     int32_t number = 0;
-    while (ReadTextLine(in, line)) {
+    while (lines.Next(line)) {
         // Names are written as they are, so only a line that is no entry can
         // end the list: a place may well have "EndNL" in its name.
         if (!ParseNameEntry(line, level, number, name)) {
@@ -104,12 +104,13 @@ bool ParseNameEntry(std::string_view line, std::string& level, int32_t& number, 
 void ReadSceneryText(std::istream& in, AirportDirectory& directory) {
     std::map<int32_t, std::string> containerIcao;
     std::string line;
-    while (ReadTextLine(in, line)) {
+    LineReader lines(in);
+    while (lines.Next(line)) {
         if (Contains(line, kContainerMarker)) {
             const int32_t number = ContainerNumber(line);
             std::string skipped;
             std::string icaoLine;
-            if (!ReadTextLine(in, skipped) || !ReadTextLine(in, icaoLine)) {
+            if (!lines.Next(skipped) || !lines.Next(icaoLine)) {
                 return;
             }
             const size_t marker = icaoLine.find(kIcaoMarker);
@@ -123,7 +124,7 @@ void ReadSceneryText(std::istream& in, AirportDirectory& directory) {
                 number,
                 icaoLine.substr(start, end == std::string::npos ? std::string::npos : end - start));
         } else if (Contains(line, kNameListMarker)) {
-            ReadNameList(in, containerIcao, directory);
+            ReadNameList(lines, containerIcao, directory);
         }
     }
 }

@@ -95,7 +95,8 @@ void BM_ScanAircraftFloor(benchmark::State& state) {
         std::string line;
         for (const fs::path& file : collection.hostFiles) {
             std::ifstream in(file, std::ios::binary);
-            while (ReadTextLine(in, line)) {
+            LineReader lines(in);
+            while (lines.Next(line)) {
                 bytes += line.size();
             }
         }

@@ -75,7 +75,8 @@ BENCHMARK(BM_ReadSceneryText)->Unit(benchmark::kMillisecond);
 size_t ReadLines(std::istream& in) {
     size_t bytes = 0;
     std::string line;
-    while (ReadTextLine(in, line)) {
+    LineReader lines(in);
+    while (lines.Next(line)) {
         bytes += line.size();
     }
     return bytes;

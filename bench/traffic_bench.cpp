@@ -46,7 +46,8 @@ void BM_ReadFlightPlansFloor(benchmark::State& state) {
         std::istringstream in(text);
         size_t bytes = 0;
         std::string line;
-        while (ReadTextLine(in, line)) {
+        LineReader lines(in);
+        while (lines.Next(line)) {
             bytes += line.size();
         }
         benchmark::DoNotOptimize(bytes);
@@ -75,7 +76,8 @@ void BM_WritePlanLinesFloor(benchmark::State& state) {
     std::string bytes;
     std::istringstream in(MakePlanText());
     std::string line;
-    while (ReadTextLine(in, line)) {
+    LineReader lines(in);
+    while (lines.Next(line)) {
         bytes += line + "\r\n";
     }
     for (auto _ : state) {

@@ -8,16 +8,6 @@ bool OpenForReading(const std::string& fileName, std::ifstream& in) {
     return OpenRegularFile(fileName, in);
 }
 
-bool ReadTextLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) {
-        return false;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return true;
-}
-
 int32_t LeadingInteger(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && IsAsciiWhitespace(text[i])) {

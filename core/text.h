@@ -8,20 +8,17 @@
 
 #include "simulator/ascii_text.h"
 #include "simulator/code_page.h"
+#include "simulator/line_reader.h"
 
 // Byte-string helpers shared by the readers. Every text is kept as the bytes
 // that were read; nothing here converts code pages. Case and trimming are in
-// simulator/ascii_text.h.
+// simulator/ascii_text.h, reading line by line in simulator/line_reader.h.
 
 // Opens a file for reading as bytes. Only a regular file opens: a folder of
 // that name counts as a file that cannot be opened, as on Windows (Linux would
 // read it as an empty file, so a misplaced folder would pass for an empty
 // configuration), and so does a named pipe, which would wait for a writer.
 bool OpenForReading(const std::string& fileName, std::ifstream& in);
-
-// Reads one line up to its line feed and drops a carriage return just before
-// it, so CR LF and bare LF files read alike. False at the end of the input.
-bool ReadTextLine(std::istream& in, std::string& line);
 
 // The leading decimal integer of a text, read as the C library's atoi does:
 // leading blanks and a sign allowed, stops at the first non-digit, no digits

@@ -224,7 +224,8 @@ std::string WithoutWineDebugger() {
 void ReadToolConfig(std::istream& in, ToolConfig& config) {
     std::string raw;
     int lineNumber = 0;
-    while (ReadTextLine(in, raw)) {
+    LineReader lines(in);
+    while (lines.Next(raw)) {
         ++lineNumber;
         const std::string_view line = TrimAsciiWhitespace(raw);
         if (line.empty() || line.front() == ';') {
@@ -272,8 +273,10 @@ bool LoadToolConfig(ToolConfig& config, std::string& error) {
         return false;
     }
     ReadToolConfig(in, config);
-    if (in.bad()) {
-        error = std::string(kToolConfigFile) + " cannot be read.";
+    if (!ReadToTheEnd(in, kToolConfigFile, error)) {
+        error[0] = 'C';  // "cannot read ..."
+        error += ".";
+        config = ToolConfig();
         return false;
     }
     return true;

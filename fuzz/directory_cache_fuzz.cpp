@@ -12,7 +12,7 @@ namespace {
 bool Read(const std::string& text, AirportDirectory& directory) {
     SilentWindowSink sink;
     std::istringstream in(text);
-    return ReadCache(in, directory, sink);
+    return ReadCache(in, "sccache.txt", directory, sink);
 }
 
 std::string Write(const AirportDirectory& directory) {

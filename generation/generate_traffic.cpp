@@ -25,8 +25,31 @@ std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& 
     return rows;
 }
 
+namespace {
+
+// An air_nat.cfg that names no airline (empty, comments only, countries
+// without airlines) would send every flight to general aviation unnoticed.
+bool NamesAnAirline(const NationalityTable& nationalities) {
+    return std::any_of(nationalities.begin(), nationalities.end(), [](const auto& entry) {
+        return std::any_of(entry.second.begin(), entry.second.end(),
+                           [](const std::string& airline) { return !airline.empty(); });
+    });
+}
+
+}  // namespace
+
 StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& window,
                              GenerationResults& results, uint32_t seed) {
+    if (!NamesAnAirline(records.airportDirectory.nationalities())) {
+        results = GenerationResults();
+        window.ClearAircraftList();
+        const std::string text =
+            "air_nat.cfg lists no airline, so no flight could keep an airline of its countries. "
+            "Add lines such as \"France/Air France,Regional\" to air_nat.cfg in the working "
+            "folder, load the airport directory again, then generate.";
+        window.ShowMessage(text, kProductName, MessageIcon::Error);
+        return StageOutcome::Failed(text);
+    }
     std::ofstream report(kReportFileName, std::ios::binary | std::ios::trunc);
     results = GenerationResults();
     window.ClearAircraftList();

@@ -29,8 +29,13 @@ std::string& RootLookupAdvice() {
     return advice;
 }
 
-[[noreturn]] void FailRootLookup(const char* text) {
+// `reason`: why the registry could not be read, when it could not.
+[[noreturn]] void FailRootLookup(const char* text, std::string reason) {
     std::string message = text;
+    if (!reason.empty()) {
+        reason[0] = 'C';  // "cannot read ..."
+        message += "\n\n" + reason + ".";
+    }
     if (!RootLookupAdvice().empty()) {
         message += "\n\nLooked for in the Wine prefix " + WinePrefix().string() + ". " +
                    RootLookupAdvice();
@@ -39,25 +44,23 @@ std::string& RootLookupAdvice() {
     EndProcess(1);
 }
 
-}  // namespace
-
-std::filesystem::path WinePrefix() {
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) {
-        return prefix;
-    }
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : "") / ".wine";
-}
-
-std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix, int& failure) {
+std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix, int& failure,
+                                             std::string& readError) {
     WineRegistry registry;
     // Read without blocking and only as a regular file: a named pipe in its
     // place would otherwise hold the program (and every tool) forever.
-    std::string bytes, error;
-    if (!ReadWholeFile(prefix / "system.reg", bytes, error)) {
+    std::string bytes;
+    std::error_code missing;
+    if (!ReadWholeFile(prefix / "system.reg", bytes, readError)) {
+        // A registry that is not there is no registry; one that is there but
+        // cannot be read is another failure, which the message must name.
+        if (!std::filesystem::exists(prefix / "system.reg", missing)) {
+            readError.clear();
+        }
         failure = 2;
         return std::nullopt;
     }
+    readError.clear();
     std::istringstream in(std::move(bytes));
     if (!ReadWineRegistry(in, registry)) {
         failure = 2;
@@ -82,6 +85,21 @@ std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix
     return value->text.substr(0, value->text.find('\0'));
 }
 
+}  // namespace
+
+std::filesystem::path WinePrefix() {
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) {
+        return prefix;
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : "") / ".wine";
+}
+
+std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix, int& failure) {
+    std::string readError;
+    return FindSimulatorRoot(prefix, failure, readError);
+}
+
 std::optional<std::string> FindSimulatorRoot(int& failure) {
     return FindSimulatorRoot(WinePrefix(), failure);
 }
@@ -92,10 +110,12 @@ void SetRootLookupAdvice(std::string advice) {
 
 std::string GetSimulatorRoot() {
     int failure = 0;
-    std::optional<std::string> root = FindSimulatorRoot(WinePrefix(), failure);
+    std::string readError;
+    std::optional<std::string> root = FindSimulatorRoot(WinePrefix(), failure, readError);
     if (!root) {
         FailRootLookup(failure == 1 ? "Cannot find FS2002 root folder (1)"
-                                    : "Cannot find FS2002 root folder (2)");
+                                    : "Cannot find FS2002 root folder (2)",
+                       readError);
     }
     return *root;
 }

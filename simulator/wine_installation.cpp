@@ -14,6 +14,7 @@
 
 #include "simulator/ascii_text.h"
 #include "simulator/file_io.h"
+#include "simulator/line_reader.h"
 #include "simulator/simulator_root.h"
 
 namespace fs = std::filesystem;
@@ -248,7 +249,8 @@ WindowsProgramKind ReadWindowsProgramKind(const fs::path& file) {
 PrefixArch ReadPrefixArch(std::istream& systemReg) {
     // Wine writes the line among the first few, before the first key.
     std::string line;
-    for (int count = 0; count < 100 && std::getline(systemReg, line); ++count) {
+    LineReader lines(systemReg);
+    for (int count = 0; count < 100 && lines.Next(line); ++count) {
         const std::string_view text = TrimAsciiWhitespace(line);
         if (text.starts_with('[')) {
             break;

@@ -4,6 +4,7 @@
 
 #include "simulator/ascii_text.h"
 #include "simulator/code_page.h"
+#include "simulator/line_reader.h"
 
 namespace {
 
@@ -304,15 +305,8 @@ const RegistryKey* WineRegistry::FindKey(std::string_view path) const {
 bool ReadWineRegistry(std::istream& in, WineRegistry& registry) {
     registry.keys.clear();
     std::string line;
-    auto nextLine = [&in](std::string& text) {
-        if (!std::getline(in, text)) {
-            return false;
-        }
-        if (!text.empty() && text.back() == '\r') {
-            text.pop_back();
-        }
-        return true;
-    };
+    LineReader lines(in);
+    const auto nextLine = [&lines](std::string& text) { return lines.Next(text); };
     if (!nextLine(line) || std::string_view(line).substr(0, kHeader.size()) != kHeader) {
         return false;
     }

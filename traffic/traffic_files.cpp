@@ -61,7 +61,8 @@ size_t ReadAircraftFile(std::istream& in, std::map<std::string, TrafficAircraft>
     size_t aircraftLines = 0;
     std::string line;
     TrafficAircraft record;
-    while (ReadTextLine(in, line)) {
+    LineReader lines(in);
+    while (lines.Next(line)) {
         const AircraftLine kind = ReadAircraftLine(line, record);
         if (kind == AircraftLine::NotAircraftLine) {
             continue;
@@ -106,7 +107,8 @@ size_t ReadFlightPlansFile(std::istream& in, std::vector<FlightPlan>& plans) {
     size_t appended = 0;
     std::string line;
     FlightPlan plan;
-    while (ReadTextLine(in, line)) {
+    LineReader lines(in);
+    while (lines.Next(line)) {
         if (ReadFlightPlanLine(line, plan)) {
             plans.push_back(std::move(plan));
             ++appended;

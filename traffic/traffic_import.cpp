@@ -38,6 +38,18 @@ void ShowError(TrafficWindowSink& window, const char* text) {
     window.ShowMessage(text, kProductName, MessageIcon::Error);
 }
 
+// False, after telling the user, when a read of `file` failed before its end:
+// the plans read so far are only part of the traffic.
+bool WasReadWhole(TrafficWindowSink& window, std::istream& in, const char* file) {
+    std::string error;
+    if (ReadToTheEnd(in, file, error)) {
+        return true;
+    }
+    error[0] = 'C';  // "cannot read ..."
+    window.ShowMessage(error + ". Import has failed.", kProductName, MessageIcon::Error);
+    return false;
+}
+
 // What both forms of the import do before the text files are there: a failure
 // after this point leaves the traffic and the list empty, not as they were.
 // No traffic in the records or the list, and the status of a failed import
@@ -218,6 +230,10 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const TrafficRecords& records) 
     }
     records.aircraft.clear();
     const std::size_t aircraftLines = ReadAircraftFile(aircraftFile, records.aircraft);
+    if (!WasReadWhole(window, aircraftFile, kAircraftFileName)) {
+        ForgetTraffic(window, records);
+        return false;
+    }
 
     std::vector<FlightPlan>& plans = records.plans;
     plans.clear();
@@ -229,7 +245,8 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const TrafficRecords& records) 
     std::size_t legs = 0;
     std::string line;
     FlightPlan plan;
-    while (ReadTextLine(plansFile, line)) {
+    LineReader lines(plansFile);
+    while (lines.Next(line)) {
         if (!ReadFlightPlanLine(line, plan)) {
             continue;
         }
@@ -243,6 +260,10 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const TrafficRecords& records) 
                                 " plans loaded");
             window.PumpEvents();
         }
+    }
+    if (!WasReadWhole(window, plansFile, kFlightPlansFileName)) {
+        ForgetTraffic(window, records);
+        return false;
     }
 
     std::vector<TrafficAirportRow> rows;

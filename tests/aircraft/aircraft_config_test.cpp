@@ -121,8 +121,10 @@ TEST(ReadAircraftConfig, AReadErrorIsNoEndOfFile) {
         ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\broken");
         FAIL() << "a read error passed for the end of the file";
     } catch (const AircraftConfigError& error) {
-        EXPECT_STREQ(error.what(),
-                     "An error occurred while reading C:\\FS2002\\AIRCRAFT\\broken\\aircraft.cfg.");
+        EXPECT_STREQ(
+            error.what(),
+            "Cannot read C:\\FS2002\\AIRCRAFT\\broken\\aircraft.cfg: Input/output error. Import "
+            "has failed.");
     }
 }
 

@@ -94,7 +94,8 @@ std::vector<Folder> ReadSampleFolders(const fs::path& aircraftFolder, int& folde
             }
             values.clear();
         };
-        for (std::string line; ReadTextLine(in, line);) {
+        LineReader lines(in);
+        for (std::string line; lines.Next(line);) {
             if (line.rfind("[", 0) == 0) {
                 endSection();
                 section = Lower(line);
@@ -309,7 +310,8 @@ TEST(ImportAircraft, AReadErrorEndsTheImportWithAnErrorBox) {
     EXPECT_EQ(window.statusText, "Import failed.");
     EXPECT_FALSE(window.generateEnabled);
     const std::string message =
-        "An error occurred while reading C:\\FS2002\\AIRCRAFT\\AI_B744\\aircraft.cfg.";
+        "Cannot read C:\\FS2002\\AIRCRAFT\\AI_B744\\aircraft.cfg: Input/output error. Import has "
+        "failed.";
     EXPECT_EQ(window.events, (std::vector<std::string>{"status text: Import failed.", "busy on",
                                                        "busy off", "message: " + message}));
     ASSERT_EQ(window.messages.size(), 1u);

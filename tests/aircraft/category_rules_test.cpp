@@ -159,7 +159,8 @@ TEST(LoadCategoryRules, ReadsAirClassCfgOfTheCurrentFolder) {
     ScopedCurrentDir current(dir.path());
     CategoryTable table;
     RecordingSink sink;
-    LoadCategoryRules(table, sink);
+    std::string error;
+    EXPECT_TRUE(LoadCategoryRules(table, sink, error));
     ExpectTable(table, ReadRules(kExampleRules));
     EXPECT_TRUE(sink.events.empty());
 }
@@ -188,7 +189,8 @@ TEST(LoadCategoryRulesDeathTest, MissingFileEndsTheProcessAfterItsMessage) {
                 ScopedCurrentDir current(dir.path());
                 CategoryTable table;
                 StderrSink sink;
-                LoadCategoryRules(table, sink);
+                std::string error;
+                LoadCategoryRules(table, sink, error);
             },
             ::testing::ExitedWithCode(1), "Velmora \\(error\\): Cannot find air_class\\.cfg");
     }

@@ -56,6 +56,23 @@ Lines Progress(const RecordingSink& sink) {
     return sink.statusTexts;
 }
 
+std::string Repeated(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += line;
+    }
+    return text;
+}
+
+// "0% processed" up to the one before `end`.
+Lines Percentages(int end) {
+    Lines texts;
+    for (int percent = 0; percent < end; ++percent) {
+        texts.push_back(std::to_string(percent) + "% processed");
+    }
+    return texts;
+}
+
 }  // namespace
 
 TEST(WriteCache, WritesTheHierarchyDepthFirstWithCrLf) {
@@ -111,15 +128,15 @@ TEST(DirectoryCache, SaveThenLoadGivesTheSameDirectory) {
 
 TEST(ReadCache, TagDigitAloneSetsThatLevelEmpty) {
     std::istringstream in(
-        "00000015\n 0.60\n"
+        "00000012\n 0.60\n"
         "1Europe\n2France\n3S\n4Paris\n5AAAA A b\n"
         "1\n2\n3\n4\n5BBBB B\n"
         "5\n9\n\n7junk\n5CCCC\n");
     AirportDirectory directory;
     RecordingSink sink;
-    EXPECT_TRUE(ReadCache(in, directory, sink));
+    EXPECT_TRUE(ReadCache(in, "sccache.txt", directory, sink));
     // "3" alone gives an empty state, which the directory stores as "Default";
-    // "5" and "9" alone are too short to be records.
+    // "5" and "9" alone are too short to be records, "7junk" is one of nothing.
     EXPECT_EQ(ListAirports(directory),
               (Lines{"//Default//B=BBBB", "//Default//CCCC=", "Europe/France/S/Paris/A b=AAAA"}));
 }
@@ -132,16 +149,7 @@ TEST(ReadCache, ShowsProgressOnlyWhenThePercentageChanges) {
     } cases[] = {
         {"00000004\n" + fourRecords,
          {"0% processed", "25% processed", "50% processed", "75% processed"}},
-        {"00000200\n" + fourRecords, {"0% processed", "1% processed"}},
-        // A wrong count only changes the percentages.
-        {"2\n" + fourRecords,
-         {"0% processed", "50% processed", "100% processed", "150% processed"}},
-        // No count: every record is shown as done rather than dividing by zero.
-        {"00000000\n" + fourRecords, {"100% processed"}},
-        {"garbage\n" + fourRecords, {"100% processed"}},
-        // A negative count is only a wrong count: the same division, below zero.
-        {"-4\n" + fourRecords,
-         {"0% processed", "-25% processed", "-50% processed", "-75% processed"}},
+        {"00000200\n 0.60\n" + Repeated("5ICAO Name\n", 200), Percentages(100)},
         // Short lines do not count as done.
         {"00000002\n 0.60\n\nx\n1Europe\n\n9junk\n", {"0% processed", "50% processed"}},
         {"00000000\n 0.60\n", {}},
@@ -151,7 +159,7 @@ TEST(ReadCache, ShowsProgressOnlyWhenThePercentageChanges) {
         std::istringstream in(c.file);
         AirportDirectory directory;
         RecordingSink sink;
-        EXPECT_TRUE(ReadCache(in, directory, sink));
+        EXPECT_TRUE(ReadCache(in, "sccache.txt", directory, sink));
         EXPECT_EQ(Progress(sink), c.expected);
         // Each new text is shown and then the window may repaint.
         for (size_t i = 0; i + 1 < sink.events.size(); ++i) {
@@ -162,17 +170,36 @@ TEST(ReadCache, ShowsProgressOnlyWhenThePercentageChanges) {
     }
 }
 
-TEST(ReadCache, RefusesInvalidAndOutdatedCaches) {
+TEST(ReadCache, RefusesInvalidOutdatedAndDamagedCaches) {
+    const std::string records = "1Europe\r\n2France\r\n3S\r\n4Paris\r\n5LFPO Orly\r\n";
+    const auto damaged = [](const std::string& reason) {
+        return std::string(kMissing) + "\n\nsccache.txt is not whole: " + reason +
+               ". Import from FS rebuilds sccache.txt.";
+    };
     const struct {
         const char* what;
         std::string file;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"empty file", "", kMissing},
         {"no version line", "00000000\r\n", kMissing},
         {"version with a trailing blank", "00000001\r\n 0.60 \r\n1Europe\r\n", kOutdated},
         {"version without its blank", "00000000\r\n0.60\r\n", kOutdated},
         {"older version", "00000001\r\n 0.59\r\n1Europe\r\n", kOutdated},
+        {"cut after a line", "00000005\r\n 0.60\r\n" + records.substr(0, 22),
+         damaged("it holds 3 records where its first line counts 5")},
+        {"cut in its last line", "00000005\r\n 0.60\r\n" + records.substr(0, records.size() - 4),
+         damaged("its last line has no line end")},
+        {"a count too high", "00000006\r\n 0.60\r\n" + records,
+         damaged("it holds 5 records where its first line counts 6")},
+        {"a count too low", "00000004\r\n 0.60\r\n" + records,
+         damaged("it holds more records than its first line counts (4)")},
+        {"an extra line", "00000005\r\n 0.60\r\n" + records + "5LFPG Paris\r\n",
+         damaged("it holds more records than its first line counts (5)")},
+        {"a count that is no number", "garbage\r\n 0.60\r\n" + records,
+         damaged("it holds more records than its first line counts (0)")},
+        {"a negative count", "-5\r\n 0.60\r\n" + records,
+         damaged("it holds 5 records where its first line counts -5")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,14 +208,31 @@ TEST(ReadCache, RefusesInvalidAndOutdatedCaches) {
         directory.AddAirport("Europe", "France", "", "Paris", "Orly", "LFPO");
         RecordingSink sink;
         RecordingPresenter presenter;
-        EXPECT_FALSE(ReadCache(in, directory, sink));
+        EXPECT_FALSE(ReadCache(in, "sccache.txt", directory, sink));
         ASSERT_EQ(presenter.messages.size(), 1u);
         EXPECT_EQ(presenter.messages[0].text, c.message);
         EXPECT_EQ(presenter.messages[0].caption, "Orvandel");
         EXPECT_EQ(presenter.messages[0].icon, MessageIcon::Warning);
-        EXPECT_TRUE(sink.events.empty());
         EXPECT_TRUE(directory.airportIndex().empty());
         EXPECT_EQ(directory.CountDirectory().regions, 0u);
+    }
+}
+
+TEST(ReadCache, RefusesACacheThatCannotBeReadToItsEnd) {
+    for (const std::string& before : {std::string(), std::string("00000005\r\n 0.60\r\n"),
+                                      std::string("00000005\r\n 0.60\r\n1Europe\r\n2France\r\n")}) {
+        auto buffer = FailingBuffer::GivingOnly(before);
+        std::istream in(&buffer);
+        AirportDirectory directory;
+        RecordingSink sink;
+        RecordingPresenter presenter;
+        EXPECT_FALSE(ReadCache(in, "sccache.txt", directory, sink));
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].text,
+                  std::string(kMissing) +
+                      "\n\nCannot read sccache.txt: Input/output error. Import from FS rebuilds "
+                      "sccache.txt.");
+        EXPECT_TRUE(directory.airportIndex().empty());
     }
 }
 

@@ -22,13 +22,3 @@ TEST(LeadingInteger, ReadsLikeTheCLibrary) {
         EXPECT_EQ(LeadingInteger(c.text), c.expected) << c.text;
     }
 }
-
-TEST(ReadTextLine, AcceptsCrLfAndBareLf) {
-    std::istringstream in("one\r\ntwo\nthree\r\n\r\nlast");
-    std::string line;
-    std::vector<std::string> lines;
-    while (ReadTextLine(in, line)) {
-        lines.push_back(line);
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "", "last"}));
-}

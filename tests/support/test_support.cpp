@@ -192,7 +192,8 @@ std::string FileFingerprint(const fs::path& path) {
 std::vector<std::string> TextLines(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> lines;
-    for (std::string line; ReadTextLine(in, line);) {
+    LineReader reader(in);
+    for (std::string line; reader.Next(line);) {
         lines.push_back(std::move(line));
     }
     return lines;

@@ -38,7 +38,7 @@ std::string ReadFile(const std::filesystem::path& path);
 // readable failure: its size and a 64-bit FNV-1a hash, or "(missing)".
 std::string FileFingerprint(const std::filesystem::path& path);
 
-// The lines of a text, CR LF or LF alike, without their line ends.
+// The lines of a text, CR LF, LF or a lone CR alike, without their line ends.
 std::vector<std::string> TextLines(const std::string& text);
 
 // Legs per destination airport of a FlightPlans.txt, by splitting every plan

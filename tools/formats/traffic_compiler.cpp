@@ -242,23 +242,25 @@ class Compiler {
     TrafficFile& file() { return file_; }
 
   private:
-    // Hands every line but the empty ones to `readLine`, without its CR LF or
-    // LF, with its number in the file; a last line without a line end counts
-    // too. Lines are taken one at a time: a file of nothing but line ends
-    // costs no table of its lines.
+    // Hands every line but the empty ones to `readLine`, without its line end
+    // (LF, CR LF or a lone CR, as the program's own readers take them), with
+    // its number in the file; a last line without a line end counts too.
+    // Lines are taken one at a time: a file of nothing but line ends costs no
+    // table of its lines.
     void ReadLines(std::string_view text, void (Compiler::*readLine)(std::string_view, size_t)) {
         size_t n = 0;
         for (size_t start = 0; start < text.size() && !stopped_;) {
-            const size_t end = std::min(text.find('\n', start), text.size());
-            std::string_view line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-            }
+            const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+            const std::string_view line = text.substr(start, end - start);
             ++n;
             if (!line.empty()) {
                 (this->*readLine)(line, n);
             }
             start = end + 1;
+            if (end < text.size() && text[end] == '\r' && start < text.size() &&
+                text[start] == '\n') {
+                ++start;
+            }
         }
     }
 
