@@ -261,7 +261,9 @@ int RunBatch(const CliOptions& options) {
         (options.output == CliOptions::Output::Compile && !ReadyToCompile(window))) {
         return kExitStageFailed;
     }
-    SaveTrafficFiles(results, window);
+    if (!SaveTrafficFiles(results, window).complete()) {
+        return kExitSaveFailed;
+    }
     if (options.output == CliOptions::Output::Compile &&
         !CompileTraffic(options.showConsole ? Console::Shown : Console::Hidden, window)) {
         return kExitStageFailed;
