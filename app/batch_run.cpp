@@ -14,6 +14,7 @@
 #include "simulator/message_presenter.h"
 #include "simulator/simulator_root.h"
 #include "simulator/working_folder_lock.h"
+#include "traffic/text_files_journal.h"
 #include "traffic/traffic_import.h"
 #include "traffic/traffic_restore.h"
 
@@ -179,6 +180,10 @@ int RunBatch(const CliOptions& options) {
     if (std::string refusal; !lock.Acquire(refusal)) {
         WriteMessageLine(refusal, kProductName, MessageIcon::Error);
         return kExitFolderBusy;
+    }
+    if (std::string error; !RecoverTextFiles(error)) {
+        WriteMessageLine(TextFilesNotRecoveredText(error), kProductName, MessageIcon::Error);
+        return kExitStageFailed;
     }
     if (options.restore != CliOptions::Restore::None) {
         return RunRestore(options.restore);

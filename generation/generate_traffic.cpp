@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <string>
+
+#include "simulator/staged_stream.h"
 
 uint32_t MillisecondTickCount() {
     // The steady clock counts from the system's start on Linux, and, like the
@@ -25,12 +27,17 @@ std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& 
     return rows;
 }
 
+// The report is streamed beside report.txt while the generation runs and
+// takes its name only when the generation is complete: a full disk or a kill
+// leaves the report of the last complete run.
 StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& window,
                              GenerationResults& results, uint32_t seed) {
-    std::ofstream report(kReportFileName, std::ios::binary | std::ios::trunc);
+    StagedFileStream report(kReportFileName);
+    std::string error;
+    const bool opened = report.Open(error);
     results = GenerationResults();
     window.ClearAircraftList();
-    if (!report) {
+    if (!opened) {
         window.ShowMessage(std::string("Cannot create ") + kReportFileName + ".", kProductName,
                            MessageIcon::Error);
         return StageOutcome::Failed("report.txt");
@@ -38,8 +45,7 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& wind
     BusyCursor busy(window);
     bool written =
         ReplaceTrafficAircraft(records, window.SelectedMethod(), seed, report, window, results);
-    report.close();
-    if (!written || !report) {
+    if (!written || !report || !report.Commit(error)) {
         results = GenerationResults();
         window.ShowMessage(std::string("Cannot write ") + kReportFileName +
                                ", so the generation was stopped and nothing was generated.",

@@ -348,3 +348,9 @@ bool RecoverTextFiles(std::string& error) {
     }
     return record.operation == kSave ? RecoverSave(record, error) : RecoverImport(record, error);
 }
+
+std::string TextFilesNotRecoveredText(const std::string& error) {
+    return "Aircraft.txt and FlightPlans.txt could not be put right after a run that was "
+           "interrupted while it changed them: " +
+           error + ". Until they are, the traffic import and the save refuse to run.";
+}

@@ -54,3 +54,6 @@ std::string SetAsideName(const std::string& name);
 // back as that version did. Needs the working folder's lock; false with a
 // reason when something could not be put right (the record then stays).
 bool RecoverTextFiles(std::string& error);
+
+// The message for a RecoverTextFiles that failed with `error`.
+std::string TextFilesNotRecoveredText(const std::string& error);

@@ -360,10 +360,7 @@ StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const AirportDirector
     BusyCursor busy(window);
     BeginImport(window, records);
     if (std::string error; !RecoverTextFiles(error)) {
-        const std::string text =
-            "The traffic text files of the working folder could not be put "
-            "right after an interrupted run: " +
-            error + ". Import has failed.";
+        const std::string text = TextFilesNotRecoveredText(error);
         window.ShowMessage(text, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(text);
     }
