@@ -32,6 +32,7 @@ std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& 
 // leaves the report of the last complete run.
 StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& window,
                              GenerationResults& results, uint32_t seed) {
+    RemoveStaleTemporaryFiles(kReportFileName);
     StagedFileStream report(kReportFileName);
     std::string error;
     const bool opened = report.Open(error);

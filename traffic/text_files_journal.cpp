@@ -177,26 +177,30 @@ bool PutBackEarlier(const SavedFile& file, std::string& error) {
     return RenameDurably(file.kept, file.target, error);
 }
 
-// A save cut short: forward when both new files are whole (under their
-// names or still staged), otherwise back to the earlier pair.
+// A save cut short: forward when the new files are whole (under their names
+// or still staged), otherwise back to the earlier pair. Once the last file
+// is in place the pair was complete (the files are renamed in order), even
+// if the user has edited the first one since.
 bool RecoverSave(const Record& record, std::string& error) {
+    const SavedFile& last = record.saved.back();
     bool forward = true;
     for (const SavedFile& file : record.saved) {
         forward = forward && (Holds(file.target, file) || Holds(file.staged, file));
     }
+    forward = forward || Holds(last.target, last);
     bool recovered = true;
     for (const SavedFile& file : record.saved) {
         if (forward) {
-            if (!Holds(file.target, file)) {
+            if (!Holds(file.target, file) && Holds(file.staged, file)) {
                 recovered = RenameDurably(file.staged, file.target, error) && recovered;
             }
-        } else {
-            if (Holds(file.target, file) && !Holds(file.kept, file)) {
-                recovered = PutBackEarlier(file, error) && recovered;
-            }
-            if (IsRegular(file.staged)) {
-                recovered = RemoveDurably(file.staged, error) && recovered;
-            }
+            continue;
+        }
+        if (Holds(file.target, file) && !Holds(file.kept, file)) {
+            recovered = PutBackEarlier(file, error) && recovered;
+        }
+        if (IsRegular(file.staged)) {
+            recovered = RemoveDurably(file.staged, error) && recovered;
         }
     }
     return recovered && DropTextFilesRecord(error) && RemoveKept(record.saved, error);
@@ -339,14 +343,27 @@ bool DropTextFilesRecord(std::string& error) {
 
 bool RecoverTextFiles(std::string& error) {
     RemoveStaleTemporaryFiles(kTextFilesRecordName);
+    bool recovered = true;
     if (!Exists(kTextFilesRecordName)) {
-        return TakeBackUnrecorded(error);
+        // Kept files without a record are what a save left once its pair
+        // was in place.
+        for (const char* name : {kAircraftFileName, kFlightPlansFileName}) {
+            RemoveDurably(KeptName(StagedFile(name).target()), error);
+        }
+        recovered = TakeBackUnrecorded(error);
+    } else {
+        Record record;
+        recovered =
+            ReadRecord(record, error) &&
+            (record.operation == kSave ? RecoverSave(record, error) : RecoverImport(record, error));
     }
-    Record record;
-    if (!ReadRecord(record, error)) {
-        return false;
+    // Only now: a save's record may name staged files to finish with.
+    if (recovered) {
+        for (const char* name : kSetAsideNames) {
+            RemoveStaleTemporaryFiles(name);
+        }
     }
-    return record.operation == kSave ? RecoverSave(record, error) : RecoverImport(record, error);
+    return recovered;
 }
 
 std::string TextFilesNotRecoveredText(const std::string& error) {

@@ -129,11 +129,16 @@ class TextFilesSetAside {
             return false;
         }
         armed_ = false;
+        // A set-aside file left without its record would pass for one of an
+        // unfinished import: the record goes only after the last of them.
         std::string cleanup;
+        bool removed = true;
         for (const std::string& name : moved_) {
-            RemoveDurably(SetAsideName(name), cleanup);
+            removed = RemoveDurably(SetAsideName(name), cleanup) && removed;
         }
-        DropTextFilesRecord(cleanup);
+        if (removed) {
+            DropTextFilesRecord(cleanup);
+        }
         return true;
     }
 
