@@ -35,7 +35,9 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& wind
     RemoveStaleTemporaryFiles(kReportFileName);
     StagedFileStream report(kReportFileName);
     std::string error;
-    const bool opened = report.Open(error);
+    // A folder or a device in its place would only show at the end, when
+    // the finished report is renamed over it.
+    const bool opened = CanReplaceFile(kReportFileName) && report.Open(error);
     results = GenerationResults();
     window.ClearAircraftList();
     if (!opened) {

@@ -293,36 +293,36 @@ bool ReplaceTextFilePair(StagedTextFile first, StagedTextFile second, size_t& fa
             return false;
         }
     }
+    // What is undone after a failure keeps the failure's own reason.
+    std::string cleanup;
     if (!KeepEarlier(record.saved, failed, error)) {
-        RemoveKept(record.saved, error);
+        RemoveKept(record.saved, cleanup);
         return false;
     }
     failed = 0;
     if (!WriteRecord(record, error)) {
-        RemoveKept(record.saved, error);
+        RemoveKept(record.saved, cleanup);
         return false;
     }
     if (!first.file.Commit(error)) {
-        DropTextFilesRecord(error);
-        RemoveKept(record.saved, error);
+        DropTextFilesRecord(cleanup);
+        RemoveKept(record.saved, cleanup);
         return false;
     }
     if (!second.file.Commit(error)) {
         failed = 1;
         // The record stays when the earlier first file cannot be put back:
         // the next run puts it back, as the second staged file goes now.
-        std::string undoError;
-        if (PutBackEarlier(record.saved[0], undoError) && DropTextFilesRecord(undoError)) {
-            RemoveKept(record.saved, undoError);
-        } else {
+        if (!PutBackEarlier(record.saved[0], cleanup)) {
             error += "; and the earlier " + record.saved[0].target.filename().string() +
-                     " could not be put back yet (" + undoError + "): the next run does it";
+                     " could not be put back yet (" + cleanup + "): the next run does it";
+        } else if (DropTextFilesRecord(cleanup)) {
+            RemoveKept(record.saved, cleanup);
         }
         return false;
     }
     // The pair is in place once the record goes; the kept files are then
     // only leftovers.
-    std::string cleanup;
     DropTextFilesRecord(cleanup);
     RemoveKept(record.saved, cleanup);
     return true;
