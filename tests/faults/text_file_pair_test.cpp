@@ -112,6 +112,11 @@ class TextFilePair : public ::testing::Test {
         std::vector<std::string> traced = {
             "-f", "-qq", "-o", log, "-e", injection, std::string(VELMORA_BIN_DIR) + "/velmora-cli"};
         traced.insert(traced.end(), arguments.begin(), arguments.end());
+        // The leak checker of a sanitized build stops the world through
+        // ptrace itself, which a traced process cannot.
+        const char* asanOptions = std::getenv("ASAN_OPTIONS");
+        const testing_support::ScopedEnv noLeakCheck(
+            "ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":detect_leaks=0");
         return testing_support::RunProgram(strace_.string(), traced, sample_.work(),
                                            sample_.prefix());
     }
