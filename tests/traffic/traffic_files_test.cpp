@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
 #include "tests/support/file_size_limit.h"
@@ -22,17 +21,6 @@ std::vector<std::string> Airports(const FlightPlan& plan) {
     }
     return airports;
 }
-
-// Answers like a window, but on standard error, so that a death test can see
-// which message the process ended with.
-class StandardErrorSink : public RecordingSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        RecordingSink::ShowMessage(text, caption, icon);
-    }
-};
 
 // Records how many lines had been written each time the stream was flushed.
 class FlushRecorder : public std::streambuf {
@@ -207,7 +195,7 @@ class WriteTrafficFilesTest : public ::testing::Test {
   protected:
     TempDir temp;
     ScopedCurrentDir inTemp{temp.path()};
-    StandardErrorSink owner;
+    RecordingSink owner;
     std::map<std::string, NewAircraft> aircraft{{"AC#1", {"440", "Boeing 737-400"}},
                                                 {"AC#2", {"300", "Airbus A321"}}};
     std::vector<std::string> planLines{"AC#2,N1,100%,WEEK,IFR," + kLeg1,
@@ -263,7 +251,7 @@ TEST_F(WriteTrafficFilesTest, AFailedSaveSaysWhyAndLeavesTheEarlierPair) {
             before.push_back(entry.path().filename().string() + " " +
                              (entry.is_regular_file() ? ReadFile(entry.path()) : "/"));
         }
-        StandardErrorSink sink;
+        RecordingSink sink;
         StageOutcome saved = StageOutcome::Complete();
         {
             FileSizeLimit limit(c.fileSizeLimit);
