@@ -15,6 +15,7 @@
 #include "simulator/message_presenter.h"
 #include "simulator/simulator_root.h"
 #include "simulator/working_folder_lock.h"
+#include "traffic/text_files_journal.h"
 #include "traffic/traffic_import.h"
 #include "traffic/traffic_restore.h"
 
@@ -181,6 +182,10 @@ int RunBatch(const CliOptions& options) {
         WriteMessageLine(refusal, kProductName, MessageIcon::Error);
         return kExitFolderBusy;
     }
+    if (std::string error; !RecoverTextFiles(error)) {
+        WriteMessageLine(TextFilesNotRecoveredText(error), kProductName, MessageIcon::Error);
+        return kExitStageFailed;
+    }
     RemoveLeftoversOfKilledRuns();
     if (options.restore != CliOptions::Restore::None) {
         return RunRestore(options.restore);
@@ -263,7 +268,9 @@ int RunBatch(const CliOptions& options) {
         (options.output == CliOptions::Output::Compile && !ReadyToCompile(window))) {
         return kExitStageFailed;
     }
-    SaveTrafficFiles(results, window);
+    if (!SaveTrafficFiles(results, window).complete()) {
+        return kExitSaveFailed;
+    }
     if (options.output == CliOptions::Output::Compile &&
         !CompileTraffic(options.showConsole ? Console::Shown : Console::Hidden, window)) {
         return kExitStageFailed;

@@ -6,6 +6,9 @@ inline constexpr int kExitComplete = 0;
 // A file or folder the program cannot do without is missing (EndProcess's
 // status, and --restore's when it finds no such copy).
 inline constexpr int kExitNotFound = 1;
+// The traffic text files could not be saved (the status a failed save has
+// always ended with).
+inline constexpr int kExitSaveFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitStageFailed = 3;
 // Another run holds the working folder's lock.

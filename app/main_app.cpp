@@ -15,6 +15,7 @@
 #include "app/version.h"
 #include "simulator/simulator_root.h"
 #include "simulator/working_folder_lock.h"
+#include "traffic/text_files_journal.h"
 #include "ui/console_dialog.h"
 #include "ui/program_resources.h"
 #include "ui/qt_message_presenter.h"
@@ -88,6 +89,10 @@ int CMainApp::InitInstance() {
     if (std::string refusal; !ended && !lock.Acquire(refusal)) {
         ShowMessageWithoutOwner(refusal, kProductName, MessageIcon::Error);
         ended = kExitFolderBusy;
+    }
+    // Whatever the stages then refuse, the window opens.
+    if (std::string error; !ended && !RecoverTextFiles(error)) {
+        ShowMessageWithoutOwner(TextFilesNotRecoveredText(error), kProductName, MessageIcon::Error);
     }
     if (!ended) {
         RemoveLeftoversOfKilledRuns();

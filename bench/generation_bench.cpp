@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <random>
 #include <sstream>
@@ -30,6 +31,7 @@
 
 #include "bench/bench_size.h"
 #include "generation/replacement.h"
+#include "simulator/staged_stream.h"
 #include "tests/generation/literal_generation.h"
 #include "tests/support/silent_window_sink.h"
 
@@ -209,26 +211,39 @@ const BenchInput& Input() {
     return *input;
 }
 
-// report.txt as the generation writes it: a file, here in the temporary
-// folder, emptied for every run.
+// report.txt as the generation writes it: streamed beside its place in the
+// temporary folder, and put in place (flushed to the disk, renamed) when the
+// next run begins, so that the iterations pay for that too.
 class ReportFile {
   public:
     ReportFile()
         : path_((std::filesystem::temp_directory_path() /
                  ("velmora-bench-report-" + std::to_string(getpid()) + ".txt"))
                     .string()) {}
-    ~ReportFile() { std::remove(path_.c_str()); }
+    ~ReportFile() {
+        Commit();
+        std::remove(path_.c_str());
+    }
 
-    std::ofstream& Open() {
-        stream_.close();
-        stream_.clear();
-        stream_.open(path_, std::ios::binary | std::ios::trunc);
-        return stream_;
+    std::ostream& Open() {
+        Commit();
+        stream_ = std::make_unique<StagedFileStream>(path_);
+        std::string error;
+        stream_->Open(error);
+        return *stream_;
     }
 
   private:
+    void Commit() {
+        if (stream_) {
+            std::string error;
+            stream_->Commit(error);
+            stream_.reset();
+        }
+    }
+
     std::string path_;
-    std::ofstream stream_;
+    std::unique_ptr<StagedFileStream> stream_;
 };
 
 struct Run {
@@ -333,7 +348,7 @@ void BM_GenerateFloor(benchmark::State& state) {
 
     ReportFile file;
     for (auto _ : state) {
-        std::ofstream& report = file.Open();
+        std::ostream& report = file.Open();
         GenerationResults results;
         results.newPlanLines.reserve(keys.size());
         std::string buffer;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <string>
+
+#include "simulator/staged_stream.h"
 
 uint32_t MillisecondTickCount() {
     // The steady clock counts from the system's start on Linux, and, like the
@@ -38,6 +40,9 @@ bool NamesAnAirline(const NationalityTable& nationalities) {
 
 }  // namespace
 
+// The report is streamed beside report.txt while the generation runs and
+// takes its name only when the generation is complete: a full disk or a kill
+// leaves the report of the last complete run.
 StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& window,
                              GenerationResults& results, uint32_t seed) {
     if (!NamesAnAirline(records.airportDirectory.nationalities())) {
@@ -50,10 +55,15 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& wind
         window.ShowMessage(text, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(text);
     }
-    std::ofstream report(kReportFileName, std::ios::binary | std::ios::trunc);
+    RemoveStaleTemporaryFiles(kReportFileName);
+    StagedFileStream report(kReportFileName);
+    std::string error;
+    // A folder or a device in its place would only show at the end, when
+    // the finished report is renamed over it.
+    const bool opened = CanReplaceFile(kReportFileName) && report.Open(error);
     results = GenerationResults();
     window.ClearAircraftList();
-    if (!report) {
+    if (!opened) {
         window.ShowMessage(std::string("Cannot create ") + kReportFileName + ".", kProductName,
                            MessageIcon::Error);
         return StageOutcome::Failed("report.txt");
@@ -61,8 +71,7 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& wind
     BusyCursor busy(window);
     bool written =
         ReplaceTrafficAircraft(records, window.SelectedMethod(), seed, report, window, results);
-    report.close();
-    if (!written || !report) {
+    if (!written || !report || !report.Commit(error)) {
         results = GenerationResults();
         window.ShowMessage(std::string("Cannot write ") + kReportFileName +
                                ", so the generation was stopped and nothing was generated.",

@@ -17,13 +17,17 @@
 #include "traffic/traffic_files.h"
 #include "traffic/traffic_restore.h"
 
-void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
+StageOutcome SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
+    StageOutcome saved = StageOutcome::Complete();
     {
         BusyCursor busy(window);
-        WriteTrafficFiles(results.newAircraft, results.newPlanLines, window);
-        window.EnableSavedFileButtons();
+        saved = WriteTrafficFiles(results.newAircraft, results.newPlanLines, window);
+        if (saved.complete()) {
+            window.EnableSavedFileButtons();
+        }
     }
     EndIfInterrupted();
+    return saved;
 }
 
 namespace {
@@ -208,22 +212,28 @@ bool HasPlansToSave(const GenerationResults& results, WindowSink& window) {
     return false;
 }
 
-void SaveOnly(const GenerationResults& results, GenWindowSink& window) {
+StageOutcome SaveOnly(const GenerationResults& results, GenWindowSink& window) {
     if (!HasPlansToSave(results, window)) {
-        return;
+        return StageOutcome::Failed(kNothingToSave);
     }
-    SaveTrafficFiles(results, window);
-    window.ShowMessage(kSavedOnlyMessage, kProductName, MessageIcon::Information);
+    StageOutcome saved = SaveTrafficFiles(results, window);
+    if (saved.complete()) {
+        window.ShowMessage(kSavedOnlyMessage, kProductName, MessageIcon::Information);
+    }
+    return saved;
 }
 
-void SaveAndCompile(const GenerationResults& results, GenWindowSink& window) {
+StageOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& window) {
     if (!HasPlansToSave(results, window)) {
-        return;
+        return StageOutcome::Failed(kNothingToSave);
     }
-    SaveTrafficFiles(results, window);
-    if (window.AskOkCancel(kSavedCompileQuestion, kProductName)) {
-        CompileTraffic(window.CompilerConsole(), window);
+    StageOutcome saved = SaveTrafficFiles(results, window);
+    if (!saved.complete() || !window.AskOkCancel(kSavedCompileQuestion, kProductName)) {
+        return saved;
     }
+    return CompileTraffic(window.CompilerConsole(), window)
+               ? StageOutcome::Complete()
+               : StageOutcome::Failed(kCompilationFailed);
 }
 
 void CompileOnly(GenWindowSink& window) {

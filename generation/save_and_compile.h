@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/stage_outcome.h"
 #include "generation/gen_window_sink.h"
 #include "generation/replacement.h"
 #include "simulator/run_command.h"
@@ -19,9 +20,10 @@ inline constexpr const char* kCompilationFailed =
     "The compilation failed, so the simulator's traffic was not changed.";
 
 // Writes Aircraft.txt and FlightPlans.txt in the working folder from
-// `results`, then enables the buttons that edit and compile them. A file that
-// cannot be created ends the process after its error box.
-void SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window);
+// `results`, then enables the buttons that edit and compile them. A save that
+// fails says why in its error box and leaves the earlier pair and the
+// results as they were; the front end decides how to go on.
+StageOutcome SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window);
 
 // Runs the carried traffic compiler (or the original one that tools.cfg
 // names, through Wine; a tools.cfg line naming no file stops it with an error
@@ -54,9 +56,10 @@ bool HasPlansToSave(const GenerationResults& results, WindowSink& window);
 bool ReadyToCompile(GenWindowSink& window);
 
 // "Save Only": saves, then says how to go on.
-void SaveOnly(const GenerationResults& results, GenWindowSink& window);
-// "Save && Compile": saves, then compiles when the user answers OK, with the
-// compiler shown unless "Hide Compiler" is ticked.
-void SaveAndCompile(const GenerationResults& results, GenWindowSink& window);
+StageOutcome SaveOnly(const GenerationResults& results, GenWindowSink& window);
+// "Save && Compile": saves, then, only when the save is complete, compiles
+// when the user answers OK, with the compiler shown unless "Hide Compiler" is
+// ticked.
+StageOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& window);
 // "Compile only": compiles the files as they are on disk, compiler hidden.
 void CompileOnly(GenWindowSink& window);

@@ -128,6 +128,18 @@ fs::path FolderOf(const fs::path& target) {
     return target.parent_path().empty() ? fs::path(".") : target.parent_path();
 }
 
+// Flushes a folder's entries, so that a rename or removal in it survives a
+// power cut; a failure changes nothing that is already done.
+bool SyncFolder(const fs::path& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    return synced;
+}
+
 void ReleaseLock(int& lock) {
     if (lock >= 0) {
         ::close(lock);
@@ -140,13 +152,16 @@ void ReleaseLock(int& lock) {
 StagedFile::StagedFile(fs::path target) : target_(ThroughLinks(std::move(target))) {}
 
 StagedFile::~StagedFile() {
+    if (file_ >= 0) {
+        ::close(static_cast<int>(file_));
+    }
     if (!committed_ && !temporary_.empty()) {
         ::unlink(temporary_.c_str());
     }
     ReleaseLock(lock_);
 }
 
-bool StagedFile::Write(const std::string& bytes, std::string& error) {
+bool StagedFile::Open(std::string& error) {
     const fs::path folder = FolderOf(target_);
     std::string pattern = folder / TemporaryPattern(target_);
     int fd = ::mkstemp(pattern.data());
@@ -158,22 +173,37 @@ bool StagedFile::Write(const std::string& bytes, std::string& error) {
     // Held until the file is renamed or removed, so that a later run cleaning
     // up after a killed one (RemoveStaleTemporaryFiles) leaves this one alone.
     // A second descriptor of the same open file keeps the lock past the close
-    // below, whose result is still checked.
+    // in Finish, whose result is still checked.
     if (::flock(fd, LOCK_EX) == 0) {
         lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     }
+    file_ = fd;
+    return true;
+}
+
+bool StagedFile::Append(std::string_view bytes, std::string& error) {
+    const int fd = static_cast<int>(file_);
     size_t written = 0;
     while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        ssize_t n = fd < 0 ? -1 : ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            error = Reason("cannot write", target_, n < 0 ? errno : EIO);
-            ::close(fd);
+            error = Reason("cannot write", target_, fd < 0 ? EBADF : n < 0 ? errno : EIO);
             return false;
         }
         written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool StagedFile::Finish(std::string& error) {
+    const int fd = static_cast<int>(file_);
+    file_ = -1;
+    if (fd < 0) {
+        error = Reason("cannot finish", target_, EBADF);
+        return false;
     }
     if (::fchmod(fd, NewFileMode(target_)) != 0 || ::fsync(fd) != 0) {
         error = Reason("cannot finish", target_, errno);
@@ -191,12 +221,7 @@ void StagedFile::Committed() {
     committed_ = true;
     ReleaseLock(lock_);
     // Make the new name itself durable; a failure here leaves the file in place anyway.
-    fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolder(FolderOf(target_));
 }
 
 bool StagedFile::Commit(std::string& error) {
@@ -224,6 +249,27 @@ bool StagedFile::CommitWithoutReplacing(std::string& error) {
     }
     ::unlink(temporary_.c_str());
     Committed();
+    return true;
+}
+
+bool RenameDurably(const fs::path& from, const fs::path& to, std::string& error) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        error = Reason("cannot rename " + from.string() + " to", to, errno);
+        return false;
+    }
+    SyncFolder(FolderOf(to));
+    if (FolderOf(from) != FolderOf(to)) {
+        SyncFolder(FolderOf(from));
+    }
+    return true;
+}
+
+bool RemoveDurably(const fs::path& file, std::string& error) {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+        error = Reason("cannot remove", file, errno);
+        return false;
+    }
+    SyncFolder(FolderOf(file));
     return true;
 }
 
@@ -259,6 +305,10 @@ bool IsReadOnlyFile(const fs::path& target) {
 }
 
 #endif  // _WIN32
+
+bool StagedFile::Write(const std::string& bytes, std::string& error) {
+    return Open(error) && Append(bytes, error) && Finish(error);
+}
 
 bool WriteFileAtomically(const fs::path& target, const std::string& bytes, std::string& error) {
     StagedFile file(target);

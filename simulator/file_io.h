@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // File handling shared by the carried tools. Their callers judge success by the
@@ -34,6 +36,14 @@ class StagedFile {
     // as the temporary file goes with the StagedFile.
     bool Write(const std::string& bytes, std::string& error);
 
+    // The same in steps, for a file too large to hold in memory first: Open
+    // creates the temporary file, Append adds to it as often as needed, and
+    // Finish flushes it to the disk as Write does. After a failure the
+    // temporary file is only good for removing.
+    bool Open(std::string& error);
+    bool Append(std::string_view bytes, std::string& error);
+    bool Finish(std::string& error);
+
     // Renames the temporary file over the target.
     bool Commit(std::string& error);
 
@@ -43,6 +53,8 @@ class StagedFile {
     bool CommitWithoutReplacing(std::string& error);
 
     const std::filesystem::path& target() const { return target_; }
+    // Empty until Open has created it.
+    const std::filesystem::path& temporary() const { return temporary_; }
 
   private:
     // Marks the file as in place under its name, and makes the name durable.
@@ -50,7 +62,8 @@ class StagedFile {
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    int lock_ = -1;  // holds the temporary file's lock
+    int lock_ = -1;            // holds the temporary file's lock
+    std::intptr_t file_ = -1;  // open between Open and Finish (a descriptor or a handle)
     bool committed_ = false;
 };
 
@@ -72,6 +85,14 @@ bool CanReplaceFile(const std::filesystem::path& target);
 // A user who set it meant the file to stay, and the superuser, whom the mode
 // does not stop, must respect it too.
 bool IsReadOnlyFile(const std::filesystem::path& target);
+
+// Renames `from` over `to`, and makes the change durable (the folders are
+// flushed). False with a reason.
+bool RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to,
+                   std::string& error);
+
+// Removes `file` when it is there, durably; true when it is gone.
+bool RemoveDurably(const std::filesystem::path& file, std::string& error);
 
 // Writes `bytes` to `target` through a StagedFile.
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes,

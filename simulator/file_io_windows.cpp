@@ -141,12 +141,15 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes, std::string& error)
 StagedFile::StagedFile(fs::path target) : target_(std::move(target)) {}
 
 StagedFile::~StagedFile() {
+    if (file_ != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(file_));
+    }
     if (!committed_ && !temporary_.empty()) {
         DeleteFileA(temporary_.string().c_str());
     }
 }
 
-bool StagedFile::Write(const std::string& bytes, std::string& error) {
+bool StagedFile::Open(std::string& error) {
     const fs::path folder = target_.parent_path();
     HANDLE handle = INVALID_HANDLE_VALUE;
     fs::path temporary;
@@ -163,18 +166,35 @@ bool StagedFile::Write(const std::string& bytes, std::string& error) {
         error = Reason("cannot create a temporary file in", folder.empty() ? "." : folder, code);
         return false;
     }
-    FileHandle file(handle);
     temporary_ = temporary;
+    file_ = reinterpret_cast<std::intptr_t>(handle);
+    return true;
+}
+
+bool StagedFile::Append(std::string_view bytes, std::string& error) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(file_);
     size_t written = 0;
     while (written < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1 << 20));
         DWORD done = 0;
-        if (!WriteFile(file.get(), bytes.data() + written, chunk, &done, nullptr) || done == 0) {
-            error = Reason("cannot write", target_, GetLastError());
+        if (file_ == -1 || !WriteFile(handle, bytes.data() + written, chunk, &done, nullptr) ||
+            done == 0) {
+            error = Reason("cannot write", target_,
+                           file_ == -1 ? ERROR_INVALID_HANDLE : GetLastError());
             return false;
         }
         written += done;
     }
+    return true;
+}
+
+bool StagedFile::Finish(std::string& error) {
+    if (file_ == -1) {
+        error = Reason("cannot finish", target_, ERROR_INVALID_HANDLE);
+        return false;
+    }
+    FileHandle file(reinterpret_cast<HANDLE>(file_));
+    file_ = -1;
     if (!FlushFileBuffers(file.get())) {
         error = Reason("cannot finish", target_, GetLastError());
         return false;
@@ -211,6 +231,26 @@ bool StagedFile::CommitWithoutReplacing(std::string& error) {
     }
     committed_ = true;
     return true;
+}
+
+bool RenameDurably(const fs::path& from, const fs::path& to, std::string& error) {
+    if (!Rename(from, to, MOVEFILE_REPLACE_EXISTING)) {
+        error = Reason("cannot rename " + from.string() + " to", to, GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool RemoveDurably(const fs::path& file, std::string& error) {
+    if (DeleteFileA(file.string().c_str())) {
+        return true;
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) {
+        return true;
+    }
+    error = Reason("cannot remove", file, code);
+    return false;
 }
 
 bool CopyFileWithoutOverwriting(const fs::path& from, const fs::path& to, std::string& error) {

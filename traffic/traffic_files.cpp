@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "simulator/file_io.h"
 #include "simulator/interrupts.h"
-#include "simulator/process_exit.h"
+#include "traffic/text_files_journal.h"
 
 namespace {
 
@@ -28,11 +28,6 @@ size_t AfterCommas(std::string_view line, size_t from, size_t count) {
         pos = comma + 1;
     }
     return pos;
-}
-
-[[noreturn]] void FailToWrite(WindowSink& owner, const char* text) {
-    owner.ShowMessage(text, kProductName, MessageIcon::Error);
-    EndProcess(1);
 }
 
 }  // namespace
@@ -136,44 +131,65 @@ namespace {
 
 constexpr const char* kCannotWriteAircraft = "Cannot aircraft.txt";
 constexpr const char* kCannotWritePlans = "Cannot find flightplans.txt";
+constexpr const char* kCannotReplace = "the file or its folder cannot be written to";
 
 // The plans name the aircraft of their own Aircraft.txt, so the two files are
 // replaced together or not at all: both are written in full under temporary
-// names beside them first, and only then renamed. The message of the file
-// that failed, or nullptr; no temporary file outlives the call, and those of
-// a save that was killed are removed first.
-const char* ReplaceTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
+// names beside them first, and only then put in place as a pair. The message
+// of the file that failed with its reason, or an empty text; no temporary
+// file outlives the call, and those of a save that was killed are removed
+// first.
+std::string ReplaceTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
                                 const std::vector<std::string>& newPlanLines) {
+    std::string error;
+    if (!RecoverTextFiles(error)) {
+        return std::string(kCannotWriteAircraft) + ": " + error;
+    }
     RemoveStaleTemporaryFiles(kAircraftFileName);
     RemoveStaleTemporaryFiles(kFlightPlansFileName);
     std::ostringstream aircraftText;
     WriteAircraftLines(aircraftText, newAircraft);
     std::ostringstream plansText;
     WritePlanLines(plansText, newPlanLines);
+    const std::string aircraftBytes = std::move(aircraftText).str();
+    const std::string plansBytes = std::move(plansText).str();
     StagedFile aircraft(kAircraftFileName);
     StagedFile plans(kFlightPlansFileName);
-    std::string error;
-    if (!CanReplaceFile(kAircraftFileName) ||
-        !aircraft.Write(std::move(aircraftText).str(), error)) {
-        return kCannotWriteAircraft;
+    const char* failures[] = {kCannotWriteAircraft, kCannotWritePlans};
+    if (!CanReplaceFile(kAircraftFileName)) {
+        return std::string(kCannotWriteAircraft) + ": " + kCannotReplace;
     }
-    if (!CanReplaceFile(kFlightPlansFileName) || !plans.Write(std::move(plansText).str(), error)) {
-        return kCannotWritePlans;
+    if (!aircraft.Write(aircraftBytes, error)) {
+        return std::string(kCannotWriteAircraft) + ": " + error;
     }
-    // Only the two renames must not be parted by an interrupt; the writing
-    // before them may be cut short, as it leaves the user's files alone.
+    if (!CanReplaceFile(kFlightPlansFileName)) {
+        return std::string(kCannotWritePlans) + ": " + kCannotReplace;
+    }
+    if (!plans.Write(plansBytes, error)) {
+        return std::string(kCannotWritePlans) + ": " + error;
+    }
+    // Only the steps that put the pair in place must not be parted by an
+    // interrupt; the writing before them may be cut short, as it leaves the
+    // user's files alone.
     DeferInterrupts pair;
-    if (!aircraft.Commit(error)) {
-        return kCannotWriteAircraft;
+    size_t failed = 0;
+    if (!ReplaceTextFilePair({aircraft, aircraftBytes}, {plans, plansBytes}, failed, error)) {
+        return std::string(failures[failed]) + ": " + error;
     }
-    return plans.Commit(error) ? nullptr : kCannotWritePlans;
+    return {};
 }
 
 }  // namespace
 
-void WriteTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
-                       const std::vector<std::string>& newPlanLines, WindowSink& owner) {
-    if (const char* failure = ReplaceTrafficFiles(newAircraft, newPlanLines)) {
-        FailToWrite(owner, failure);
+StageOutcome WriteTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
+                               const std::vector<std::string>& newPlanLines, WindowSink& owner) {
+    std::string failure = ReplaceTrafficFiles(newAircraft, newPlanLines);
+    if (failure.empty()) {
+        return StageOutcome::Complete();
     }
+    failure +=
+        ". Aircraft.txt and FlightPlans.txt were not changed; make room or make the "
+        "working folder writable, then save again.";
+    owner.ShowMessage(failure, kProductName, MessageIcon::Error);
+    return StageOutcome::Failed(failure);
 }

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/stage_outcome.h"
 #include "core/window_sink.h"
 #include "simulator/traffic_file_names.h"
 #include "traffic/traffic_records.h"
@@ -77,10 +78,11 @@ void WriteAircraftLines(std::ostream& out, const std::map<std::string, NewAircra
 void WritePlanLines(std::ostream& out, const std::vector<std::string>& planLines);
 
 // Writes Aircraft.txt and FlightPlans.txt in the current folder, replacing
-// what was there: both in full under temporary names, then renamed into
-// place, so that a failure leaves the earlier pair whole. When a file cannot
-// be created or replaced, or its lines do not all reach the disk (a full
-// disk), shows "Cannot aircraft.txt" or "Cannot find flightplans.txt" in a box
-// owned by `owner` and ends the process with exit code 1.
-void WriteTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
-                       const std::vector<std::string>& newPlanLines, WindowSink& owner);
+// what was there: both in full under temporary names, then put in place as
+// one pair (text_files_journal.h), so that a failure, or a kill at any step,
+// leaves the earlier pair whole. When a file cannot be created or replaced,
+// or its lines do not all reach the disk (a full disk), shows "Cannot
+// aircraft.txt" or "Cannot find flightplans.txt" with the reason in a box
+// owned by `owner` and returns the failure.
+StageOutcome WriteTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
+                               const std::vector<std::string>& newPlanLines, WindowSink& owner);

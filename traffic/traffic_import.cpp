@@ -15,6 +15,7 @@
 #include "simulator/run_command.h"
 #include "simulator/simulator_files_lock.h"
 #include "simulator/simulator_root.h"
+#include "traffic/text_files_journal.h"
 #include "traffic/traffic_backup.h"
 #include "traffic/traffic_files.h"
 #include "traffic/traffic_restore.h"
@@ -71,7 +72,10 @@ void BeginImport(TrafficWindowSink& window, const TrafficRecords& records) {
 // folder while the decompiler runs. An original decompiler that could not
 // write there (Wine started it in another folder) still exits with 0, and the
 // files of an earlier run would then pass for its output; set aside, they
-// cannot, and a failed import puts them back as they were.
+// cannot, and a failed import puts them back as they were. Each step is
+// recorded first (text_files_journal.h), so that a run killed at any step
+// leaves the next one to put back the user's files, or, once the import is
+// complete, to remove them, never to put one back beside a new one.
 class TextFilesSetAside {
   public:
     TextFilesSetAside() = default;
@@ -82,18 +86,24 @@ class TextFilesSetAside {
     // False with a reason when a file cannot be moved; those already moved
     // are back then.
     bool SetAside(std::string& error) {
-        TakeBackLeftAside();
+        if (!RecoverTextFiles(error)) {
+            return false;
+        }
+        std::vector<std::string> present;
         for (const char* name : kNames) {
-            const std::filesystem::path file = name;
-            const std::filesystem::path aside = AsideName(name);
             std::error_code code;
-            if (!std::filesystem::exists(std::filesystem::symlink_status(file, code))) {
-                continue;
+            if (std::filesystem::exists(std::filesystem::symlink_status(name, code))) {
+                present.push_back(name);
             }
-            std::filesystem::rename(file, aside, code);
-            if (code) {
-                error = std::string(name) + " cannot be set aside as " + aside.string() + " (" +
-                        code.message() + ")";
+        }
+        if (!RecordSetAside(present, error)) {
+            error = "the files cannot be set aside, as the record of them cannot be written (" +
+                    error + ")";
+            return false;
+        }
+        for (const std::string& name : present) {
+            if (!RenameDurably(name, SetAsideName(name), error)) {
+                error = name + " cannot be set aside as " + SetAsideName(name) + " (" + error + ")";
                 // Nothing ran yet: the files not moved are the user's too.
                 PutBack();
                 return false;
@@ -121,50 +131,50 @@ class TextFilesSetAside {
         PutBack();
     }
 
-    // The import succeeded: the new files stay, the old ones go.
-    void Discard() {
+    // The import succeeded: the new files stay, the old ones go. False with a
+    // reason when the import could not be recorded as complete; the user's
+    // files are then put back.
+    bool Discard(std::string& error) {
         if (!armed_) {
-            return;
+            return true;
+        }
+        if (!RecordImportDone(error)) {
+            Restore();
+            return false;
         }
         armed_ = false;
-        for (const char* name : moved_) {
-            std::error_code code;
-            std::filesystem::remove(AsideName(name), code);
+        // A set-aside file left without its record would pass for one of an
+        // unfinished import: the record goes only after the last of them.
+        std::string cleanup;
+        bool removed = true;
+        for (const std::string& name : moved_) {
+            removed = RemoveDurably(SetAsideName(name), cleanup) && removed;
         }
-    }
-
-    // A run killed outright (SIGKILL, a power cut) while the decompiler ran
-    // left the user's files under their aside names, and under the real
-    // names whatever the decompiler had written by then: the aside ones are
-    // the user's and take their names back, before anything reads or sets
-    // aside the files again.
-    static void TakeBackLeftAside() {
-        for (const char* name : kNames) {
-            std::error_code code;
-            const std::filesystem::file_status aside =
-                std::filesystem::symlink_status(AsideName(name), code);
-            if (std::filesystem::exists(aside) && !std::filesystem::is_directory(aside)) {
-                std::filesystem::rename(AsideName(name), name, code);
-            }
+        if (removed) {
+            DropTextFilesRecord(cleanup);
         }
+        return true;
     }
 
   private:
+    // The record goes only once every file is back: a kill before then
+    // leaves it to the next run.
     void PutBack() {
-        for (const char* name : moved_) {
-            std::error_code code;
-            std::filesystem::rename(AsideName(name), name, code);
+        std::string error;
+        bool back = true;
+        for (const std::string& name : moved_) {
+            back = RenameDurably(SetAsideName(name), name, error) && back;
         }
         moved_.clear();
+        if (back) {
+            DropTextFilesRecord(error);
+        }
     }
 
     static constexpr const char* kNames[] = {kAircraftFileName, kFlightPlansFileName,
                                              kAirportsFileName};
-    static std::filesystem::path AsideName(const char* name) {
-        return std::string(name) + ".before-import";
-    }
 
-    std::vector<const char*> moved_;
+    std::vector<std::string> moved_;
     bool armed_ = false;
 };
 
@@ -362,7 +372,13 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const TrafficRecords& r
         ForgetTraffic(window, records);
         return Failed("backup");
     }
-    earlierFiles.Discard();
+    if (!earlierFiles.Discard(reason)) {
+        ForgetTraffic(window, records);
+        const std::string text = "The import could not be recorded as complete: " + reason +
+                                 ". Import has failed, and the earlier text files were put back.";
+        window.ShowMessage(text, kProductName, MessageIcon::Error);
+        return StageOutcome::Failed(text);
+    }
     return StageOutcome::Complete();
 }
 
@@ -388,7 +404,11 @@ StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const AirportDirector
     const TrafficRecords records{directory, trafficAircraft, flightPlans};
     BusyCursor busy(window);
     BeginImport(window, records);
-    TextFilesSetAside::TakeBackLeftAside();
+    if (std::string error; !RecoverTextFiles(error)) {
+        const std::string text = TextFilesNotRecoveredText(error);
+        window.ShowMessage(text, kProductName, MessageIcon::Error);
+        return StageOutcome::Failed(text);
+    }
     return ReadTrafficFiles(window, records) ? StageOutcome::Complete()
                                              : StageOutcome::Failed(kFilesMissing);
 }

@@ -147,7 +147,7 @@ TEST_F(WriteFailures, AReadOnlyFolderEndsEachWriteWithItsMessage) {
          .arguments = {"--scenery=cache"},
          .lastStageLine = "Traffic: Import Failed",
          .errorBox = "The traffic text files of the working folder could not be kept safe while "
-                     "the decompiler runs: Aircraft.txt cannot be set aside",
+                     "the decompiler runs: the files cannot be set aside",
          .errorDetail = "Import has failed, and nothing was changed."},
         // Without it the first compile would replace the only copy of the
         // original traffic.
@@ -208,9 +208,11 @@ TEST_F(WriteFailures, AFullDiskEndsEachWriteWithItsMessage) {
          .lastStageLine = "Scenery: Import completed. 4838 airports",
          .errorBox = "Import failed."},
         // The decompiler removes the text files of an earlier run first, so
-        // with them the disk would have room for its own.
+        // with them the disk would have room for its own. The room is for the
+        // record of what the import sets aside.
         {.file = "Aircraft.txt and FlightPlans.txt, by the decompiler, where there were none",
          .removed = {"Aircraft.txt", "FlightPlans.txt", "Airports.txt"},
+         .room = 4096,
          .arguments = {"--scenery=cache"},
          .lastStageLine = "Traffic: Import Failed",
          .errorBox = "Cannot find the files after decompilation. Import has failed."},

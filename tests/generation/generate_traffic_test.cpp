@@ -6,9 +6,11 @@
 #include <filesystem>
 
 #include "tests/generation/generation_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 using namespace generation_testing;
 using namespace testing_support;
+using testing_support::FileSizeLimit;
 namespace fs = std::filesystem;
 
 namespace {
@@ -98,19 +100,35 @@ TEST_F(GenerateTrafficTest, ChoosesByTheMethodInTheMethodBox) {
 }
 
 TEST_F(GenerateTrafficTest, GeneratesNothingWhenTheReportCannotBeCreated) {
-    fs::create_directory(folder / "report.txt");
-    results = SomeResults();
-    GenerateTraffic(world.records, window, results, 1);
-    EXPECT_EQ(Describe(results), "");
-    EXPECT_EQ(window.events,
-              (std::vector<std::string>{"list cleared", "message: Cannot create report.txt."}));
-    EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
+    // Neither a folder nor a device is ever replaced by the report.
+    for (const bool folderInTheWay : {true, false}) {
+        SCOPED_TRACE(folderInTheWay ? "a folder" : "a link to a device");
+        fs::remove_all(folder / "report.txt");
+        if (folderInTheWay) {
+            fs::create_directory(folder / "report.txt");
+        } else {
+            fs::create_symlink("/dev/null", folder / "report.txt");
+        }
+        RecordingGenSink sink;
+        results = SomeResults();
+        GenerateTraffic(world.records, sink, results, 1);
+        EXPECT_EQ(Describe(results), "");
+        EXPECT_EQ(sink.events,
+                  (std::vector<std::string>{"list cleared", "message: Cannot create report.txt."}));
+        EXPECT_EQ(sink.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(fs::status(folder / "report.txt").type(),
+                  folderInTheWay ? fs::file_type::directory : fs::file_type::character);
+    }
 }
 
-TEST_F(GenerateTrafficTest, StopsWithNoResultsWhenTheDiskIsFull) {
-    fs::create_symlink("/dev/full", folder / "report.txt");
+// The report is complete or not there: the earlier one stays whole.
+TEST_F(GenerateTrafficTest, StopsWithNoResultsAndKeepsTheEarlierReportWhenTheDiskIsFull) {
+    WriteFile(folder / "report.txt", "The report of an earlier run.\r\n");
     results = SomeResults();
-    GenerateTraffic(world.records, window, results, 1);
+    {
+        FileSizeLimit full(512);
+        GenerateTraffic(world.records, window, results, 1);
+    }
     EXPECT_EQ(Describe(results), "");
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].text,
@@ -118,5 +136,7 @@ TEST_F(GenerateTrafficTest, StopsWithNoResultsWhenTheDiskIsFull) {
     EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "result buttons"), 0);
     EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "list filled"), 0);
+    EXPECT_EQ(ReadFile(folder / "report.txt"), "The report of an earlier run.\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
     EXPECT_EQ(window.busyDepth, 0);
 }

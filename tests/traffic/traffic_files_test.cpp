@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <sstream>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 
 using namespace testing_support;
+using testing_support::FileSizeLimit;
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,17 +21,6 @@ std::vector<std::string> Airports(const FlightPlan& plan) {
     }
     return airports;
 }
-
-// Answers like a window, but on standard error, so that a death test can see
-// which message the process ended with.
-class StandardErrorSink : public RecordingSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        RecordingSink::ShowMessage(text, caption, icon);
-    }
-};
 
 // Records how many lines had been written each time the stream was flushed.
 class FlushRecorder : public std::streambuf {
@@ -204,7 +195,7 @@ class WriteTrafficFilesTest : public ::testing::Test {
   protected:
     TempDir temp;
     ScopedCurrentDir inTemp{temp.path()};
-    StandardErrorSink owner;
+    RecordingSink owner;
     std::map<std::string, NewAircraft> aircraft{{"AC#1", {"440", "Boeing 737-400"}},
                                                 {"AC#2", {"300", "Airbus A321"}}};
     std::vector<std::string> planLines{"AC#2,N1,100%,WEEK,IFR," + kLeg1,
@@ -226,29 +217,57 @@ TEST_F(WriteTrafficFilesTest, ReplacesBothFilesInTheCurrentFolder) {
     EXPECT_FALSE(fs::exists(temp / "aircraft.txt"));
 }
 
-using WriteTrafficFilesDeathTest = WriteTrafficFilesTest;
-
-TEST_F(WriteTrafficFilesDeathTest, EndsTheProcessWhenAFileCannotBeCreated) {
-    // A folder in the way cannot be opened as a file, even by root.
-    fs::create_directory(temp / "FlightPlans.txt");
-    EXPECT_EXIT(WriteTrafficFiles(aircraft, planLines, owner), ::testing::ExitedWithCode(1),
-                "Velmora: Cannot find flightplans.txt");
-    // The two go together: no Aircraft.txt for plans that were not written,
-    // and no temporary file left of it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
-
-    fs::create_directory(temp / "Aircraft.txt.d");
-    fs::remove(temp / "Aircraft.txt");
-    fs::rename(temp / "Aircraft.txt.d", temp / "Aircraft.txt");
-    EXPECT_EXIT(WriteTrafficFiles(aircraft, planLines, owner), ::testing::ExitedWithCode(1),
-                "Velmora: Cannot aircraft.txt");
-}
-
-TEST_F(WriteTrafficFilesDeathTest, EndsTheProcessWhenTheLinesDoNotReachTheDisk) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+// A save that fails hands the failure back, with the reason in its box, and
+// leaves the earlier pair as it was: no new file beside an old one, no
+// temporary file, no record of the save.
+TEST_F(WriteTrafficFilesTest, AFailedSaveSaysWhyAndLeavesTheEarlierPair) {
+    const struct {
+        const char* what;
+        const char* inTheWay;  // a folder in the way, which not even root can open as a file
+        rlim_t fileSizeLimit;
+        std::string message;
+        std::string reason;
+    } cases[] = {
+        {"FlightPlans.txt is a folder", "FlightPlans.txt", RLIM_INFINITY,
+         "Cannot find flightplans.txt: ", "cannot be written to"},
+        {"Aircraft.txt is a folder", "Aircraft.txt", RLIM_INFINITY,
+         "Cannot aircraft.txt: ", "cannot be written to"},
+        // Room for the new Aircraft.txt, but not for the plans.
+        {"the plans do not reach the disk", nullptr, 100,
+         "Cannot find flightplans.txt: ", "cannot write FlightPlans.txt: File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        ScopedCurrentDir inFolder(folder.path());
+        WriteFile(folder / "Aircraft.txt", "AC#9,1,\"Old\"\r\n");
+        WriteFile(folder / "FlightPlans.txt", "AC#9,N9,100%,WEEK,IFR," + kLeg1 + "\r\n");
+        if (c.inTheWay) {
+            fs::remove(folder / c.inTheWay);
+            fs::create_directory(folder / c.inTheWay);
+        }
+        std::vector<std::string> before;
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            before.push_back(entry.path().filename().string() + " " +
+                             (entry.is_regular_file() ? ReadFile(entry.path()) : "/"));
+        }
+        RecordingSink sink;
+        StageOutcome saved = StageOutcome::Complete();
+        {
+            FileSizeLimit limit(c.fileSizeLimit);
+            saved = WriteTrafficFiles(aircraft, planLines, sink);
+        }
+        EXPECT_FALSE(saved.complete());
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_TRUE(sink.messages[0].text.starts_with(c.message)) << sink.messages[0].text;
+        EXPECT_NE(sink.messages[0].text.find(c.reason), std::string::npos) << sink.messages[0].text;
+        std::vector<std::string> after;
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            after.push_back(entry.path().filename().string() + " " +
+                            (entry.is_regular_file() ? ReadFile(entry.path()) : "/"));
+        }
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
     }
-    fs::create_symlink("/dev/full", temp / "Aircraft.txt");
-    EXPECT_EXIT(WriteTrafficFiles(aircraft, planLines, owner), ::testing::ExitedWithCode(1),
-                "Velmora: Cannot aircraft.txt");
 }

@@ -17,6 +17,7 @@
 #include "app/traffic_database.h"
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/gen_traffic_dialog.h"
+#include "generation/save_and_compile.h"
 #include "generation/summary_dialog.h"
 #include "simulator/host_path.h"
 #include "tests/support/programs.h"
@@ -572,6 +573,64 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(consoleCaption, QStringLiteral("Traffic compiler"));
         QVERIFY(!consoleForCompileOnly);
         QVERIFY(testing_support::ReadFile(traffic) != original);
+    }
+
+    // A save that fails (a folder where FlightPlans.txt goes, which not even
+    // root can write as a file) says why and changes nothing: the window
+    // keeps its results and its list, offers no compile, and the program
+    // goes on to save once the folder is out of the way.
+    void aFailedSaveKeepsTheResultsAndTheProgramGoesOn() {
+        ImportedSample imported;
+        imported.messages.answer = true;
+        const std::filesystem::path plans = imported.sample.work() / "FlightPlans.txt";
+        const std::filesystem::path userPlans = imported.sample.work() / "plans.user";
+        std::vector<std::string> shown;
+        size_t planLines = 0;
+        size_t linesAfterFailure = 0;
+        int rows = -1;
+        int rowsAfterFailure = -2;
+        QStringList buttonsAfterFailure;
+        std::vector<std::string> shownOnSecondSave;
+        RunWithModal([&] { ui_testing::Press(imported.main, "generate"); },
+                     [&](QDialog& window) {
+                         auto& dialog = dynamic_cast<CGenTraffic&>(window);
+                         ui_testing::Press(dialog, "generate");
+                         planLines = dialog.newPlanLines().size();
+                         rows = Find<QTreeView>(dialog, "aircraftList").model()->rowCount();
+                         imported.messages.shown.clear();
+                         std::filesystem::rename(plans, userPlans);
+                         std::filesystem::create_directory(plans);
+                         ui_testing::Press(dialog, "saveOnly");
+                         ui_testing::Press(dialog, "saveAndCompile");
+                         for (const auto& message : imported.messages.shown) {
+                             shown.push_back(message.text);
+                         }
+                         linesAfterFailure = dialog.newPlanLines().size();
+                         rowsAfterFailure =
+                             Find<QTreeView>(dialog, "aircraftList").model()->rowCount();
+                         buttonsAfterFailure = enabledButtons(dialog);
+
+                         std::filesystem::remove(plans);
+                         std::filesystem::rename(userPlans, plans);
+                         imported.messages.shown.clear();
+                         ui_testing::Press(dialog, "saveOnly");
+                         for (const auto& message : imported.messages.shown) {
+                             shownOnSecondSave.push_back(message.text);
+                         }
+                     });
+        QCOMPARE(shown.size(), size_t{2});
+        for (const std::string& text : shown) {
+            QVERIFY2(text.starts_with("Cannot find flightplans.txt: ") &&
+                         text.find("cannot be written to") != std::string::npos,
+                     text.c_str());
+        }
+        QCOMPARE(linesAfterFailure, planLines);
+        QVERIFY(planLines > 0);
+        QCOMPARE(rowsAfterFailure, rows);
+        QCOMPARE(buttonsAfterFailure, QStringList({"Generate", "View Report", "Summary",
+                                                   "Save Only", "Save && Compile", "Close"}));
+        QCOMPARE(shownOnSecondSave, std::vector<std::string>({kSavedOnlyMessage}));
+        QCOMPARE(LineCount(plans), static_cast<int>(planLines));
     }
 
   private:
