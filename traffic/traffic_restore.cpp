@@ -120,6 +120,11 @@ RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window) {
     if (!LocateSimulatorFolder(root, hostRoot, reason)) {
         return Refuse(window, reason);
     }
+    // Through a shadowed folder the copy would seem missing, or the wrong one
+    // would be put back.
+    if (const std::string ambiguity = TrafficPathAmbiguity(root); !ambiguity.empty()) {
+        return Refuse(window, ambiguity);
+    }
     const std::string copyName = root + CopyFile(copy);
     const std::string trafficName = root + kTrafficFile;
     const std::string previousName = root + kPreviousFile;

@@ -95,6 +95,12 @@ TEST_F(ShadowedFolders, AStageOnAMissingOrShadowedFolderFailsAndChangesNothing) 
          {"--scenery=cache", "--traffic=files", "--compile"},
          "Generation: ",
          {(root / "SCENEDB").string() + " and " + (root / "Scenedb").string()}},
+        {"an empty SCENEDB beside Scenedb, restoring the original traffic",
+         [&] { fs::create_directory(root / "SCENEDB"); },
+         [&] { fs::remove(root / "SCENEDB"); },
+         {"--restore=original"},
+         "",
+         {(root / "SCENEDB").string() + " and " + (root / "Scenedb").string()}},
         {"an AIRCRAFT folder with one model beside Aircraft",
          [&] {
              fs::create_directory(root / "AIRCRAFT");
@@ -139,7 +145,12 @@ TEST_F(ShadowedFolders, AStageOnAMissingOrShadowedFolderFailsAndChangesNothing) 
         c.make();
         const FolderSnapshot simulator = Snapshot(sample_.root());
         const FolderSnapshot work = Snapshot(sample_.work());
-        std::vector<std::string> arguments = {"--seed=1", "--quiet"};
+        // A restore runs no stage, and takes no stage options.
+        const bool restore = !c.arguments.empty() && c.arguments[0].starts_with("--restore");
+        std::vector<std::string> arguments;
+        if (!restore) {
+            arguments = {"--seed=1", "--quiet"};
+        }
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
 
         const ProgramRun run = sample_.Cli(arguments);
