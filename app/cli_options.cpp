@@ -81,13 +81,12 @@ const char* const kCliHelp =
     "Exit status: 0 after a complete run; 1 when the working folder, the simulator,\n"
     "air_class.cfg or a traffic text file cannot be found or created; 2 for a\n"
     "usage error; 3 when a stage ends with a failure (nothing of yours is replaced\n"
-    "then); 4 when another Velmora is working in the same folder. --restore ends\n"
-    "with 0 once the copy is back, 1 when there is no such copy, 3 when it cannot\n"
-    "be put back (the copy is no whole traffic file, the traffic file is read-only,\n"
-    "or another Velmora run writes the simulator's files: the traffic file is then\n"
-    "as it was). Interrupted\n"
-    "(Ctrl+C), it ends the tool that runs, puts your files back and ends as the\n"
-    "signal says.\n";
+    "then); 4 when another Velmora is working in the same folder, or its lock file\n"
+    "cannot be used. --restore ends with 0 once the copy is back, 1 when there is\n"
+    "no such copy, 3 when it cannot be put back (the copy is no whole traffic file,\n"
+    "the traffic file is read-only, or another Velmora run writes the simulator's\n"
+    "files: the traffic file is then as it was). Interrupted (Ctrl+C), it ends the\n"
+    "tool that runs, puts your files back and ends as the signal says.\n";
 
 namespace {
 
