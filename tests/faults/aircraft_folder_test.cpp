@@ -20,6 +20,7 @@
 #include "aircraft/aircraft_import.h"
 #include "simulator/host_path.h"
 #include "tests/aircraft/recording_aircraft_window.h"
+#include "tests/faults/fault_support.h"
 #include "tests/support/programs.h"
 
 namespace fs = std::filesystem;
@@ -128,20 +129,17 @@ TEST_F(AircraftFolderEntries, AnAircraftCfgThatIsThereButCannotBeReadFailsTheImp
 // open of one aircraft.cfg fails with EACCES. The batch run stops at the
 // aircraft stage and airlines.cfg keeps the callsigns it had.
 TEST(AircraftStage, AnAircraftCfgThatCannotBeOpenedEndsTheRunAndKeepsAirlinesCfg) {
-    if (!fs::exists("/usr/bin/strace")) {
-        GTEST_SKIP() << "strace is not installed";
+    if (!fault_testing::InjectionWorks()) {
+        GTEST_SKIP() << "no strace, or this process may not trace the ones it starts";
     }
     const SampleInstallation sample({"--plans", "10"});
     const fs::path airlines = sample.root() / "Aircraft" / "airlines.cfg";
     testing_support::WriteFile(airlines, "EARLIER LIST\r\n");
     const fs::path file = fs::canonical(sample.root() / "Aircraft" / "AI_B744" / "aircraft.cfg");
 
-    const testing_support::ProgramRun run = testing_support::RunProgram(
-        "/usr/bin/strace",
-        {"-f", "-qq", "-o", "/dev/null", "-P", file.string(), "-e", "trace=openat", "-e",
-         "inject=openat:error=EACCES", std::string(VELMORA_BIN_DIR) + "/velmora-cli", "--quiet",
-         "--write-airlines", "--no-save"},
-        sample.work(), sample.prefix());
+    const testing_support::ProgramRun run = fault_testing::RunCliTraced(
+        {"-P", file.string(), "-e", "trace=openat", "-e", "inject=openat:error=EACCES"},
+        {"--quiet", "--write-airlines", "--no-save"}, sample.work(), sample.prefix());
 
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(run.out, "Aircraft: Import failed.\n");

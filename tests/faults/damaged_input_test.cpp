@@ -31,25 +31,9 @@ class DamagedInput : public ::testing::Test {
     // `file` failing with EIO.
     ProgramRun CliFailingRead(const fs::path& file, int nth,
                               const std::vector<std::string>& arguments) const {
-        // The leak checker of a sanitized build stops the world through
-        // ptrace itself, which a traced process cannot.
-        const char* asanOptions = std::getenv("ASAN_OPTIONS");
-        std::vector<std::string> line = {
-            "-q",
-            "-o",
-            "/dev/null",
-            "-E",
-            "ASAN_OPTIONS=" + std::string(asanOptions ? asanOptions : "") + ":detect_leaks=0",
-            "-P",
-            file.string(),
-            "-e",
-            "trace=read",
-            "-e",
-            "inject=read:error=EIO:when=" + std::to_string(nth),
-            "--",
-            std::string(VELMORA_BIN_DIR) + "/velmora-cli"};
-        line.insert(line.end(), arguments.begin(), arguments.end());
-        return RunProgram("/usr/bin/strace", line, sample_.work(), sample_.prefix());
+        return RunCliTraced({"-P", file.string(), "-e", "trace=read", "-e",
+                             "inject=read:error=EIO:when=" + std::to_string(nth)},
+                            arguments, sample_.work(), sample_.prefix());
     }
 
     UsedSample sample_;
@@ -74,7 +58,7 @@ const std::vector<std::string> kFromTheWorkFolder = {"--seed=1", "--quiet", "--s
 }  // namespace
 
 TEST_F(DamagedInput, AReadErrorFailsTheStageNamingTheFileAndChangesNothing) {
-    if (!TracingWorks() || !fs::exists("/usr/bin/strace")) {
+    if (!InjectionWorks()) {
         GTEST_SKIP() << "strace cannot follow the program here (no ptrace, or no strace)";
     }
     const fs::path work = sample_.work();

@@ -279,6 +279,32 @@ bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
+namespace {
+
+constexpr const char* kStrace = "/usr/bin/strace";
+
+}  // namespace
+
+bool InjectionWorks() {
+    return fs::exists(kStrace) && TracingWorks();
+}
+
+ProgramRun RunCliTraced(const std::vector<std::string>& straceOptions,
+                        const std::vector<std::string>& arguments, const fs::path& work,
+                        const fs::path& prefix) {
+    std::vector<std::string> line = {"-f", "-qq"};
+    if (std::find(straceOptions.begin(), straceOptions.end(), "-o") == straceOptions.end()) {
+        line.insert(line.end(), {"-o", "/dev/null"});
+    }
+    line.insert(line.end(), straceOptions.begin(), straceOptions.end());
+    line.push_back(std::string(VELMORA_BIN_DIR) + "/velmora-cli");
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    const testing_support::ScopedEnv noLeakCheck(
+        "ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":detect_leaks=0");
+    return testing_support::RunProgram(kStrace, line, work, prefix);
+}
+
 bool TracingWorks() {
     const pid_t child = fork();
     if (child == 0) {

@@ -116,6 +116,19 @@ bool EndsWithin(pid_t pid, std::chrono::milliseconds limit);
 // Whether this process may follow the processes it starts (ptrace).
 bool TracingWorks();
 
+// Whether failed calls and kills can be injected here: strace is installed
+// and may follow the processes this one starts.
+bool InjectionWorks();
+
+// velmora-cli run with `arguments` in `work`, with the simulator of `prefix`,
+// under strace with `straceOptions` ("-e", "inject=rename:signal=KILL:when=2",
+// say; its trace goes to "-o FILE" when they name one); strace follows the
+// run's tools too, and ends only once every process of the run has. The sanitized build's leak checker is off for the run: it
+// stops the world through ptrace itself, which a traced process cannot.
+ProgramRun RunCliTraced(const std::vector<std::string>& straceOptions,
+                        const std::vector<std::string>& arguments,
+                        const std::filesystem::path& work, const std::filesystem::path& prefix);
+
 // Runs velmora-cli with `arguments` in `work` and TMPDIR set to `tmpdir`,
 // under the test's watch (ptrace), and strikes the `nth` program it starts
 // (counted from 1) the moment that program has been loaded, before it has

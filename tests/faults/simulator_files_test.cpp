@@ -44,15 +44,8 @@ class SimulatorFiles : public ::testing::Test {
     // says; strace ends only once every process of the run has ended, a
     // compiler that outlived it included.
     ProgramRun CliKilledAt(const std::string& inject, const std::vector<std::string>& arguments) {
-        std::vector<std::string> line = {"-f",
-                                         "-qq",
-                                         "-o",
-                                         "/dev/null",
-                                         "-e",
-                                         "inject=" + inject + ":signal=KILL",
-                                         std::string(VELMORA_BIN_DIR) + "/velmora-cli"};
-        line.insert(line.end(), arguments.begin(), arguments.end());
-        return RunProgram("/usr/bin/strace", line, sample_.work(), sample_.prefix());
+        return RunCliTraced({"-e", "inject=" + inject + ":signal=KILL"}, arguments, sample_.work(),
+                            sample_.prefix());
     }
 
     UsedSample sample_;
@@ -65,7 +58,7 @@ class SimulatorFiles : public ::testing::Test {
 // while it waits for a compiler that then goes on alone, never leaves an
 // older copy behind a replaced traffic file.
 TEST_F(SimulatorFiles, AKilledCompileKeepsTheTrafficFileItReplaced) {
-    if (!fs::exists("/usr/bin/strace") || !TracingWorks()) {
+    if (!InjectionWorks()) {
         GTEST_SKIP() << "no strace, or this process may not trace the ones it starts";
     }
     const std::string traffic = ReadFile(Traffic());
@@ -104,7 +97,7 @@ TEST_F(SimulatorFiles, AKilledCompileKeepsTheTrafficFileItReplaced) {
 // copy included) leaves the traffic file it would replace under one of the
 // names, and the copy it would put back under the other or as the backup.
 TEST_F(SimulatorFiles, AKilledRestoreLosesNeitherTheCopyNorTheTraffic) {
-    if (!fs::exists("/usr/bin/strace") || !TracingWorks()) {
+    if (!InjectionWorks()) {
         GTEST_SKIP() << "no strace, or this process may not trace the ones it starts";
     }
     const std::string original = ReadFile(Atc() / "BACKUP_TRAFFIC.BGL");

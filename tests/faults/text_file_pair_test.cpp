@@ -12,7 +12,6 @@
 #include <iostream>
 #include <ostream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,17 +50,6 @@ void Write(const fs::path& work, const TextFiles& files) {
     WriteFile(work / "Airports.txt", files.airports);
 }
 
-fs::path Strace() {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        if (!folder.empty() && fs::exists(fs::path(folder) / "strace")) {
-            return fs::path(folder) / "strace";
-        }
-    }
-    return {};
-}
-
 // The calls whose n-th one is struck: each step of a save or an import is
 // one of them.
 const char* const kSteps[] = {"rename", "link", "unlink", "fsync"};
@@ -89,7 +77,7 @@ std::vector<std::string> Leftovers(const fs::path& work) {
 class TextFilePair : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (strace_.empty() || !TracingWorks()) {
+        if (!InjectionWorks()) {
             GTEST_SKIP() << "no strace, or no tracing of the processes this test starts";
         }
         // The decompiler's pair, which an import gives, and the generated
@@ -109,16 +97,8 @@ class TextFilePair : public ::testing::Test {
 
     ProgramRun Struck(const std::string& injection, const std::vector<std::string>& arguments,
                       const std::string& log = "/dev/null") const {
-        std::vector<std::string> traced = {
-            "-f", "-qq", "-o", log, "-e", injection, std::string(VELMORA_BIN_DIR) + "/velmora-cli"};
-        traced.insert(traced.end(), arguments.begin(), arguments.end());
-        // The leak checker of a sanitized build stops the world through
-        // ptrace itself, which a traced process cannot.
-        const char* asanOptions = std::getenv("ASAN_OPTIONS");
-        const testing_support::ScopedEnv noLeakCheck(
-            "ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":detect_leaks=0");
-        return testing_support::RunProgram(strace_.string(), traced, sample_.work(),
-                                           sample_.prefix());
+        return RunCliTraced({"-o", log, "-e", injection}, arguments, sample_.work(),
+                            sample_.prefix());
     }
 
     // How many calls of `step` a complete run makes, its tools included.
@@ -165,7 +145,6 @@ class TextFilePair : public ::testing::Test {
         return seen;
     }
 
-    fs::path strace_ = Strace();
     UsedSample sample_;
     TextFiles decompiled_;
     TextFiles generated_;
