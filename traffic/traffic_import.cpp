@@ -28,8 +28,9 @@ constexpr const char* kFilesMissing =
     "Cannot find the files after decompilation. Import has failed.";
 constexpr std::size_t kProgressEvery = 1000;
 
-// What an import fills, and the directory that names the airports of its list.
-struct TrafficRecords {
+// What an import fills (the caller's records, by reference), and the
+// directory that names the airports of its list.
+struct ImportTargets {
     const AirportDirectory& directory;
     std::map<std::string, TrafficAircraft>& aircraft;
     std::vector<FlightPlan>& plans;
@@ -55,14 +56,14 @@ bool WasReadWhole(TrafficWindowSink& window, std::istream& in, const char* file)
 // after this point leaves the traffic and the list empty, not as they were.
 // No traffic in the records or the list, and the status of a failed import
 // until one is complete.
-void ForgetTraffic(TrafficWindowSink& window, const TrafficRecords& records) {
+void ForgetTraffic(TrafficWindowSink& window, const ImportTargets& records) {
     records.aircraft.clear();
     records.plans.clear();
     window.SetAirportRows({});
     window.SetStatusText(kImportFailed);
 }
 
-void BeginImport(TrafficWindowSink& window, const TrafficRecords& records) {
+void BeginImport(TrafficWindowSink& window, const ImportTargets& records) {
     window.SetStatusBox("Clearing...");
     window.PumpEvents();
     ForgetTraffic(window, records);
@@ -230,7 +231,7 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
 
 // Reads both text files of the working folder into the records, then fills
 // the list and the status.
-bool ReadTrafficFiles(TrafficWindowSink& window, const TrafficRecords& records) {
+bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
     std::map<std::string, std::size_t> legsByAirport;
 
     std::ifstream aircraftFile;
@@ -340,7 +341,7 @@ StageOutcome Failed(const char* reason) {
     return StageOutcome::Failed(reason);
 }
 
-StageOutcome RunImportTraffic(TrafficWindowSink& window, const TrafficRecords& records) {
+StageOutcome RunImportTraffic(TrafficWindowSink& window, const ImportTargets& records) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolTrafficDecompiler, window, tools)) {
         return Failed("tools.cfg");
@@ -401,7 +402,7 @@ StageOutcome ImportTraffic(TrafficWindowSink& window, const AirportDirectory& di
 StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const AirportDirectory& directory,
                                 std::map<std::string, TrafficAircraft>& trafficAircraft,
                                 std::vector<FlightPlan>& flightPlans) {
-    const TrafficRecords records{directory, trafficAircraft, flightPlans};
+    const ImportTargets records{directory, trafficAircraft, flightPlans};
     BusyCursor busy(window);
     BeginImport(window, records);
     if (std::string error; !RecoverTextFiles(error)) {

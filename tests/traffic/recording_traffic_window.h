@@ -39,7 +39,7 @@ class RecordingTrafficWindow : public RecordingWindow<TrafficWindowSink> {
 
 // What a traffic import works on: the directory that names the airports of
 // its list, and the traffic it fills.
-struct TrafficRecords {
+struct ImportedTraffic {
     AirportDirectory airportDirectory;
     std::map<std::string, TrafficAircraft> trafficAircraft;
     std::vector<FlightPlan> flightPlans;
@@ -47,11 +47,11 @@ struct TrafficRecords {
 
 // The import through the decompiler, and the one of the text files alone,
 // into `records`.
-inline StageOutcome ImportTrafficInto(TrafficWindowSink& window, TrafficRecords& records) {
+inline StageOutcome ImportTrafficInto(TrafficWindowSink& window, ImportedTraffic& records) {
     return ImportTraffic(window, records.airportDirectory, records.trafficAircraft,
                          records.flightPlans);
 }
-inline StageOutcome ImportTrafficFilesInto(TrafficWindowSink& window, TrafficRecords& records) {
+inline StageOutcome ImportTrafficFilesInto(TrafficWindowSink& window, ImportedTraffic& records) {
     return ImportTrafficFiles(window, records.airportDirectory, records.trafficAircraft,
                               records.flightPlans);
 }

@@ -64,7 +64,7 @@ class TrafficFilesImport : public ::testing::Test {
     TempDir work_;
     ScopedCurrentDir inWork_;
     ScopedEnv noSimulator_;
-    TrafficRecords records_;
+    ImportedTraffic records_;
     RecordingTrafficWindow window_;
 };
 

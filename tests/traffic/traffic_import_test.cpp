@@ -132,7 +132,7 @@ class TrafficImportOnSample : public ::testing::Test {
     std::unique_ptr<UsingSample> using_;
     ScopedEnv tmp_;
     RecordingPresenter presenter_;
-    TrafficRecords records_;
+    ImportedTraffic records_;
     RecordingTrafficWindow window_;
 };
 

@@ -64,7 +64,7 @@ TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnythi
     const std::string traffic = ReadFile(run.trafficFile());
 
     RecordingTrafficWindow trafficWindow;
-    TrafficRecords records;
+    ImportedTraffic records;
     records.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
     EXPECT_FALSE(ImportTrafficInto(trafficWindow, records).complete());
     EXPECT_EQ(Describe(trafficWindow.messages),
@@ -108,15 +108,16 @@ TEST(CarriedToolsOnForeignFiles, TheTrafficImportFailsAndTheTrafficFileStaysAsIt
     SampleRun run;
     WriteFile(run.trafficFile(), kForeignFile);
     RecordingTrafficWindow window;
-    TrafficRecords records;
+    ImportedTraffic records;
 
     EXPECT_FALSE(ImportTrafficInto(window, records).complete());
 
     const Lines messages = Describe(window.messages);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].starts_with("error|Velmora|Cannot find the files after "
-                                        "decompilation. Import has failed. The traffic "
-                                        "decompiler ended with status 1; its last lines:\n"))
+    EXPECT_TRUE(
+        messages[0].starts_with("error|Velmora|Cannot find the files after "
+                                "decompilation. Import has failed. The traffic "
+                                "decompiler ended with status 1; its last lines:\n"))
         << messages[0];
     EXPECT_EQ(window.statusText, "Import Failed");
     EXPECT_EQ(ReadFile(run.trafficFile()), kForeignFile);

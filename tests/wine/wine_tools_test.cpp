@@ -291,7 +291,7 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     // What the carried tools make of a fresh sample.
     RecordingScenerySink carriedScenery;
     RecordingTrafficWindow carriedTraffic;
-    TrafficRecords carried;
+    ImportedTraffic carried;
     std::string carriedCache;
     {
         SampleInPrefix sample;
@@ -318,7 +318,7 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
                   InstallInPrefix("tcompiler.exe", "TCompiler.exe") + "\r\n");
     RecordingScenerySink scenery;
     RecordingTrafficWindow traffic;
-    TrafficRecords records;
+    ImportedTraffic records;
 
     ImportAfd(records.airportDirectory, scenery);
     EXPECT_EQ(scenery.statusText, carriedScenery.statusText);
@@ -387,7 +387,7 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
             sample.work() / "tools.cfg",
             "tdecompiler=" + session().windowsTool("crashing_tool.exe", bits).string() + "\r\n");
         RecordingTrafficWindow window;
-        TrafficRecords records;
+        ImportedTraffic records;
         records.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
 
         EXPECT_FALSE(ImportTrafficInto(window, records).complete()) << "run " << run;
@@ -395,9 +395,10 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
         // Wine's own report of the crash is what the tool printed last.
         const Lines messages = Describe(window.messages);
         ASSERT_EQ(messages.size(), 1u) << "run " << run;
-        EXPECT_TRUE(messages[0].starts_with("error|Velmora|Cannot find the files after "
-                                            "decompilation. Import has failed. The traffic "
-                                            "decompiler ended with status 5; its last lines:\n"))
+        EXPECT_TRUE(
+            messages[0].starts_with("error|Velmora|Cannot find the files after "
+                                    "decompilation. Import has failed. The traffic "
+                                    "decompiler ended with status 5; its last lines:\n"))
             << "run " << run << ": " << messages[0];
         EXPECT_EQ(window.statusText, "Import Failed");
         EXPECT_TRUE(records.flightPlans.empty());
