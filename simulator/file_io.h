@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-// File handling shared by the carried tools. Their callers judge success by the
-// files they leave, so a tool writes each output under a temporary name beside
-// its final place and renames it only once it is complete: a reader sees the
-// old file or the whole new one, never a part.
+// File handling shared by the stages and the carried tools. Their callers
+// judge success by the files they leave, so each output is written under a
+// temporary name beside its final place and renamed only once it is complete:
+// a reader sees the old file or the whole new one, never a part.
 
 // The whole file; false with a reason ("cannot open ...: No such file").
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error);
