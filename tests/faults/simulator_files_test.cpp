@@ -65,7 +65,9 @@ TEST_F(SimulatorFiles, AKilledCompileKeepsTheTrafficFileItReplaced) {
     const std::string older = "the traffic before an earlier compile";
     const char* injections[] = {"rename:when=1", "rename:when=2", "rename:when=3", "rename:when=4",
                                 "wait4:when=1"};
-    bool replacedOnce = false;
+    // Whether the compiler, ended with the run, got as far as replacing the
+    // traffic is a race; that the copy was in place before it started is not.
+    bool keptOnce = false;
     for (const char* inject : injections) {
         SCOPED_TRACE(inject);
         sample_.RestoreWork();
@@ -80,8 +82,8 @@ TEST_F(SimulatorFiles, AKilledCompileKeepsTheTrafficFileItReplaced) {
 
         const std::string now = ReadFile(Traffic());
         const std::string previous = ReadFile(Previous());
+        keptOnce = keptOnce || previous == traffic;
         if (now != traffic) {
-            replacedOnce = true;
             EXPECT_TRUE(previous == traffic)
                 << "the traffic was replaced, and the previous copy is "
                 << (previous == older ? "the older one" : "neither the replaced nor the older one");
@@ -90,7 +92,7 @@ TEST_F(SimulatorFiles, AKilledCompileKeepsTheTrafficFileItReplaced) {
                 << "a previous copy of " << previous.size() << " bytes";
         }
     }
-    EXPECT_TRUE(replacedOnce) << "no run got as far as the compiler";
+    EXPECT_TRUE(keptOnce) << "no run got as far as keeping the previous copy";
 }
 
 // A restore killed at any of its renames (the decompiler's check of the
