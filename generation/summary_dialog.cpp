@@ -335,9 +335,7 @@ QWidget* CSummaryDlg::MakeMap(const CoverageSummary& summary,
         const int airports = static_cast<int>(summary.airports.size());
         note = map_->unplaced() == 0
                    ? QStringLiteral("%1 airports.").arg(Count(airports))
-                   : QStringLiteral(
-                         "%1 airports; %2 of them are not in the airport data and "
-                         "not shown.")
+                   : QStringLiteral("%1 airports; %2 not in the airport data, not shown.")
                          .arg(Count(airports), Count(map_->unplaced()));
         note += QStringLiteral(
             " Colour: the share of national flights, none red, all green; "
