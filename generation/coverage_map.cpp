@@ -17,12 +17,13 @@ namespace {
 
 constexpr QRgb kSea = 0xF3F6FA;
 constexpr QRgb kLand = 0xC9CCD1;
-constexpr QRgb kOutline = 0x3C3C3C;
+// Dark and faint, so that crowded marks stay apart without darkening them.
+constexpr QRgb kOutline = 0x50202020;
 
 // The busiest airport's mark at zoom 1, as a share of the map's height, and
 // the smallest in pixels.
-constexpr double kLargestShare = 0.035;
-constexpr double kSmallest = 2.5;
+constexpr double kLargestShare = 0.03;
+constexpr double kSmallest = 1.8;
 
 QPointF Pixel(const MapView& view, const GeoPoint& position) {
     const MapPoint point = view.ToPixels(position);
@@ -98,7 +99,7 @@ void CoverageMap::paintEvent(QPaintEvent*) {
     for (const GeoPoint& position : background_) {
         painter.drawEllipse(Pixel(view_, position), dot, dot);
     }
-    QPen outline{QColor(kOutline)};
+    QPen outline{QColor::fromRgba(kOutline)};
     outline.setWidthF(0.6);
     painter.setPen(outline);
     for (const Mark& mark : marks_) {

@@ -186,7 +186,7 @@ CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent,
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
-    OpenAtDialogUnits(*this, 560, 290, true);
+    OpenAtDialogUnits(*this, 600, 340, true);
     ShareColumns();
 }
 
@@ -372,7 +372,9 @@ void CSummaryDlg::ShareColumns() {
     };
     share(*categories_, 2, 5);
     share(*countries_, 0, 0);
-    share(*installs_, 0, 1);
+    // The suggestions' names and figures as wide as they need; the airlines,
+    // the least of it, take the rest.
+    share(*installs_, 3, 3);
 }
 
 bool CSummaryDlg::SaveCsv(const QString& path, QString& error) const {

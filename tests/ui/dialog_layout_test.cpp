@@ -182,7 +182,7 @@ const Window kWindows[] = {
      [](int width) {
          return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
      }},
-    {"summary", 560, 290,
+    {"summary", 600, 340,
      [](Fixture&) { return std::make_unique<CSummaryDlg>(BusySummary(), nullptr); }},
     {"flights", 396, 145,
      [](Fixture& f) {
