@@ -210,21 +210,12 @@ void CoverageTally::SummarizeInstalls(CoverageSummary& summary, const AirportDir
     }
 }
 
-void CoverageTally::SummarizeAirports(CoverageSummary& summary, const AirportDirectory& directory,
-                                      const Names& names) const {
+void CoverageTally::SummarizeAirports(CoverageSummary& summary, const Names& names) const {
     for (uint32_t airport = 0; airport < airportFlights_.size(); ++airport) {
         if (airportFlights_[airport].Searched() == 0) {
             continue;
         }
-        AirportCoverage entry;
-        entry.icao = names.airport(airport);
-        AirportEntry found;
-        if (directory.LookupAirport(entry.icao, found)) {
-            entry.name = std::move(found.name);
-            entry.country = std::move(found.country);
-        }
-        entry.flights = airportFlights_[airport];
-        summary.airports.push_back(std::move(entry));
+        summary.airports.push_back({std::string(names.airport(airport)), airportFlights_[airport]});
     }
     std::sort(summary.airports.begin(), summary.airports.end(),
               [](const AirportCoverage& left, const AirportCoverage& right) {
@@ -239,7 +230,7 @@ CoverageSummary CoverageTally::Summarize(const AirportDirectory& directory,
     SummarizeCategories(summary);
     SummarizeCountries(summary, names);
     SummarizeInstalls(summary, directory, names);
-    SummarizeAirports(summary, directory, names);
+    SummarizeAirports(summary, names);
     return summary;
 }
 

@@ -19,8 +19,9 @@
 
 #include "airports/airport_directory.h"
 
-// What became of one flight whose old aircraft has a category.
-enum class FlightOutcome {
+// What became of one flight whose old aircraft has a category. A byte: the
+// generation keeps one per plan.
+enum class FlightOutcome : uint8_t {
     National,         // an airline that a country of the flight lists
     Worldwide,        // an airline found only once "GLOBAL" joined its countries
     GeneralAviation,  // a variation chosen after "GA plane will be used"
@@ -91,9 +92,6 @@ struct InstallSuggestion {
 // An airport the traffic visits, and what became of the flights touching it.
 struct AirportCoverage {
     std::string icao;
-    // From the airport directory; empty for an airport it does not hold.
-    std::string name;
-    std::string country;
     OutcomeCounts flights;
 
     bool operator==(const AirportCoverage&) const = default;
@@ -173,7 +171,7 @@ class CoverageTally {
         std::function<std::string_view(uint32_t country)> country;
         std::function<std::string_view(uint32_t airport)> airport;
     };
-    // Looks the airlines of the countries, and the airports, up in
+    // Looks the airlines of the countries up in the nationality table of
     // `directory`.
     CoverageSummary Summarize(const AirportDirectory& directory, const Names& names) const;
 
@@ -184,8 +182,7 @@ class CoverageTally {
     void SummarizeCountries(CoverageSummary& summary, const Names& names) const;
     void SummarizeInstalls(CoverageSummary& summary, const AirportDirectory& directory,
                            const Names& names) const;
-    void SummarizeAirports(CoverageSummary& summary, const AirportDirectory& directory,
-                           const Names& names) const;
+    void SummarizeAirports(CoverageSummary& summary, const Names& names) const;
     void AddShortfall(uint32_t category, const uint32_t* countries, size_t countryCount);
 
     std::vector<std::string> categoryNames_;

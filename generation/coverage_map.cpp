@@ -34,26 +34,21 @@ QPointF Pixel(const MapView& view, const GeoPoint& position) {
 
 CoverageMap::CoverageMap(const std::vector<AirportCoverage>& airports,
                          const AirportPositions& positions, QWidget* parent)
-    : QWidget(parent), view_(1, 1) {
+    : QWidget(parent), positions_(positions), view_(1, 1) {
     setObjectName(QStringLiteral("coverageMap"));
     setMouseTracking(true);
     setCursor(Qt::OpenHandCursor);
-    background_.reserve(positions.airports.size());
-    for (const AirportPosition& airport : positions.airports) {
+    background_.reserve(positions_.airports.size());
+    for (const AirportPosition& airport : positions_.airports) {
         background_.push_back({airport.latitude, airport.longitude});
     }
     for (const AirportCoverage& airport : airports) {
-        const AirportPosition* position = positions.Find(airport.icao);
+        const AirportPosition* position = positions_.Find(airport.icao);
         if (position == nullptr) {
             ++unplaced_;
             continue;
         }
-        Mark mark{airport, {position->latitude, position->longitude}, 0};
-        // The bundled data name what the directory does not.
-        if (mark.airport.name.empty()) {
-            mark.airport.name = position->name;
-            mark.airport.country = position->country;
-        }
+        Mark mark{airport, position, {position->latitude, position->longitude}, 0};
         mostFlights_ = std::max(mostFlights_, airport.flights.Searched());
         marks_.push_back(std::move(mark));
     }
@@ -122,8 +117,8 @@ QString CoverageMap::TextAt(const QPoint& pixel) const {
         const OutcomeCounts& flights = mark->airport.flights;
         QString text =
             QStringLiteral("%1 %2, %3\n%4 flights")
-                .arg(ToDisplayText(mark->airport.icao), ToDisplayText(mark->airport.name),
-                     ToDisplayText(mark->airport.country), locale.toString(flights.Searched()));
+                .arg(ToDisplayText(mark->airport.icao), ToDisplayText(mark->named->name),
+                     ToDisplayText(mark->named->country), locale.toString(flights.Searched()));
         for (const FlightOutcome outcome : kFlightOutcomes) {
             text += QStringLiteral("\n%1: %2")
                         .arg(QString::fromLatin1(OutcomeName(outcome)),

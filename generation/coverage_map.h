@@ -18,8 +18,8 @@ class CoverageMap : public QWidget {
     Q_OBJECT
 
   public:
-    // `positions` place the airports; those of `airports` it lacks are left
-    // out (see unplaced()). Both are copied.
+    // `positions` place and name the airports; those of `airports` it lacks
+    // are left out (see unplaced()). Both are copied.
     CoverageMap(const std::vector<AirportCoverage>& airports, const AirportPositions& positions,
                 QWidget* parent);
 
@@ -48,6 +48,7 @@ class CoverageMap : public QWidget {
   private:
     struct Mark {
         AirportCoverage airport;
+        const AirportPosition* named;  // in positions_
         GeoPoint position;
         double radius = 0;  // at zoom 1, in pixels of the widget
     };
@@ -55,6 +56,7 @@ class CoverageMap : public QWidget {
     double Radius(const Mark& mark) const;
     void SizeMarks();
 
+    AirportPositions positions_;
     std::vector<GeoPoint> background_;
     // The largest first, so that small ones are drawn over them.
     std::vector<Mark> marks_;

@@ -111,13 +111,13 @@ TEST(Coverage, CountsEveryOutcomeOfHandMadeTraffic) {
               "Country: Nowhere: 1\n"
               // Every flight searched, once per airport: national,
               // worldwide, general aviation, no replacement.
-              "Airport: CYVR (Name CYVR, Canada): 2 0 1 0\n"
-              "Airport: EGLL (Name EGLL, United Kingdom): 0 2 1 0\n"
-              "Airport: KJFK (Name KJFK, United States): 1 0 2 0\n"
-              "Airport: KSEA (Name KSEA, United States): 2 0 1 1\n"
-              "Airport: LFPG (Name LFPG, France): 0 1 0 1\n"
-              "Airport: NOWH (Name NOWH, Nowhere): 0 1 0 0\n"
-              "Airport: ZZZZ (, ): 0 1 0 0\n");
+              "Airport: CYVR: 2 0 1 0\n"
+              "Airport: EGLL: 0 2 1 0\n"
+              "Airport: KJFK: 1 0 2 0\n"
+              "Airport: KSEA: 2 0 1 1\n"
+              "Airport: LFPG: 0 1 0 1\n"
+              "Airport: NOWH: 0 1 0 0\n"
+              "Airport: ZZZZ: 0 1 0 0\n");
     // The plans generated, each with what it got.
     using enum FlightOutcome;
     EXPECT_EQ(run.results.planOutcomes,

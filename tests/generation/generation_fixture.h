@@ -167,10 +167,9 @@ inline std::string Describe(const CoverageSummary& coverage) {
     }
     for (const AirportCoverage& airport : coverage.airports) {
         const OutcomeCounts& flights = airport.flights;
-        text += "Airport: " + airport.icao + " (" + airport.name + ", " + airport.country +
-                "): " + std::to_string(flights.national) + " " + std::to_string(flights.worldwide) +
-                " " + std::to_string(flights.generalAviation) + " " +
-                std::to_string(flights.noReplacement) + "\n";
+        text += "Airport: " + airport.icao + ": " + std::to_string(flights.national) + " " +
+                std::to_string(flights.worldwide) + " " + std::to_string(flights.generalAviation) +
+                " " + std::to_string(flights.noReplacement) + "\n";
     }
     return text;
 }

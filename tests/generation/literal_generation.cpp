@@ -125,9 +125,7 @@ class LiteralCoverage {
             summary.installNext.resize(kInstallSuggestions);
         }
         for (const auto& [icao, flights] : airportFlights_) {
-            AirportEntry entry;
-            records_.airportDirectory.LookupAirport(icao, entry);
-            summary.airports.push_back({icao, entry.name, entry.country, flights});
+            summary.airports.push_back({icao, flights});
         }
         return summary;
     }

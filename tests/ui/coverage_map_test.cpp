@@ -28,10 +28,10 @@ const char kPositions[] =
 
 std::vector<AirportCoverage> Traffic() {
     return {
-        {"MIDL", "Middle Intl", "Nullland", {3, 0, 0, 0}},
-        {"NWST", "", "", {0, 1, 0, 1}},  // not in the directory: named by the data
-        {"SEST", "South East", "Eastland", {1200, 600, 600, 0}},
-        {"GONE", "Gone", "Nowhere", {1, 0, 0, 0}},
+        {"MIDL", {3, 0, 0, 0}},
+        {"NWST", {0, 1, 0, 1}},
+        {"SEST", {1200, 600, 600, 0}},
+        {"GONE", {1, 0, 0, 0}},
     };
 }
 
@@ -98,7 +98,7 @@ class CoverageMapTest : public QObject {
         QHelpEvent hover(QEvent::ToolTip, {180, 90}, map.mapToGlobal(QPoint(180, 90)));
         QApplication::sendEvent(&map, &hover);
         QTRY_COMPARE(QToolTip::text().section(QLatin1Char('\n'), 0, 0),
-                     QStringLiteral("MIDL Middle Intl, Nullland"));
+                     QStringLiteral("MIDL Middle, Nullland"));
     }
 
     // The wheel zooms about the cursor, which stays on its airport; a drag

@@ -109,7 +109,7 @@ CoverageSummary BusySummary() {
                                        42,
                                        {"BRITANNIA", "EASY", "SPEEDBIRD"}});
     }
-    summary.airports = {{"EGLL", "London Heathrow", "United Kingdom", {120, 30, 0, 2}}};
+    summary.airports = {{"EGLL", {120, 30, 0, 2}}};
     return summary;
 }
 
