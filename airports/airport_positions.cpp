@@ -39,16 +39,22 @@ bool LoadAirportPositions(const std::filesystem::path& file, AirportPositions& p
                           std::string& error) {
     positions = AirportPositions();
     std::string bytes;
-    std::vector<std::vector<std::string>> rows;
     if (!ReadWholeFile(file, bytes, error)) {
         return false;
     }
+    return ReadAirportPositions(bytes, file.string(), positions, error);
+}
+
+bool ReadAirportPositions(std::string_view bytes, const std::string& name,
+                          AirportPositions& positions, std::string& error) {
+    positions = AirportPositions();
+    std::vector<std::vector<std::string>> rows;
     if (!ParseCsv(bytes, rows, error)) {
-        error = file.string() + ": " + error;
+        error = name + ": " + error;
         return false;
     }
     if (rows.empty()) {
-        error = file.string() + ": the file is empty";
+        error = name + ": the file is empty";
         return false;
     }
     const char* const kColumns[] = {"icao", "name", "country", "latitude", "longitude"};
@@ -56,7 +62,7 @@ bool LoadAirportPositions(const std::filesystem::path& file, AirportPositions& p
     for (size_t c = 0; c < std::size(kColumns); ++c) {
         const auto found = std::find(rows[0].begin(), rows[0].end(), kColumns[c]);
         if (found == rows[0].end()) {
-            error = file.string() + ": the first line names no column \"" + kColumns[c] + "\"";
+            error = name + ": the first line names no column \"" + kColumns[c] + "\"";
             return false;
         }
         at[c] = static_cast<size_t>(found - rows[0].begin());

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -45,3 +46,7 @@ std::filesystem::path DefaultAirportPositionsFile();
 // counted, never guessed at.
 bool LoadAirportPositions(const std::filesystem::path& file, AirportPositions& positions,
                           std::string& error);
+
+// The same for the file's bytes, read already; `name` names it in a reason.
+bool ReadAirportPositions(std::string_view bytes, const std::string& name,
+                          AirportPositions& positions, std::string& error);

@@ -91,6 +91,10 @@ std::string CsvField(const std::string& field) {
 }  // namespace
 
 std::string CsvLine(const std::vector<std::string>& fields) {
+    // A lone empty field is quoted: an empty line reads as no row at all.
+    if (fields.size() == 1 && fields[0].empty()) {
+        return "\"\"\r\n";
+    }
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
         line += (i > 0 ? "," : "") + CsvField(fields[i]);

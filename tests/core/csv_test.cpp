@@ -49,6 +49,7 @@ TEST(CsvLine, QuotesWhatNeedsItAndReadsBack) {
               "d'Ivoire,\"\r\"\r\n");
     Rows rows;
     std::string error;
-    ASSERT_TRUE(ParseCsv(line + CsvLine({"next"}), rows, error)) << error;
-    EXPECT_EQ(rows, (Rows{fields, {"next"}}));
+    // A row of one empty field is a row, not a blank line.
+    ASSERT_TRUE(ParseCsv(line + CsvLine({""}) + CsvLine({"next"}), rows, error)) << error;
+    EXPECT_EQ(rows, (Rows{fields, {""}, {"next"}}));
 }
