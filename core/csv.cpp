@@ -75,7 +75,8 @@ bool ParseCsv(std::string_view text, std::vector<std::vector<std::string>>& rows
 namespace {
 
 std::string CsvField(const std::string& field) {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+    // A byte order mark in front would be taken for the file's own.
+    if (field.find_first_of(",\"\r\n") == std::string::npos && !field.starts_with("\xEF\xBB\xBF")) {
         return field;
     }
     std::string quoted = "\"";

@@ -41,12 +41,13 @@ TEST(ParseCsv, NamesTheLineOfAQuoteThatNeverEnds) {
 
 // What CsvLine writes reads back as the same fields, whatever they hold.
 TEST(CsvLine, QuotesWhatNeedsItAndReadsBack) {
-    const std::vector<std::string> fields = {
-        "plain", "", "Paris, Orly", "say \"hi\"", "two\nlines", "C\xc3\xb4te d'Ivoire", "\r"};
+    const std::vector<std::string> fields = {"\xEF\xBB\xBFmark",     "plain",      "",
+                                             "Paris, Orly",          "say \"hi\"", "two\nlines",
+                                             "C\xc3\xb4te d'Ivoire", "\r"};
     const std::string line = CsvLine(fields);
     EXPECT_EQ(line,
-              "plain,,\"Paris, Orly\",\"say \"\"hi\"\"\",\"two\nlines\",C\xc3\xb4te "
-              "d'Ivoire,\"\r\"\r\n");
+              "\"\xEF\xBB\xBFmark\",plain,,\"Paris, Orly\",\"say \"\"hi\"\"\",\"two\nlines\","
+              "C\xc3\xb4te d'Ivoire,\"\r\"\r\n");
     Rows rows;
     std::string error;
     // A row of one empty field is a row, not a blank line.
