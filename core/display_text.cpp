@@ -24,3 +24,26 @@ std::u16string ToDisplayUtf16(const std::string& bytes) {
     }
     return text;
 }
+
+std::string ToDisplayUtf8(const std::string& bytes) {
+    if (IsValidUtf8(bytes)) {
+        return bytes;
+    }
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        // Every Windows-1252 character is below U+10000: at most three bytes.
+        const char16_t unit = Windows1252ToUtf16(static_cast<unsigned char>(c));
+        if (unit < 0x80) {
+            text += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            text += static_cast<char>(0xC0 | (unit >> 6));
+            text += static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (unit >> 12));
+            text += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    return text;
+}

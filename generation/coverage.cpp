@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
+#include "core/csv.h"
+#include "core/display_text.h"
 #include "generation/text_ids.h"
 
 // The flights of each combination of a category and the countries visited,
@@ -56,6 +57,7 @@ uint32_t CoverageTally::Category(const std::string& name) {
     }
     categoryNames_.push_back(name);
     flights_.emplace_back();
+    withoutAirlines_.push_back(false);
     return static_cast<uint32_t>(categoryNames_.size() - 1);
 }
 
@@ -65,56 +67,6 @@ void CoverageTally::AddShortfall(uint32_t category, const uint32_t* countries,
 }
 
 namespace {
-
-// The airlines of the nationality table by number, and those of each country
-// met, numbered lazily.
-class AirlineNumbers {
-  public:
-    AirlineNumbers(const AirportDirectory& directory, const CoverageTally::CountryName& name)
-        : directory_(directory), name_(name) {}
-
-    // The country's airlines that could be installed (not the empty name),
-    // in ascending number.
-    const std::vector<uint32_t>& Of(uint32_t country) {
-        if (country >= ofCountry_.size()) {
-            ofCountry_.resize(country + 1);
-            known_.resize(country + 1, false);
-        }
-        if (!known_[country]) {
-            known_[country] = true;
-            if (const auto* airlines =
-                    directory_.FindCountryAirlines(std::string(name_(country)))) {
-                for (const std::string& airline : *airlines) {
-                    if (!airline.empty()) {
-                        ofCountry_[country].push_back(Number(airline));
-                    }
-                }
-            }
-            std::sort(ofCountry_[country].begin(), ofCountry_[country].end());
-        }
-        return ofCountry_[country];
-    }
-
-    const std::string& Name(uint32_t airline) const { return *names_[airline]; }
-    size_t size() const { return names_.size(); }
-
-  private:
-    uint32_t Number(const std::string& airline) {
-        const auto [at, added] =
-            numbers_.try_emplace(airline, static_cast<uint32_t>(names_.size()));
-        if (added) {
-            names_.push_back(&airline);
-        }
-        return at->second;
-    }
-
-    const AirportDirectory& directory_;
-    const CoverageTally::CountryName& name_;
-    std::unordered_map<std::string_view, uint32_t> numbers_;
-    std::vector<const std::string*> names_;
-    std::vector<std::vector<uint32_t>> ofCountry_;
-    std::vector<bool> known_;
-};
 
 // The positions of the figures above 0, at most `most` of them, the largest
 // first and equal ones in the order of `before`.
@@ -134,6 +86,35 @@ std::vector<size_t> MostFirst(const std::vector<int>& figures, size_t most, Befo
                       });
     positions.resize(kept);
     return positions;
+}
+
+// The airlines a country's liveries could be of: those the nationality table
+// lists for it, but the empty name.
+struct CountryAirlines {
+    int count = 0;
+    std::vector<std::string> first;
+};
+
+constexpr size_t kAirlinesNamed = 3;
+
+CountryAirlines AirlinesOf(const AirportDirectory& directory, std::string_view country) {
+    CountryAirlines airlines;
+    if (country.empty()) {
+        return airlines;
+    }
+    if (const auto* listed = directory.FindCountryAirlines(std::string(country))) {
+        // The set holds them in byte order.
+        for (const std::string& airline : *listed) {
+            if (airline.empty()) {
+                continue;
+            }
+            if (airlines.first.size() < kAirlinesNamed) {
+                airlines.first.push_back(airline);
+            }
+            ++airlines.count;
+        }
+    }
+    return airlines;
 }
 
 }  // namespace
@@ -157,15 +138,7 @@ void CoverageTally::SummarizeCategories(CoverageSummary& summary) const {
               });
 }
 
-CoverageSummary CoverageTally::Summarize(const AirportDirectory& directory,
-                                         const CountryName& name) const {
-    CoverageSummary summary;
-    summary.dropped = dropped_;
-    SummarizeCategories(summary);
-
-    // Every airline of the countries met gets its number first, so that the
-    // gains fit in one table of categories by airlines.
-    AirlineNumbers airlines(directory, name);
+void CoverageTally::SummarizeCountries(CoverageSummary& summary, const Names& names) const {
     std::vector<int> countryFlights;
     shortfalls_->ForEach([&](const FlightGroups::Group& group) {
         for (size_t i = 0; i < group.countryCount; ++i) {
@@ -174,87 +147,116 @@ CoverageSummary CoverageTally::Summarize(const AirportDirectory& directory,
                 countryFlights.resize(country + 1, 0);
             }
             countryFlights[country] += group.flights;
-            airlines.Of(country);
         }
     });
     for (const size_t country :
          MostFirst(countryFlights, kShortfallCountries, [&](size_t left, size_t right) {
-             return name(static_cast<uint32_t>(left)) < name(static_cast<uint32_t>(right));
+             return names.country(static_cast<uint32_t>(left)) <
+                    names.country(static_cast<uint32_t>(right));
          })) {
         summary.countries.push_back(
-            {std::string(name(static_cast<uint32_t>(country))), countryFlights[country]});
+            {std::string(names.country(static_cast<uint32_t>(country))), countryFlights[country]});
     }
+}
 
-    // A flight not flown by an airline of its own countries found no usable
-    // variation of any airline they list, so every one of those airlines
-    // gains it in its category, once however many of its countries list it.
-    const size_t airlineCount = airlines.size();
-    std::vector<int> gains(categoryNames_.size() * airlineCount, 0);
-    std::vector<uint32_t> gainedIn(airlineCount, 0);
-    uint32_t groupNumber = 0;
+// Every pair of a category and a country gains the flights of the category
+// not flown by an airline of their own that visit the country; a country
+// without an airline to install, and a category no livery helps, gain none.
+void CoverageTally::SummarizeInstalls(CoverageSummary& summary, const AirportDirectory& directory,
+                                      const Names& names) const {
+    std::vector<CountryAirlines> airlines;
+    std::vector<bool> looked;
+    const auto airlinesOf = [&](uint32_t country) -> const CountryAirlines& {
+        if (country >= airlines.size()) {
+            airlines.resize(country + 1);
+            looked.resize(country + 1, false);
+        }
+        if (!looked[country]) {
+            looked[country] = true;
+            airlines[country] = AirlinesOf(directory, names.country(country));
+        }
+        return airlines[country];
+    };
+    uint32_t countryCount = 0;
     shortfalls_->ForEach([&](const FlightGroups::Group& group) {
-        ++groupNumber;
-        int* const row = gains.data() + size_t{group.category} * airlineCount;
         for (size_t i = 0; i < group.countryCount; ++i) {
-            for (const uint32_t airline : airlines.Of(group.countries[i])) {
-                if (gainedIn[airline] != groupNumber) {
-                    gainedIn[airline] = groupNumber;
-                    row[airline] += group.flights;
-                }
-            }
+            countryCount = std::max(countryCount, group.countries[i] + 1);
         }
     });
-    const std::vector<size_t> cells =
-        MostFirst(gains, kInstallSuggestions, [&](size_t left, size_t right) {
-            const std::string& leftCategory = categoryNames_[left / airlineCount];
-            const std::string& rightCategory = categoryNames_[right / airlineCount];
-            if (leftCategory != rightCategory) {
-                return leftCategory < rightCategory;
-            }
-            return airlines.Name(static_cast<uint32_t>(left % airlineCount)) <
-                   airlines.Name(static_cast<uint32_t>(right % airlineCount));
-        });
-
-    // The country each suggested airline gains the most flights through.
-    std::vector<std::vector<std::pair<uint32_t, int>>> through(cells.size());
+    std::vector<int> gains(categoryNames_.size() * countryCount, 0);
     shortfalls_->ForEach([&](const FlightGroups::Group& group) {
-        for (size_t s = 0; s < cells.size(); ++s) {
-            if (cells[s] / airlineCount != group.category) {
-                continue;
-            }
-            const uint32_t airline = static_cast<uint32_t>(cells[s] % airlineCount);
-            for (size_t i = 0; i < group.countryCount; ++i) {
-                const std::vector<uint32_t>& listed = airlines.Of(group.countries[i]);
-                if (std::binary_search(listed.begin(), listed.end(), airline)) {
-                    through[s].emplace_back(group.countries[i], group.flights);
-                }
+        if (withoutAirlines_[group.category]) {
+            return;
+        }
+        int* const row = gains.data() + size_t{group.category} * countryCount;
+        for (size_t i = 0; i < group.countryCount; ++i) {
+            if (airlinesOf(group.countries[i]).count > 0) {
+                row[group.countries[i]] += group.flights;
             }
         }
     });
-    for (size_t s = 0; s < cells.size(); ++s) {
-        std::vector<std::pair<uint32_t, int>>& byCountry = through[s];
-        std::sort(byCountry.begin(), byCountry.end());
-        // Every suggestion gained its flights through some country.
-        std::pair<uint32_t, int> best{byCountry.front().first, 0};
-        for (size_t i = 0; i < byCountry.size();) {
-            std::pair<uint32_t, int> sum{byCountry[i].first, 0};
-            for (; i < byCountry.size() && byCountry[i].first == sum.first; ++i) {
-                sum.second += byCountry[i].second;
-            }
-            if (sum.second > best.second ||
-                (sum.second == best.second && name(sum.first) < name(best.first))) {
-                best = sum;
-            }
-        }
-        summary.installNext.push_back(
-            {categoryNames_[cells[s] / airlineCount],
-             airlines.Name(static_cast<uint32_t>(cells[s] % airlineCount)),
-             std::string(name(best.first)), gains[cells[s]]});
+    const auto categoryOf = [&](size_t cell) { return categoryNames_[cell / countryCount]; };
+    const auto countryOf = [&](size_t cell) { return static_cast<uint32_t>(cell % countryCount); };
+    for (const size_t cell : MostFirst(gains, kInstallSuggestions, [&](size_t left, size_t right) {
+             if (categoryOf(left) != categoryOf(right)) {
+                 return categoryOf(left) < categoryOf(right);
+             }
+             return names.country(countryOf(left)) < names.country(countryOf(right));
+         })) {
+        const CountryAirlines& listed = airlinesOf(countryOf(cell));
+        summary.installNext.push_back({categoryOf(cell),
+                                       std::string(names.country(countryOf(cell))), gains[cell],
+                                       listed.count, listed.first});
     }
+}
+
+void CoverageTally::SummarizeAirports(CoverageSummary& summary, const Names& names) const {
+    for (uint32_t airport = 0; airport < airportFlights_.size(); ++airport) {
+        if (airportFlights_[airport].Searched() == 0) {
+            continue;
+        }
+        summary.airports.push_back({std::string(names.airport(airport)), airportFlights_[airport]});
+    }
+    std::sort(summary.airports.begin(), summary.airports.end(),
+              [](const AirportCoverage& left, const AirportCoverage& right) {
+                  return left.icao < right.icao;
+              });
+}
+
+CoverageSummary CoverageTally::Summarize(const AirportDirectory& directory,
+                                         const Names& names) const {
+    CoverageSummary summary;
+    summary.dropped = dropped_;
+    SummarizeCategories(summary);
+    SummarizeCountries(summary, names);
+    SummarizeInstalls(summary, directory, names);
+    SummarizeAirports(summary, names);
     return summary;
 }
 
+const char* OutcomeName(FlightOutcome outcome) {
+    switch (outcome) {
+        case FlightOutcome::National:
+            return "National";
+        case FlightOutcome::Worldwide:
+            return "Worldwide";
+        case FlightOutcome::GeneralAviation:
+            return "General aviation";
+        case FlightOutcome::NoReplacement:
+            break;
+    }
+    return "No replacement";
+}
+
 namespace {
+
+std::string AirlinesText(const InstallSuggestion& install) {
+    std::string named;
+    for (const std::string& airline : install.firstAirlines) {
+        named += (named.empty() ? "" : ", ") + airline;
+    }
+    return named;
+}
 
 std::string CountsText(const OutcomeCounts& counts) {
     return std::to_string(counts.national) + " national, " + std::to_string(counts.worldwide) +
@@ -275,8 +277,43 @@ std::vector<std::string> CoverageSummaryLines(const CoverageSummary& summary) {
                         " flights: " + CountsText(category.flights));
     }
     for (const InstallSuggestion& install : summary.installNext) {
-        lines.push_back("Install next: " + install.category + ": " + install.airline + " (" +
-                        install.country + "): " + std::to_string(install.flights) + " flights");
+        lines.push_back("Install next: " + install.category + ": " + install.country + ": " +
+                        std::to_string(install.flights) + " flights, " +
+                        std::to_string(install.airlineCount) + " airlines (" +
+                        AirlinesText(install) + ")");
     }
     return lines;
+}
+
+std::string CoverageCsv(const CoverageSummary& summary) {
+    std::string csv = "\xEF\xBB\xBF";
+    csv += CsvLine({"Categories"});
+    std::vector<std::string> headings = {"Category", "Flights"};
+    for (const FlightOutcome outcome : kFlightOutcomes) {
+        headings.push_back(OutcomeName(outcome));
+    }
+    csv += CsvLine(headings);
+    for (const CategoryCoverage& category : summary.categories) {
+        std::vector<std::string> row = {ToDisplayUtf8(category.category),
+                                        std::to_string(category.flights.Searched())};
+        for (const FlightOutcome outcome : kFlightOutcomes) {
+            row.push_back(std::to_string(category.flights[outcome]));
+        }
+        csv += CsvLine(row);
+    }
+    csv += "\r\n" + CsvLine({"Countries without an airline of their own"}) +
+           CsvLine({"Country", "Flights"});
+    for (const CountryShortfall& country : summary.countries) {
+        csv += CsvLine(
+            {country.country.empty() ? kAirportsNotInTheDirectory : ToDisplayUtf8(country.country),
+             std::to_string(country.flights)});
+    }
+    csv += "\r\n" + CsvLine({"Install next"}) +
+           CsvLine({"Category", "Country", "Flights", "Airlines", "First airlines"});
+    for (const InstallSuggestion& install : summary.installNext) {
+        csv += CsvLine({ToDisplayUtf8(install.category), ToDisplayUtf8(install.country),
+                        std::to_string(install.flights), std::to_string(install.airlineCount),
+                        ToDisplayUtf8(AirlinesText(install))});
+    }
+    return csv;
 }

@@ -8,7 +8,7 @@
 //
 //   Summary: 60 flights: 41 national, 9 worldwide, 6 general aviation, 3 no replacement, 1 dropped
 //   Category: Jet: 50 flights: 40 national, 9 worldwide, 0 general aviation, 1 no replacement
-//   Install next: Jet: SPEEDBIRD (United Kingdom): 7 flights
+//   Install next: Jet: United Kingdom: 7 flights, 12 airlines (BRITANNIA, EASY, SPEEDBIRD)
 
 #include <cstdint>
 #include <functional>
@@ -19,8 +19,9 @@
 
 #include "airports/airport_directory.h"
 
-// What became of one flight whose old aircraft has a category.
-enum class FlightOutcome {
+// What became of one flight whose old aircraft has a category. A byte: the
+// generation keeps one per plan.
+enum class FlightOutcome : uint8_t {
     National,         // an airline that a country of the flight lists
     Worldwide,        // an airline found only once "GLOBAL" joined its countries
     GeneralAviation,  // a variation chosen after "GA plane will be used"
@@ -73,25 +74,36 @@ struct CountryShortfall {
     bool operator==(const CountryShortfall&) const = default;
 };
 
-// An airline of the nationality table with no usable variation in a
-// category, and the flights of that category, not flown by an airline of
-// their own countries, that visit a country listing it. Installing one of its
-// liveries would move at most that many: a flight counts for every such
-// airline of its countries. `country` is the one through which it gains the
-// most of them.
+// A livery of any airline of `country`, installed for `category`: the
+// flights of the category, not flown by an airline of their own countries,
+// that visit the country. A flight of two countries counts for each.
 struct InstallSuggestion {
     std::string category;
-    std::string airline;
     std::string country;
     int flights = 0;
+    // The country's airlines in the nationality table, and the first three
+    // of them in byte order.
+    int airlineCount = 0;
+    std::vector<std::string> firstAirlines;
 
     bool operator==(const InstallSuggestion&) const = default;
+};
+
+// An airport the traffic visits, and what became of the flights touching it.
+struct AirportCoverage {
+    std::string icao;
+    OutcomeCounts flights;
+
+    bool operator==(const AirportCoverage&) const = default;
 };
 
 // The four outcomes, in the order they are shown.
 inline constexpr FlightOutcome kFlightOutcomes[] = {
     FlightOutcome::National, FlightOutcome::Worldwide, FlightOutcome::GeneralAviation,
     FlightOutcome::NoReplacement};
+
+// "National", "Worldwide", "General aviation", "No replacement".
+const char* OutcomeName(FlightOutcome outcome);
 
 inline constexpr size_t kShortfallCountries = 15;
 inline constexpr size_t kInstallSuggestions = 20;
@@ -106,9 +118,11 @@ struct CoverageSummary {
     std::vector<CategoryCoverage> categories;
     // The most flights first, then by name; at most kShortfallCountries.
     std::vector<CountryShortfall> countries;
-    // The most flights first, then by category and by airline; at most
+    // The most flights first, then by category and by country; at most
     // kInstallSuggestions.
     std::vector<InstallSuggestion> installNext;
+    // Every airport of the flights searched, in ICAO order.
+    std::vector<AirportCoverage> airports;
 
     int Flights() const { return totals.Searched() + dropped; }
 
@@ -128,30 +142,54 @@ class CoverageTally {
 
     // The number of a category; the same name gives the same number.
     uint32_t Category(const std::string& name);
+    // A category whose installed variations all lack an airline: no livery
+    // helps its flights, so it is never suggested.
+    void WithoutAirlines(uint32_t category) { withoutAirlines_[category] = true; }
 
     void Dropped() { ++dropped_; }
-    // A flight of `category` that visited `countries` (each once).
+    // A flight of `category` that visited `countries` and `airports` (each
+    // once; an airport is anything with a member `id`, the generation's
+    // number of it).
+    template <class Airport>
     void Searched(uint32_t category, FlightOutcome outcome, const uint32_t* countries,
-                  size_t countryCount) {
+                  size_t countryCount, const Airport* airports, size_t airportCount) {
         ++flights_[category][outcome];
+        for (size_t i = 0; i < airportCount; ++i) {
+            const uint32_t airport = airports[i].id;
+            if (airport >= airportFlights_.size()) {
+                airportFlights_.resize(airport + 1);
+            }
+            ++airportFlights_[airport][outcome];
+        }
         if (outcome != FlightOutcome::National) {
             AddShortfall(category, countries, countryCount);
         }
     }
 
-    using CountryName = std::function<std::string_view(uint32_t country)>;
+    // The generation's names of its numbers.
+    struct Names {
+        std::function<std::string_view(uint32_t country)> country;
+        std::function<std::string_view(uint32_t airport)> airport;
+    };
     // Looks the airlines of the countries up in the nationality table of
     // `directory`.
-    CoverageSummary Summarize(const AirportDirectory& directory, const CountryName& name) const;
+    CoverageSummary Summarize(const AirportDirectory& directory, const Names& names) const;
 
   private:
     class FlightGroups;
 
     void SummarizeCategories(CoverageSummary& summary) const;
+    void SummarizeCountries(CoverageSummary& summary, const Names& names) const;
+    void SummarizeInstalls(CoverageSummary& summary, const AirportDirectory& directory,
+                           const Names& names) const;
+    void SummarizeAirports(CoverageSummary& summary, const Names& names) const;
     void AddShortfall(uint32_t category, const uint32_t* countries, size_t countryCount);
 
     std::vector<std::string> categoryNames_;
     std::vector<OutcomeCounts> flights_;
+    std::vector<bool> withoutAirlines_;
+    // By the generation's airport number.
+    std::vector<OutcomeCounts> airportFlights_;
     int dropped_ = 0;
     // The flights not flown by an airline of their own, by category and
     // countries: real traffic repeats the same few combinations.
@@ -161,3 +199,13 @@ class CoverageTally {
 // The lines the batch program prints: one Summary, one Category per category,
 // one Install next per suggestion.
 std::vector<std::string> CoverageSummaryLines(const CoverageSummary& summary);
+
+// What the summary window's "Save as CSV..." writes: its three tables, the
+// categories, the countries without an airline of their own and the
+// suggestions, each under a line naming it and a line of headings, a blank
+// line between them; UTF-8 with a byte order mark, so that a spreadsheet
+// reads the names right.
+std::string CoverageCsv(const CoverageSummary& summary);
+
+// How the tables name the empty country: airports the directory lacks.
+inline constexpr const char* kAirportsNotInTheDirectory = "(airports not in the directory)";

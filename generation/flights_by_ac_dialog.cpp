@@ -8,23 +8,28 @@
 
 CFlightsByAcDlg::CFlightsByAcDlg(const AirportDirectory& directory, const std::string& title,
                                  const std::vector<std::string>& newPlanLines,
+                                 const std::vector<FlightOutcome>& planOutcomes,
                                  const std::map<std::string, NewAircraft>& newAircraft,
                                  QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::CFlightsByAcDlg>()) {
     ui_->setupUi(this);
-    flights_ = new ByteRowModel({QStringLiteral("From"), QStringLiteral("To")}, this);
+    flights_ = new ByteRowModel(
+        {QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Outcome")}, this);
     ui_->flightsList->setModel(flights_);
     SetUpReportView(*ui_->flightsList);
     setWindowTitle(QStringLiteral("Flights performed by ") + ToDisplayText(title));
     std::vector<std::vector<std::string>> rows;
-    for (FlightRow& row : ListFlightsOfAircraft(title, newPlanLines, newAircraft, directory)) {
-        rows.push_back({std::move(row.from), std::move(row.to)});
+    for (FlightRow& row :
+         ListFlightsOfAircraft(title, newPlanLines, planOutcomes, newAircraft, directory)) {
+        rows.push_back({std::move(row.from), std::move(row.to), std::move(row.outcome)});
     }
     flights_->SetRows(std::move(rows));
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::accept);
     OpenAtDialogUnits(*this, 396, 145, true);
+    // Two fifths for each airport, the outcome the rest.
     KeepColumnProportions(*ui_->flightsList, [](int width) {
-        return QList<int>{width / 2, width / 2};
+        const int airport = width * 2 / 5;
+        return QList<int>{airport, airport, width - 2 * airport};
     });
 }
 

@@ -14,6 +14,7 @@ std::string DescribeAirport(const std::string& icao, const AirportDirectory& dir
 
 std::vector<FlightRow> ListFlightsOfAircraft(const std::string& title,
                                              const std::vector<std::string>& newPlanLines,
+                                             const std::vector<FlightOutcome>& planOutcomes,
                                              const std::map<std::string, NewAircraft>& newAircraft,
                                              const AirportDirectory& directory) {
     const std::string* key = nullptr;
@@ -27,9 +28,9 @@ std::vector<FlightRow> ListFlightsOfAircraft(const std::string& title,
     if (!key) {
         return rows;
     }
-    for (const std::string& line : newPlanLines) {
+    for (size_t i = 0; i < newPlanLines.size(); ++i) {
         FlightPlan plan;
-        if (!ReadFlightPlanLine(line, plan) || plan.aircraftKey != *key) {
+        if (!ReadFlightPlanLine(newPlanLines[i], plan) || plan.aircraftKey != *key) {
             continue;
         }
         FlightRow row;
@@ -38,6 +39,9 @@ std::vector<FlightRow> ListFlightsOfAircraft(const std::string& title,
         }
         if (plan.legs.size() > 1) {
             row.to = DescribeAirport(plan.legs[1].airport, directory);
+        }
+        if (i < planOutcomes.size()) {
+            row.outcome = OutcomeName(planOutcomes[i]);
         }
         rows.push_back(std::move(row));
     }

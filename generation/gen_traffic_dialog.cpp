@@ -189,9 +189,9 @@ void CGenTraffic::OnAircraftDoubleClicked(const QPoint& position) {
         std::unique_ptr<CFlightsByAcDlg> flights;
         {
             BusyCursor busy(*this);
-            flights = std::make_unique<CFlightsByAcDlg>(records_.airportDirectory, title,
-                                                        results_.newPlanLines, results_.newAircraft,
-                                                        this);
+            flights = std::make_unique<CFlightsByAcDlg>(
+                records_.airportDirectory, title, results_.newPlanLines, results_.planOutcomes,
+                results_.newAircraft, this);
         }
         flights->exec();
     });

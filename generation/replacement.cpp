@@ -135,6 +135,7 @@ class Replacement {
     void IndexCatalogue();
     void IndexDirectory();
     void IndexTraffic();
+    bool OnlyWithoutAirline(const CategoryIndex& category) const;
 
     // Looks up the airports of every leg of plans [begin, end) in one go:
     // a short loop that reaches far ahead in memory, where looking them up
@@ -209,6 +210,7 @@ class Replacement {
     std::vector<std::string> aircraftKeys_;
     std::vector<std::pair<uint32_t, const std::string*>> newAircraft_;
     std::vector<std::string> newPlanLines_;
+    std::vector<FlightOutcome> planOutcomes_;
 
     // The airports of the legs of the plans at hand, and where each plan's
     // begin.
@@ -299,6 +301,15 @@ void Replacement::IndexDirectory() {
     globalCountry_ = countries_.Find(kGlobal);
 }
 
+// A category whose variations for AI all lack an airline; one without any is
+// not, as a livery installed would help it.
+bool Replacement::OnlyWithoutAirline(const CategoryIndex& category) const {
+    const uint32_t none = airlines_.Find("");
+    return !category.candidates.empty() &&
+           std::all_of(category.candidates.begin(), category.candidates.end(),
+                       [none](const Candidate& candidate) { return candidate.airline == none; });
+}
+
 void Replacement::IndexTraffic() {
     for (const auto& [key, aircraft] : records_.trafficAircraft) {
         keys_.Intern(key);
@@ -311,6 +322,9 @@ void Replacement::IndexTraffic() {
             old.chosenMiddle = ")\" for old aircraft " + aircraft.title + " was chosen ";
             if (tally_ != nullptr && old.hasCategory) {
                 old.tallied = tally_->Category(category);
+                if (old.category != kNone && OnlyWithoutAirline(categories_[old.category])) {
+                    tally_->WithoutAirlines(old.tallied);
+                }
             }
             oldTitles_.push_back(old);
         }
@@ -362,9 +376,13 @@ bool Replacement::Run(GenerationResults& results) {
             }
         } else {
             const FlightOutcome outcome = Search(plan, p % kChunk, oldAircraft_[key], title);
+            if (outcome != FlightOutcome::NoReplacement) {
+                planOutcomes_.push_back(outcome);
+            }
             if (tally_ != nullptr) {
                 tally_->Searched(title.tallied, outcome, realCountries_.data(),
-                                 realCountries_.size());
+                                 realCountries_.size(), visitedAirports_.data(),
+                                 visitedAirports_.size());
             }
             if (!ShowProgress()) {
                 return Fail(results);
@@ -379,6 +397,7 @@ bool Replacement::Run(GenerationResults& results) {
     }
 
     results.newPlanLines = std::move(newPlanLines_);
+    results.planOutcomes = std::move(planOutcomes_);
     for (uint32_t number = 0; number < newAircraft_.size(); ++number) {
         const auto [title, secondField] = newAircraft_[number];
         results.newAircraft.emplace_hint(
@@ -386,9 +405,10 @@ bool Replacement::Run(GenerationResults& results) {
             NewAircraft{*secondField, std::string(titles_.Text(title))});
     }
     if (tally_ != nullptr) {
-        results.coverage = tally_->Summarize(records_.airportDirectory, [this](uint32_t country) {
-            return countries_.Text(country);
-        });
+        results.coverage =
+            tally_->Summarize(records_.airportDirectory,
+                              {[this](uint32_t country) { return countries_.Text(country); },
+                               [this](uint32_t airport) { return airports_.Text(airport); }});
     }
     for (uint32_t title = 0; title < flightCounts_.size(); ++title) {
         if (flightCounts_[title] > 0) {

@@ -46,6 +46,8 @@ struct ImportedRecords {
 struct GenerationResults {
     // One FlightPlans.txt line per flight that got an aircraft, in plan order.
     std::vector<std::string> newPlanLines;
+    // What each of them got: national, worldwide or general aviation.
+    std::vector<FlightOutcome> planOutcomes;
     // The new Aircraft.txt entries, AC#1, AC#2, ... in the order in which their
     // titles were first chosen; one per title.
     std::map<std::string, NewAircraft> newAircraft;

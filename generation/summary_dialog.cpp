@@ -1,38 +1,41 @@
 #include "generation/summary_dialog.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "generation/coverage_map.h"
+#include "generation/map_geometry.h"
+#include "simulator/file_io.h"
 #include "ui/dialog_units.h"
 #include "ui/qt_message_presenter.h"
 #include "ui/report_view.h"
 
 namespace {
 
-// How the window names and paints each outcome, in the order of
-// FlightOutcome.
+// How the window explains each outcome, in the order of FlightOutcome.
 struct OutcomeLook {
-    const char* heading;
     const char* meaning;
     const char* objectName;  // of its count in the totals
-    QRgb colour;
 };
 
 constexpr OutcomeLook kOutcomeLooks[] = {
-    {"National", "an airline of a country the flight visits", "nationalFlights", 0x4CAF50},
-    {"Worldwide", "an airline of GLOBAL", "worldwideFlights", 0x428BE0},
-    {"General aviation", "an aircraft without an airline", "generalAviationFlights", 0xF2B134},
-    {"No replacement", "nothing fitted; the flight is left out", "noReplacementFlights", 0xD9483B},
+    {"an airline of a country the flight visits", "nationalFlights"},
+    {"an airline of GLOBAL", "worldwideFlights"},
+    {"an aircraft without an airline", "generalAviationFlights"},
+    {"nothing fitted; the flight is left out", "noReplacementFlights"},
 };
 
 const OutcomeLook& LookOf(FlightOutcome outcome) {
@@ -53,8 +56,13 @@ QStandardItem* TextItem(const std::string& bytes) {
     return item;
 }
 
+// A count with the desktop's thousands separators.
+QString Count(int count) {
+    return QLocale().toString(count);
+}
+
 QStandardItem* CountItem(int count) {
-    auto* item = new QStandardItem(QString::number(count));
+    auto* item = new QStandardItem(Count(count));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     item->setEditable(false);
     return item;
@@ -83,10 +91,31 @@ QLabel* Swatch(const QColor& colour, QWidget* parent) {
     return label;
 }
 
+QLabel* Note(const QString& text, const QString& name, QWidget* parent) {
+    auto* note = new QLabel(text, parent);
+    note->setObjectName(name);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    return note;
+}
+
+// "12 (BRITANNIA, EASY, SPEEDBIRD, ...)": the count and the first three.
+QString AirlinesCell(const InstallSuggestion& install) {
+    QStringList named;
+    for (const std::string& airline : install.firstAirlines) {
+        named << ToDisplayText(airline);
+    }
+    if (install.airlineCount > static_cast<int>(install.firstAirlines.size())) {
+        named << QStringLiteral("\u2026");
+    }
+    return QStringLiteral("%1 (%2)").arg(Count(install.airlineCount),
+                                         named.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 QColor OutcomeColour(FlightOutcome outcome) {
-    return QColor(LookOf(outcome).colour);
+    return QColor(OutcomeRgb(outcome));
 }
 
 void ShareBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -122,58 +151,124 @@ void ShareBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
-CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent) : QDialog(parent) {
+CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent,
+                         const std::filesystem::path& airportData)
+    : QDialog(parent), summary_(summary) {
     setWindowTitle(QStringLiteral("Generation summary"));
     auto* layout = new QVBoxLayout(this);
 
+    // The lists on the left, the suggestions first, take the room; the
+    // totals and the map share the right.
+    auto* sides = new QHBoxLayout;
+    sides->addWidget(MakeTables(summary), 1);
+    auto* right = new QVBoxLayout;
+    QWidget* totals = MakeTotals(summary);
+    right->addWidget(totals);
+    // On a small screen with a large font the totals scroll rather than
+    // push the map and the buttons off the screen.
+    ScrollTexts(*right, right->indexOf(totals), {totals}, 0);
+    right->addWidget(MakeMap(summary, airportData), 1);
+    sides->addLayout(right, 1);
+    layout->addLayout(sides, 1);
+
+    auto* bottom = new QHBoxLayout;
+    auto* saveCsv = new QPushButton(QStringLiteral("Save as CSV\u2026"), this);
+    saveCsv->setObjectName(QStringLiteral("saveCsv"));
+    saveCsv->setAutoDefault(false);
+    connect(saveCsv, &QPushButton::clicked, this, &CSummaryDlg::OnSaveCsv);
+    bottom->addWidget(saveCsv);
+    bottom->addWidget(savePicture_);
+    bottom->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    bottom->addWidget(close);
+    layout->addLayout(bottom);
+
+    OpenAtDialogUnits(*this, 600, 340, true);
+    ShareColumns();
+}
+
+CSummaryDlg::~CSummaryDlg() = default;
+
+QWidget* CSummaryDlg::MakeTotals(const CoverageSummary& summary) {
     auto* totals = new QGroupBox(QStringLiteral("All flights"), this);
     totals->setObjectName(QStringLiteral("outcomeTotals"));
     auto* grid = new QGridLayout(totals);
     const int searched = summary.totals.Searched();
     int row = 0;
+    const auto addCount = [&](int count, const char* name, int at) {
+        auto* label = new QLabel(Count(count), totals);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(label, at, 2);
+        return label;
+    };
     for (const FlightOutcome outcome : kFlightOutcomes) {
         grid->addWidget(Swatch(OutcomeColour(outcome), totals), row, 0);
+        // Wrapped, so that the totals fit the narrower side of the window.
         grid->addWidget(
-            new QLabel(QStringLiteral("%1: %2").arg(QString::fromLatin1(LookOf(outcome).heading),
-                                                    QString::fromLatin1(LookOf(outcome).meaning)),
-                       totals),
+            Note(QStringLiteral("%1: %2").arg(QString::fromLatin1(OutcomeName(outcome)),
+                                              QString::fromLatin1(LookOf(outcome).meaning)),
+                 QString::fromLatin1(LookOf(outcome).objectName) + QStringLiteral("Meaning"),
+                 totals),
             row, 1);
-        auto* count = new QLabel(QString::number(summary.totals[outcome]), totals);
-        count->setObjectName(QString::fromLatin1(LookOf(outcome).objectName));
-        count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(count, row, 2);
+        addCount(summary.totals[outcome], LookOf(outcome).objectName, row);
         auto* share = new QLabel(Percent(summary.totals[outcome], searched), totals);
         share->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(share, row, 3);
         ++row;
     }
-    grid->addWidget(
-        new QLabel(QStringLiteral("Dropped: no category, or missing from Aircraft.txt"), totals),
-        row, 1);
-    auto* dropped = new QLabel(QString::number(summary.dropped), totals);
-    dropped->setObjectName(QStringLiteral("droppedFlights"));
-    dropped->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(dropped, row++, 2);
+    grid->addWidget(Note(QStringLiteral("Dropped: no category, or missing from Aircraft.txt"),
+                         QStringLiteral("droppedMeaning"), totals),
+                    row, 1);
+    addCount(summary.dropped, "droppedFlights", row++);
     auto* allLabel = new QLabel(QStringLiteral("All flights of the traffic"), totals);
     QFont bold = allLabel->font();
     bold.setBold(true);
     allLabel->setFont(bold);
     grid->addWidget(allLabel, row, 1);
-    auto* all = new QLabel(QString::number(summary.Flights()), totals);
-    all->setObjectName(QStringLiteral("allFlights"));
-    all->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    all->setFont(bold);
-    grid->addWidget(all, row, 2);
+    addCount(summary.Flights(), "allFlights", row)->setFont(bold);
     grid->setColumnStretch(1, 1);
-    layout->addWidget(totals);
-    // On a small screen with a large font the totals scroll rather than
-    // push the lists and the Close button off the screen.
-    ScrollTexts(*layout, layout->indexOf(totals), {totals}, 0);
+    return totals;
+}
+
+QWidget* CSummaryDlg::MakeTables(const CoverageSummary& summary) {
+    tables_ = new QTabWidget(this);
+    tables_->setObjectName(QStringLiteral("summaryTables"));
+    // Every tab's name in full, at any font.
+    tables_->setUsesScrollButtons(false);
+
+    auto* installTab = new QWidget(tables_);
+    auto* installLayout = new QVBoxLayout(installTab);
+    QStandardItemModel* installs =
+        ModelWithHeadings({QStringLiteral("Category"), QStringLiteral("Country"),
+                           QStringLiteral("Flights"), QStringLiteral("Airlines")},
+                          this);
+    for (const InstallSuggestion& install : summary.installNext) {
+        QStandardItem* airlines = TextItem(std::string());
+        airlines->setText(AirlinesCell(install));
+        installs->appendRow({TextItem(install.category), TextItem(install.country),
+                             CountItem(install.flights), airlines});
+    }
+    installs_ = ReportList(QStringLiteral("installList"), installs, installTab);
+    installLayout->addWidget(installs_, 1);
+    QLabel* note =
+        Note(QStringLiteral("A livery of any airline of the country, installed for the category, "
+                            "could move at most these flights to a national airline. A flight of "
+                            "two countries counts for each. Categories whose aircraft all fly "
+                            "without an airline are left out: no livery helps them."),
+             QStringLiteral("installNote"), installTab);
+    // Not a scrolling text: a tab lays its page out only once shown, too
+    // late to measure one.
+    installLayout->addWidget(note);
+    tables_->addTab(installTab, QStringLiteral("Install next"));
 
     // The categories, each outcome's share of the category's flights as a bar.
     QStringList headings = {QStringLiteral("Category"), QStringLiteral("Flights")};
     for (const FlightOutcome outcome : kFlightOutcomes) {
-        headings << QString::fromLatin1(LookOf(outcome).heading);
+        headings << QString::fromLatin1(OutcomeName(outcome));
     }
     QStandardItemModel* categories = ModelWithHeadings(headings, this);
     for (const CategoryCoverage& category : summary.categories) {
@@ -184,72 +279,75 @@ CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent) : QDia
             cell->setData(flights > 0 ? double(category.flights[outcome]) / flights : 0.0,
                           ShareBarDelegate::kShareRole);
             cell->setData(OutcomeColour(outcome), ShareBarDelegate::kBarColourRole);
-            cell->setToolTip(
-                QStringLiteral("%1 of %2 flights").arg(category.flights[outcome]).arg(flights));
+            cell->setToolTip(QStringLiteral("%1 of %2 flights")
+                                 .arg(Count(category.flights[outcome]), Count(flights)));
             cell->setEditable(false);
             cells << cell;
         }
         categories->appendRow(cells);
     }
-    categories_ = ReportList(QStringLiteral("categoryTable"), categories, this);
+    categories_ = ReportList(QStringLiteral("categoryTable"), categories, tables_);
     categories_->setItemDelegate(new ShareBarDelegate(categories_));
-    layout->addWidget(categories_, 3);
+    tables_->addTab(categories_, QStringLiteral("Categories"));
 
-    auto* lists = new QHBoxLayout;
-    auto* countryGroup = new QGroupBox(
-        QStringLiteral("Countries whose flights found no airline of their own"), this);
-    auto* countryLayout = new QVBoxLayout(countryGroup);
+    auto* countryTab = new QWidget(tables_);
+    auto* countryLayout = new QVBoxLayout(countryTab);
+    countryLayout->addWidget(
+        Note(QStringLiteral("Countries whose flights found no airline of their own"),
+             QStringLiteral("countryNote"), countryTab));
     QStandardItemModel* countries =
         ModelWithHeadings({QStringLiteral("Country"), QStringLiteral("Flights")}, this);
     for (const CountryShortfall& country : summary.countries) {
         QStandardItem* name = TextItem(country.country);
         if (country.country.empty()) {
-            name->setText(QStringLiteral("(airports not in the directory)"));
+            name->setText(QString::fromLatin1(kAirportsNotInTheDirectory));
         }
         countries->appendRow({name, CountItem(country.flights)});
     }
-    countries_ = ReportList(QStringLiteral("countryList"), countries, countryGroup);
-    countryLayout->addWidget(countries_);
-    lists->addWidget(countryGroup, 2);
+    countries_ = ReportList(QStringLiteral("countryList"), countries, countryTab);
+    countryLayout->addWidget(countries_, 1);
+    tables_->addTab(countryTab, QStringLiteral("Countries"));
+    return tables_;
+}
 
-    auto* installGroup = new QGroupBox(QStringLiteral("Install next"), this);
-    auto* installLayout = new QVBoxLayout(installGroup);
-    QStandardItemModel* installs =
-        ModelWithHeadings({QStringLiteral("Category"), QStringLiteral("Airline"),
-                           QStringLiteral("Country"), QStringLiteral("Flights")},
-                          this);
-    for (const InstallSuggestion& install : summary.installNext) {
-        installs->appendRow({TextItem(install.category), TextItem(install.airline),
-                             TextItem(install.country), CountItem(install.flights)});
+QWidget* CSummaryDlg::MakeMap(const CoverageSummary& summary,
+                              const std::filesystem::path& airportData) {
+    auto* group = new QGroupBox(QStringLiteral("Airports of the traffic"), this);
+    group->setObjectName(QStringLiteral("mapGroup"));
+    auto* mapLayout = new QVBoxLayout(group);
+    savePicture_ = new QPushButton(QStringLiteral("Save picture\u2026"), this);
+    savePicture_->setObjectName(QStringLiteral("savePicture"));
+    savePicture_->setAutoDefault(false);
+    connect(savePicture_, &QPushButton::clicked, this, &CSummaryDlg::OnSavePicture);
+
+    AirportPositions positions;
+    std::string error;
+    QString note;
+    if (!LoadAirportPositions(airportData, positions, error)) {
+        note = QStringLiteral(
+                   "No map: %1. The airport data come with Velmora; installing it "
+                   "again puts them back.")
+                   .arg(ToDisplayText(error));
+        savePicture_->setEnabled(false);
+    } else {
+        map_ = new CoverageMap(summary.airports, positions, group);
+        mapLayout->addWidget(map_, 1);
+        const int airports = static_cast<int>(summary.airports.size());
+        note = map_->unplaced() == 0
+                   ? QStringLiteral("%1 airports.").arg(Count(airports))
+                   : QStringLiteral("%1 airports; %2 not in the airport data, not shown.")
+                         .arg(Count(airports), Count(map_->unplaced()));
+        note += QStringLiteral(
+            " Colour: the share of national flights, none red, all green; "
+            "size: the flights. Wheel: zoom; drag: pan.");
     }
-    installs_ = ReportList(QStringLiteral("installList"), installs, installGroup);
-    installLayout->addWidget(installs_);
-    auto* note = new QLabel(
-        QStringLiteral("Flights: the most that one livery of the airline, installed for the "
-                       "category, could move to an airline of their own countries. A flight "
-                       "counts for every airline of its countries, so two rows may count the "
-                       "same flights."),
-        installGroup);
-    note->setObjectName(QStringLiteral("installNote"));
-    note->setTextFormat(Qt::PlainText);
-    note->setWordWrap(true);
-    installLayout->addWidget(note);
-    ScrollTexts(*installLayout, installLayout->indexOf(note), {note}, 0);
-    lists->addWidget(installGroup, 3);
-    layout->addLayout(lists, 3);
+    mapNote_ = Note(note, QStringLiteral("mapNote"), group);
+    mapLayout->addWidget(mapNote_);
+    ScrollTexts(*mapLayout, mapLayout->indexOf(mapNote_), {mapNote_}, 0);
+    return group;
+}
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    bottom->addWidget(close);
-    layout->addLayout(bottom);
-
-    // Tall enough for a dozen rows of each list; its note and totals scroll
-    // where the screen is smaller.
-    OpenAtDialogUnits(*this, 440, 390, true);
+void CSummaryDlg::ShareColumns() {
     // Figures as wide as they need, names and bars share the rest, at every
     // width of the window.
     const auto share = [](QTreeView& list, int firstShared, int lastShared) {
@@ -274,7 +372,44 @@ CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent) : QDia
     };
     share(*categories_, 2, 5);
     share(*countries_, 0, 0);
-    share(*installs_, 1, 2);
+    // The suggestions' names and figures as wide as they need; the airlines,
+    // the least of it, take the rest.
+    share(*installs_, 3, 3);
 }
 
-CSummaryDlg::~CSummaryDlg() = default;
+bool CSummaryDlg::SaveCsv(const QString& path, QString& error) const {
+    std::string reason;
+    if (!WriteFileAtomically(path.toStdString(), CoverageCsv(summary_), reason)) {
+        error = QStringLiteral("Cannot save %1: %2.").arg(path, ToDisplayText(reason));
+        return false;
+    }
+    return true;
+}
+
+bool CSummaryDlg::SavePicture(const QString& path, QString& error) const {
+    if (map_ == nullptr) {
+        error = mapNote_->text();
+        return false;
+    }
+    return map_->SavePicture(path, error);
+}
+
+void CSummaryDlg::OnSaveCsv() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save the summary as CSV"), QStringLiteral("summary.csv"),
+        QStringLiteral("CSV files (*.csv)"));
+    QString error;
+    if (!path.isEmpty() && !SaveCsv(path, error)) {
+        ShowWindowMessage(this, error.toStdString(), kProductName, MessageIcon::Error);
+    }
+}
+
+void CSummaryDlg::OnSavePicture() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save the map as a picture"), QStringLiteral("coverage_map.png"),
+        QStringLiteral("PNG pictures (*.png)"));
+    QString error;
+    if (!path.isEmpty() && !SavePicture(path, error)) {
+        ShowWindowMessage(this, error.toStdString(), kProductName, MessageIcon::Error);
+    }
+}

@@ -114,7 +114,8 @@ TEST_F(CliTest, SummaryFollowsTheGenerationLineAndAgreesWithTheReport) {
     const std::regex category(
         "Category: .+: (\\d+) flights: (\\d+) national, (\\d+) worldwide, (\\d+) general "
         "aviation, (\\d+) no replacement");
-    const std::regex install("Install next: .+: .+ \\(.+\\): (\\d+) flights");
+    const std::regex install(
+        "Install next: [^:]+: [^:]+: (\\d+) flights, (\\d+) airlines \\([^,)]+(?:, [^,)]+)*\\)");
     int categorized = 0;
     int installs = 0;
     int lastGain = totals[0];
@@ -125,6 +126,11 @@ TEST_F(CliTest, SummaryFollowsTheGenerationLineAndAgreesWithTheReport) {
             categorized += figures[0];
         } else if (const std::vector<int> gain = Figures(lines[i], install); !gain.empty()) {
             EXPECT_LE(gain[0], lastGain) << "the most flights first: " << lines[i];
+            EXPECT_GT(gain[0], 0) << lines[i];
+            EXPECT_GT(gain[1], 0) << "a country with an airline to install: " << lines[i];
+            const std::string named = lines[i].substr(lines[i].rfind('('));
+            EXPECT_EQ(std::count(named.begin(), named.end(), ',') + 1, std::min(gain[1], 3))
+                << "the first three airlines: " << lines[i];
             lastGain = gain[0];
             ++installs;
         } else {

@@ -148,6 +148,7 @@ inline std::string Describe(const GenerationResults& results) {
     for (const std::string& line : results.newPlanLines) {
         text += "plan " + line + "\n";
     }
+
     for (const auto& [title, flights] : results.flightCounts) {
         text += "count " + title + " = " + std::to_string(flights) + "\n";
     }
@@ -155,7 +156,7 @@ inline std::string Describe(const GenerationResults& results) {
 }
 
 // The coverage of a run as text: the batch program's lines, then the
-// countries, which it does not print.
+// countries and the airports, which it does not print.
 inline std::string Describe(const CoverageSummary& coverage) {
     std::string text;
     for (const std::string& line : CoverageSummaryLines(coverage)) {
@@ -163,6 +164,12 @@ inline std::string Describe(const CoverageSummary& coverage) {
     }
     for (const CountryShortfall& country : coverage.countries) {
         text += "Country: " + country.country + ": " + std::to_string(country.flights) + "\n";
+    }
+    for (const AirportCoverage& airport : coverage.airports) {
+        const OutcomeCounts& flights = airport.flights;
+        text += "Airport: " + airport.icao + ": " + std::to_string(flights.national) + " " +
+                std::to_string(flights.worldwide) + " " + std::to_string(flights.generalAviation) +
+                " " + std::to_string(flights.noReplacement) + "\n";
     }
     return text;
 }

@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -36,22 +35,29 @@ std::string FlightText(const std::set<std::string>& visitedAirports,
 }
 
 // The coverage by its definitions: a flight is national when the chosen
-// variation's airline is one its own countries list, and every airline those
-// countries list that has no usable variation in the flight's category gains
-// each flight that was not national.
+// variation's airline is one its own countries list. A flight that is not
+// counts for every pair of its category and a country it visits (found in
+// the directory) that lists an airline, unless the category's usable
+// variations are all without an airline. Every airport a flight visits
+// counts the flight's outcome once.
 class LiteralCoverage {
   public:
     explicit LiteralCoverage(const ImportedRecords& records) : records_(records) {}
 
     void Dropped() { ++summary_.dropped; }
 
-    void Searched(const std::string& category, const FlightPlan& plan, bool chosen,
-                  bool afterGaLine, const std::string& chosenAirline) {
+    FlightOutcome Searched(const std::string& category, const FlightPlan& plan, bool chosen,
+                           bool afterGaLine, const std::string& chosenAirline) {
         std::set<std::string> ownCountries;
+        std::set<std::string> foundCountries;
+        std::set<std::string> airports;
         for (const FlightLeg& leg : plan.legs) {
             AirportEntry entry;
-            records_.airportDirectory.LookupAirport(leg.airport, entry);
+            if (records_.airportDirectory.LookupAirport(leg.airport, entry)) {
+                foundCountries.insert(entry.country);
+            }
             ownCountries.insert(entry.country);
+            airports.insert(leg.airport);
         }
         std::set<std::string> ownAirlines;
         for (const std::string& country : ownCountries) {
@@ -65,24 +71,24 @@ class LiteralCoverage {
                                                                          : FlightOutcome::Worldwide;
         ++byCategory_[category][outcome];
         ++summary_.totals[outcome];
+        for (const std::string& airport : airports) {
+            ++airportFlights_[airport][outcome];
+        }
         if (outcome == FlightOutcome::National) {
-            return;
+            return outcome;
         }
         for (const std::string& country : ownCountries) {
             ++countryFlights_[country];
         }
-        for (const std::string& airline : ownAirlines) {
-            if (airline.empty() || Usable(category, airline)) {
-                continue;
-            }
-            ++gains_[{category, airline}];
-            for (const std::string& country : ownCountries) {
-                const auto* airlines = records_.airportDirectory.FindCountryAirlines(country);
-                if (airlines != nullptr && airlines->count(airline)) {
-                    ++through_[{category, airline, country}];
-                }
+        if (OnlyWithoutAirline(category)) {
+            return outcome;
+        }
+        for (const std::string& country : foundCountries) {
+            if (!country.empty() && !AirlinesOf(country).empty()) {
+                ++pairs_[{category, country}];
             }
         }
+        return outcome;
     }
 
     CoverageSummary Summary() const {
@@ -104,17 +110,12 @@ class LiteralCoverage {
         if (summary.countries.size() > kShortfallCountries) {
             summary.countries.resize(kShortfallCountries);
         }
-        for (const auto& [pair, flights] : gains_) {
-            std::string country;
-            int most = 0;
-            for (const auto& [key, through] : through_) {
-                if (std::get<0>(key) == pair.first && std::get<1>(key) == pair.second &&
-                    through > most) {
-                    most = through;
-                    country = std::get<2>(key);
-                }
-            }
-            summary.installNext.push_back({pair.first, pair.second, country, flights});
+        for (const auto& [pair, flights] : pairs_) {
+            const std::vector<std::string> airlines = AirlinesOf(pair.second);
+            summary.installNext.push_back(
+                {pair.first, pair.second, flights, static_cast<int>(airlines.size()),
+                 std::vector<std::string>(
+                     airlines.begin(), airlines.begin() + std::min<size_t>(3, airlines.size()))});
         }
         std::stable_sort(summary.installNext.begin(), summary.installNext.end(),
                          [](const InstallSuggestion& left, const InstallSuggestion& right) {
@@ -123,27 +124,48 @@ class LiteralCoverage {
         if (summary.installNext.size() > kInstallSuggestions) {
             summary.installNext.resize(kInstallSuggestions);
         }
+        for (const auto& [icao, flights] : airportFlights_) {
+            summary.airports.push_back({icao, flights});
+        }
         return summary;
     }
 
   private:
-    bool Usable(const std::string& category, const std::string& airline) const {
-        for (const AircraftModel* model : FindCandidateModels(records_.aircraftModels, category)) {
-            for (const auto& [title, variation] : model->variations) {
-                if (variation.useForAi && variation.atcAirline == airline) {
-                    return true;
+    // The country's airlines but the empty name, sorted.
+    std::vector<std::string> AirlinesOf(const std::string& country) const {
+        std::vector<std::string> named;
+        if (const auto* airlines = records_.airportDirectory.FindCountryAirlines(country)) {
+            for (const std::string& airline : *airlines) {
+                if (!airline.empty()) {
+                    named.push_back(airline);
                 }
             }
         }
-        return false;
+        std::sort(named.begin(), named.end());
+        return named;
+    }
+
+    bool OnlyWithoutAirline(const std::string& category) const {
+        bool any = false;
+        for (const AircraftModel* model : FindCandidateModels(records_.aircraftModels, category)) {
+            for (const auto& [title, variation] : model->variations) {
+                if (variation.useForAi) {
+                    if (!variation.atcAirline.empty()) {
+                        return false;
+                    }
+                    any = true;
+                }
+            }
+        }
+        return any;
     }
 
     const ImportedRecords& records_;
     CoverageSummary summary_;
     std::map<std::string, OutcomeCounts> byCategory_;
     std::map<std::string, int> countryFlights_;
-    std::map<std::pair<std::string, std::string>, int> gains_;
-    std::map<std::tuple<std::string, std::string, std::string>, int> through_;
+    std::map<std::pair<std::string, std::string>, int> pairs_;
+    std::map<std::string, OutcomeCounts> airportFlights_;
 };
 
 }  // namespace
@@ -263,7 +285,8 @@ bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, Distributio
                     index = static_cast<size_t>(static_cast<double>(candidateTitles.size()) * x);
                 }
                 const std::string chosen = candidateTitles[index];
-                coverage.Searched(category, plan, true, gaAllowed, candidateAirlines[index]);
+                results.planOutcomes.push_back(
+                    coverage.Searched(category, plan, true, gaAllowed, candidateAirlines[index]));
                 ++results.flightCounts[chosen];
                 report << "For flight \"" << FlightText(visitedAirports, visitedCountries, ")")
                        << "\" for old aircraft " << oldTitle << " was chosen " << chosen

@@ -135,6 +135,7 @@ TEST(ReplacementEquivalence, DecidesAndReportsExactlyAsTheLiteralProcedure) {
             RunReplacement(&ReplaceTrafficAircraftLiterally, world.records, method, seed);
         ASSERT_TRUE(program.written) << "input " << input;
         ASSERT_EQ(Describe(program.results), Describe(literal.results)) << "input " << input;
+        ASSERT_EQ(program.results.planOutcomes, literal.results.planOutcomes) << "input " << input;
         ASSERT_EQ(program.report, literal.report) << "input " << input;
         ASSERT_EQ(program.events, literal.events) << "input " << input;
         ASSERT_EQ(Describe(program.results.coverage), Describe(literal.results.coverage))

@@ -13,6 +13,7 @@ std::set<std::string> ExpectedFiles() {
         "share/velmora/air_class.cfg",
         "share/velmora/air_nat.cfg",
         "share/velmora/tools.cfg",
+        "share/velmora/airports.csv",
         "share/applications/velmora.desktop",
         "share/doc/velmora/copyright",
     };

@@ -56,6 +56,8 @@ TEST(Install, PutsTheProgramsAndTheirFilesInPlaceAndNothingElse) {
                   ReadFile(kResources / name))
             << name;
     }
+    EXPECT_EQ(ReadFile(install.prefix() / "share" / "velmora" / "airports.csv"),
+              ReadFile(fs::path(VELMORA_SOURCE_DIR) / "data" / "airports.csv"));
     EXPECT_EQ(ReadFile(install.prefix() / "share/icons/hicolor/48x48/apps/velmora.png"),
               ReadFile(kResources / "velmora_48.png"));
 }

@@ -96,6 +96,23 @@ QStringList CutOrOverlapping(const QWidget& window) {
     return faults;
 }
 
+// A summary with every list full: twenty suggestions, the most a run gives.
+CoverageSummary BusySummary() {
+    CoverageSummary summary;
+    summary.totals = {11144, 4761, 7095, 3};
+    summary.categories = {{"Narrow-body Jet", {5860, 2346, 0, 3}}};
+    summary.countries = {{"United States", 825}};
+    for (int i = 0; i < 20; ++i) {
+        summary.installNext.push_back({"Narrow-body Jet",
+                                       "United Kingdom",
+                                       1300 - i,
+                                       42,
+                                       {"BRITANNIA", "EASY", "SPEEDBIRD"}});
+    }
+    summary.airports = {{"EGLL", {120, 30, 0, 2}}};
+    return summary;
+}
+
 // What every window is opened with: a little of everything it shows.
 struct Fixture {
     Fixture() {
@@ -165,24 +182,17 @@ const Window kWindows[] = {
      [](int width) {
          return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
      }},
-    {"summary", 440, 390,
-     [](Fixture&) {
-         CoverageSummary summary;
-         summary.totals = {11144, 4761, 7095, 3};
-         summary.categories = {{"Narrow-body Jet", {5860, 2346, 0, 3}}};
-         summary.countries = {{"United States", 825}};
-         summary.installNext = {{"Narrow-body Jet", "SPEEDBIRD", "United Kingdom", 130}};
-         return std::make_unique<CSummaryDlg>(summary, nullptr);
-     }},
+    {"summary", 600, 340,
+     [](Fixture&) { return std::make_unique<CSummaryDlg>(BusySummary(), nullptr); }},
     {"flights", 396, 145,
      [](Fixture& f) {
-         return std::make_unique<CFlightsByAcDlg>(f.database.airportDirectory(),
-                                                  "Boeing 737-400 British Airways", f.newPlanLines,
-                                                  f.newAircraft, nullptr);
+         return std::make_unique<CFlightsByAcDlg>(
+             f.database.airportDirectory(), "Boeing 737-400 British Airways", f.newPlanLines,
+             std::vector<FlightOutcome>{FlightOutcome::GeneralAviation}, f.newAircraft, nullptr);
      },
      "flightsList",
      [](int width) {
-         return QList<int>{width / 2, width / 2};
+         return QList<int>{width * 2 / 5, width * 2 / 5, width - 2 * (width * 2 / 5)};
      }},
 };
 
@@ -237,7 +247,7 @@ class DialogLayoutTest : public QObject {
                      dialog->height() >= std::min(units.height(), available.height() - frame),
                  qPrintable(size));
         if (!pointSize) {
-            QVERIFY(dialog->width() <= 1366 && dialog->height() <= 768);
+            QVERIFY2(dialog->width() <= 1366 && dialog->height() <= 768, qPrintable(size));
         }
         // Texts scroll only in a window the screen holds no taller.
         if (dialog->height() < available.height() - frame) {
@@ -289,6 +299,24 @@ class DialogLayoutTest : public QObject {
         for (int column = 0; column < dragged.size(); ++column) {
             QCOMPARE(widths()[column], static_cast<int>(double(dragged[column]) / draggedAt * now));
         }
+    }
+
+    // The suggestions are what a user acts on: a dozen of them show at
+    // once, on a laptop's screen scaled to 150 % too.
+    void summaryShowsADozenSuggestions() {
+        CSummaryDlg dialog(BusySummary(), nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QTreeView& list = ui_testing::Find<QTreeView>(dialog, "installList");
+        QVERIFY(list.isVisible());
+        int shown = 0;
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            shown += list.viewport()->rect().contains(list.visualRect(list.model()->index(row, 0)));
+        }
+        QVERIFY2(shown >= 12, qPrintable(QStringLiteral("%1 rows shown in %2x%3")
+                                             .arg(shown)
+                                             .arg(dialog.width())
+                                             .arg(dialog.height())));
     }
 
     void aboutBoxShowsAllItsText() {

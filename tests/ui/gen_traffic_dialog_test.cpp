@@ -64,6 +64,18 @@ int PlansOf(const std::vector<std::string>& planLines, const std::string& aircra
     return plans;
 }
 
+// What the run decided for each plan of the aircraft `aircraftKey`.
+QStringList OutcomesOf(const GenerationResults& results, const std::string& aircraftKey) {
+    QStringList outcomes;
+    for (size_t i = 0; i < results.newPlanLines.size(); ++i) {
+        const std::string& line = results.newPlanLines[i];
+        if (line.substr(0, line.find(',')) == aircraftKey) {
+            outcomes << QString::fromLatin1(OutcomeName(results.planOutcomes.at(i)));
+        }
+    }
+    return outcomes;
+}
+
 int LineCount(const std::filesystem::path& file) {
     std::istringstream in(testing_support::ReadFile(file));
     int lines = 0;
@@ -139,7 +151,7 @@ class GenTrafficDialogTest : public QObject {
             },
             [&](QDialog& flights) { shown = Rows(Find<QTreeView>(flights, "flightsList")); });
         QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("Flights performed by Caf\u00e9 Air"));
-        QCOMPARE(shown, QStringList({"London Heathrow, United Kingdom (EGLL)|"}));
+        QCOMPARE(shown, QStringList({"London Heathrow, United Kingdom (EGLL)||"}));
 
         const auto below = RunWithModal(
             [&] {
@@ -150,7 +162,9 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(shown, QStringList());
     }
 
-    void flightsWindowListsFromAndTo() {
+    // Each plan with its own outcome: a flight that found only an airline
+    // of GLOBAL shows as worldwide.
+    void flightsWindowListsFromToAndOutcome() {
         CTrafficDatabase database;
         database.airportDirectory().AddAirport("Europe", "France", "", "Paris", "Orly", "LFPO");
         const std::map<std::string, NewAircraft> aircraft = {{"AC#1", {"440", "Fokker 100"}},
@@ -159,43 +173,59 @@ class GenTrafficDialogTest : public QObject {
             "AC#10,N2,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,LFPO",
             "AC#1,N1,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,LFPO,"
             "0/08:00:00,0/09:10:00,230,F,2,KXYZ,0/10:00:00,0/11:10:00,230,F,3,LFPO",
+            "AC#1,N3,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,LFPO",
         };
-        CFlightsByAcDlg dialog(database.airportDirectory(), "Fokker 100", plans, aircraft, nullptr);
+        CFlightsByAcDlg dialog(
+            database.airportDirectory(), "Fokker 100", plans,
+            {FlightOutcome::National, FlightOutcome::Worldwide, FlightOutcome::GeneralAviation},
+            aircraft, nullptr);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Flights performed by Fokker 100"));
         QTreeView& list = Find<QTreeView>(dialog, "flightsList");
-        QCOMPARE(Rows(list), QStringList({"Orly, France (LFPO)|,  (KXYZ)"}));
-        QCOMPARE(list.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("From"));
-        QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("To"));
-        QCOMPARE(list.columnWidth(0), list.viewport()->width() / 2);
-        QCOMPARE(list.columnWidth(1), list.viewport()->width() / 2);
+        QCOMPARE(Rows(list), QStringList({"Orly, France (LFPO)|,  (KXYZ)|Worldwide",
+                                          "Orly, France (LFPO)||General aviation"}));
+        QStringList headings;
+        for (int column = 0; column < list.model()->columnCount(); ++column) {
+            headings << list.model()->headerData(column, Qt::Horizontal).toString();
+        }
+        QCOMPARE(headings, QStringList({"From", "To", "Outcome"}));
+        const int width = list.viewport()->width();
+        QCOMPARE(list.columnWidth(0), width * 2 / 5);
+        QCOMPARE(list.columnWidth(1), width * 2 / 5);
+        QCOMPARE(list.columnWidth(2), width - 2 * (width * 2 / 5));
         QVERIFY(Find<QPushButton>(dialog, "close").isDefault());
     }
 
-    // Every figure where it belongs: the totals with their shares of the
-    // flights searched, a row per category with a bar per outcome, the
-    // countries and the airlines to install, names kept as their bytes.
+    // Every figure where it belongs, with the desktop's thousands
+    // separators: the totals with their shares of the flights searched, a
+    // row per category with a bar per outcome, the countries and the
+    // suggestions, names kept as their bytes.
     void summaryWindowShowsTheCountsItIsGiven() {
+        const QLocale locale;
         CoverageSummary summary;
-        summary.totals = {30, 6, 3, 1};
+        summary.totals = {3000, 600, 300, 100};
         summary.dropped = 2;
-        summary.categories = {{"Jet", {20, 5, 0, 0}}, {"Turboprop", {10, 1, 3, 1}}};
+        summary.categories = {{"Jet", {2000, 500, 0, 0}}, {"Turboprop", {1000, 100, 300, 100}}};
         summary.countries = {{"C\xf4te d'Ivoire", 7}, {"", 2}};
-        summary.installNext = {{"Jet", "AIRFRANS", "France", 4}};
+        summary.installNext = {{"Jet", "France", 1400, 4, {"AIRFRANS", "BRIT AIR", "HOP"}},
+                               {"Turboprop", "C\xf4te d'Ivoire", 4, 1, {"IVOIRE"}}};
         CSummaryDlg dialog(summary, nullptr);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Generation summary"));
-        QCOMPARE(SummaryFigures(dialog), QStringList({"42", "30", "2"}));
+        QCOMPARE(SummaryFigures(dialog),
+                 QStringList({locale.toString(4002), locale.toString(3000), "2"}));
         QStringList totals;
         for (const char* name : {"worldwideFlights", "generalAviationFlights",
                                  "noReplacementFlights", "droppedFlights"}) {
             totals << Find<QLabel>(dialog, name).text();
         }
-        QCOMPARE(totals, QStringList({"6", "3", "1", "2"}));
+        QCOMPARE(totals, QStringList({"600", "300", "100", "2"}));
 
         const QTreeView& categories = Find<QTreeView>(dialog, "categoryTable");
-        QCOMPARE(Rows(categories), QStringList({"Jet|25|80.0 %|20.0 %|0.0 %|0.0 %",
-                                                "Turboprop|15|66.7 %|6.7 %|20.0 %|6.7 %"}));
+        QCOMPARE(
+            Rows(categories),
+            QStringList({"Jet|" + locale.toString(2500) + "|80.0 %|20.0 %|0.0 %|0.0 %",
+                         "Turboprop|" + locale.toString(1500) + "|66.7 %|6.7 %|20.0 %|6.7 %"}));
         QCOMPARE(categories.model()->index(1, 4).data(ShareBarDelegate::kShareRole).toDouble(),
                  0.2);
         QCOMPARE(
@@ -208,12 +238,56 @@ class GenTrafficDialogTest : public QObject {
                  QStringList({"C\u00f4te d'Ivoire|7", "(airports not in the directory)|2"}));
         QCOMPARE(countries.model()->index(0, 0).data(ByteRowModel::kBytesRole).toByteArray(),
                  QByteArray("C\xf4te d'Ivoire"));
-        QCOMPARE(Rows(Find<QTreeView>(dialog, "installList")),
-                 QStringList({"Jet|AIRFRANS|France|4"}));
-        QVERIFY(Find<QLabel>(dialog, "installNote").text().contains("the most"));
+        // The suggestions are what the window opens on.
+        const QTreeView& installs = Find<QTreeView>(dialog, "installList");
+        QVERIFY(installs.isVisible());
+        QCOMPARE(Rows(installs), QStringList({"Jet|France|" + locale.toString(1400) +
+                                                  "|4 (AIRFRANS, BRIT AIR, HOP, \u2026)",
+                                              "Turboprop|C\u00f4te d'Ivoire|4|1 (IVOIRE)"}));
+        QCOMPARE(installs.model()->headerData(3, Qt::Horizontal).toString(),
+                 QStringLiteral("Airlines"));
+        QVERIFY(Find<QLabel>(dialog, "installNote").text().contains("no livery helps"));
 
         ui_testing::Press(dialog, "close");
         QVERIFY(!dialog.isVisible());
+    }
+
+    // The three tables in one file a spreadsheet reads: each under its
+    // name, quoted where a name holds a comma or a quote, names as UTF-8.
+    void summarySavesItsTablesAsCsv() {
+        CoverageSummary summary;
+        summary.totals = {20, 5, 0, 1};
+        summary.categories = {{"Jet, \"wide\"", {20, 5, 0, 1}}};
+        summary.countries = {{"C\xf4te d'Ivoire", 6}, {"", 1}};
+        summary.installNext = {{"Jet, \"wide\"", "C\xf4te d'Ivoire", 6, 4, {"A", "B", "C"}}};
+        CSummaryDlg dialog(summary, nullptr);
+        testing_support::TempDir temp;
+        const QString path = QString::fromStdString((temp / "summary.csv").string());
+        QString error;
+        QVERIFY2(dialog.SaveCsv(path, error), qPrintable(error));
+        const std::string bytes = testing_support::ReadFile(temp / "summary.csv");
+        QVERIFY(bytes.starts_with("\xEF\xBB\xBF"));
+        QCOMPARE(QString::fromStdString(bytes.substr(3)),
+                 QStringLiteral("Categories\r\n"
+                                "Category,Flights,National,Worldwide,General aviation,"
+                                "No replacement\r\n"
+                                "\"Jet, \"\"wide\"\"\",26,20,5,0,1\r\n"
+                                "\r\n"
+                                "Countries without an airline of their own\r\n"
+                                "Country,Flights\r\n"
+                                "C\u00f4te d'Ivoire,6\r\n"
+                                "(airports not in the directory),1\r\n"
+                                "\r\n"
+                                "Install next\r\n"
+                                "Category,Country,Flights,Airlines,First airlines\r\n"
+                                "\"Jet, \"\"wide\"\"\",C\u00f4te d'Ivoire,6,4,\"A, B, C\"\r\n"));
+
+        // A folder that is not there: the reason names the file, and
+        // nothing is left behind.
+        const QString nowhere = QString::fromStdString((temp / "gone" / "summary.csv").string());
+        QVERIFY(!dialog.SaveCsv(nowhere, error));
+        QVERIFY2(error.contains(QStringLiteral("summary.csv")), qPrintable(error));
+        QVERIFY(!std::filesystem::exists(temp / "gone"));
     }
 
     void closeDiscardsTheResults() {
@@ -376,6 +450,8 @@ class GenTrafficDialogTest : public QObject {
         QString flightsCaption;
         int flightsRows = -1;
         int expectedFlightsRows = -2;
+        QStringList shownOutcomes;
+        QStringList expectedOutcomes;
         bool resultsKeptByClose = true;
         QString summaryCaption;
         QStringList summaryShown;
@@ -402,8 +478,8 @@ class GenTrafficDialogTest : public QObject {
 
                 // The summary of this run, as the run counted it.
                 const CoverageSummary coverage = dialog.results().coverage;
-                expectedSummary = {QString::number(coverage.Flights()),
-                                   QString::number(coverage.totals.national),
+                expectedSummary = {QLocale().toString(coverage.Flights()),
+                                   QLocale().toString(coverage.totals.national),
                                    QString::number(int(coverage.categories.size()))};
                 summaryCaption =
                     RunWithModal([&] { ui_testing::Press(dialog, "showSummary"); },
@@ -419,6 +495,7 @@ class GenTrafficDialogTest : public QObject {
                 for (const auto& [key, aircraft] : dialog.newAircraft()) {
                     if (aircraft.title == title && expectedFlightsRows < 0) {
                         expectedFlightsRows = PlansOf(dialog.newPlanLines(), key);
+                        expectedOutcomes = OutcomesOf(dialog.results(), key);
                     }
                 }
                 flightsCaption =
@@ -428,8 +505,11 @@ class GenTrafficDialogTest : public QObject {
                                                list.visualRect(list.model()->index(0, 0)).center());
                         },
                         [&](QDialog& flights) {
-                            flightsRows =
-                                Find<QTreeView>(flights, "flightsList").model()->rowCount();
+                            const QTreeView& shown = Find<QTreeView>(flights, "flightsList");
+                            flightsRows = shown.model()->rowCount();
+                            for (int row = 0; row < flightsRows; ++row) {
+                                shownOutcomes << shown.model()->index(row, 2).data().toString();
+                            }
                         })
                         .value_or(kNoWindow);
 
@@ -464,6 +544,7 @@ class GenTrafficDialogTest : public QObject {
         QVERIFY(flightsCaption.startsWith(QStringLiteral("Flights performed by ")));
         QVERIFY(expectedFlightsRows > 0);
         QCOMPARE(flightsRows, expectedFlightsRows);
+        QCOMPARE(shownOutcomes, expectedOutcomes);
         QVERIFY(!resultsKeptByClose);
         QCOMPARE(imported.messages.shown.size(), size_t{2});
         for (const auto& message : imported.messages.shown) {

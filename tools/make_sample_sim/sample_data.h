@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/csv.h"
+
 // The reference data the sample is made from: data/airports.csv and
 // data/airlines.csv, comma separated with standard quoting and one header:
 //
@@ -34,12 +36,6 @@ struct SampleAirline {
     std::string callsign;
     std::string country;
 };
-
-// Splits CSV text into rows of fields (quotes and doubled quotes as usual,
-// CR LF or LF, a leading UTF-8 byte order mark dropped). False with a reason
-// naming the line when a quoted field never ends.
-bool ParseCsv(std::string_view text, std::vector<std::vector<std::string>>& rows,
-              std::string& error);
 
 // Both loaders throw std::runtime_error with a reason that names the file and
 // the line when the data do not have the expected columns or values.
