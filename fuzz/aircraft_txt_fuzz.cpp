@@ -50,12 +50,8 @@ void CheckCut(std::string_view line, const TrafficAircraft& record) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(fuzz_support::AsText(data, size));
 
-    std::istringstream lines(text);
     size_t withTwoCommas = 0;
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    for (const std::string& line : fuzz_support::ModelLines(text)) {
         const size_t commas = static_cast<size_t>(std::count(line.begin(), line.end(), ','));
         withTwoCommas += commas >= 2;
         TrafficAircraft record;

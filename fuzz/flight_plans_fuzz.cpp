@@ -63,11 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(fuzz_support::AsText(data, size));
 
     std::vector<std::string> planLines;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    for (const std::string& line : fuzz_support::ModelLines(text)) {
         FlightPlan plan;
         plan.aircraftKey = "unset";
         const bool read = ReadFlightPlanLine(line, plan);

@@ -45,6 +45,24 @@ inline std::string WithCrLf(std::string_view text) {
     return out;
 }
 
+// The lines of a text as the readers take them, without their ends: a line
+// ends at LF, at CR LF or at a lone CR, and a last line without an end counts
+// too. Written apart from the program's line reader, to hold it to that.
+inline std::vector<std::string> ModelLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
 // The pieces of an input that feeds several files at once, split at the
 // ASCII record separator, which none of the formats gives a meaning. Always
 // `count` pieces: missing ones are empty, a surplus stays in the last.

@@ -37,13 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (;; ++at) {
             at = text.find(start, at);
             FUZZ_CHECK(at != std::string::npos);
-            const size_t lineStart = text.rfind('\n', at) + 1;  // npos + 1 is 0
+            // A lone CR ends a line as LF does; npos + 1 is 0.
+            const size_t lineStart = text.find_last_of("\r\n", at) + 1;
             if (TrimAsciiWhitespace(std::string_view(text).substr(lineStart, at - lineStart))
                     .empty()) {
                 break;
             }
         }
-        const size_t lineEnd = text.find('\n', at);
+        const size_t lineEnd = text.find_first_of("\r\n", at);
         const std::string_view line = std::string_view(text).substr(at, lineEnd - at);
         for (const std::string& airline : airlines) {
             FUZZ_CHECK(line.find(airline) != std::string_view::npos);

@@ -37,11 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<std::string> lines;
     size_t meaningful = 0;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    for (const std::string& line : fuzz_support::ModelLines(text)) {
         const std::string_view trimmed = TrimAsciiWhitespace(line);
         meaningful += !trimmed.empty() && trimmed.front() != ';';
         lines.emplace_back(trimmed);

@@ -14,20 +14,14 @@
 namespace {
 
 size_t LineCount(const std::string& text) {
-    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) +
-           (!text.empty() && text.back() != '\n');
+    return fuzz_support::ModelLines(text).size();
 }
 
-// Lines with something on them besides a CR.
+// Lines with something on them.
 size_t FilledLineCount(const std::string& text) {
-    size_t count = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end;
-        count += end > start && !(end == start + 1 && text[start] == '\r');
-        start = end + 1;
-    }
-    return count;
+    const std::vector<std::string> lines = fuzz_support::ModelLines(text);
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [](const std::string& line) { return !line.empty(); }));
 }
 
 // "Aircraft.txt line 3: ..." with a line the file has.
