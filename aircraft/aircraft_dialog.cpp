@@ -244,8 +244,7 @@ void CAircraftDialog::OnImportAircraft() {
         ui_->tree->setCurrentItem(nullptr);
         variations_->Clear();
         ui_->list->setEnabled(false);
-        catalogueComplete_ =
-            ImportAircraft(aircraftModels_, categories_, GetSimulatorRoot(), *this).complete();
+        catalogueComplete_ = ImportAircraft(aircraftModels_, categories_, *this).complete();
     });
 }
 
@@ -259,7 +258,13 @@ void CAircraftDialog::OnGenerateAirlines() {
             ShowMessage(kAirlinesFromFailedImport, kProductName, MessageIcon::Warning);
             return;
         }
-        GenerateAirlinesFile(aircraftModels_, GetSimulatorRoot(), *this);
+        std::string root;
+        std::string message;
+        if (!GetSimulatorRoot(root, message)) {
+            ShowMessage(message, kProductName, MessageIcon::Error);
+            return;
+        }
+        GenerateAirlinesFile(aircraftModels_, root, *this);
     });
 }
 

@@ -102,22 +102,25 @@ std::string ListAircraftFolder(const std::string& aircraftFolder, fs::path& host
     return std::string();
 }
 
-// The aircraft.cfg that Windows would open in `hostFolder`: none, one, or an
-// error when several names differ only in case.
-std::optional<fs::path> FindConfigFile(const fs::path& hostFolder, const std::string& folder) {
+// The aircraft.cfg that Windows would open in `hostFolder`: none or one in
+// `file`, or false with `error` when several names differ only in case.
+bool FindConfigFile(const fs::path& hostFolder, const std::string& folder,
+                    std::optional<fs::path>& file, std::string& error) {
     std::vector<fs::path> found = FindIgnoringCase(hostFolder, kConfigName + 1);
-    std::error_code error;
+    std::error_code status;
     // A folder that cannot be listed may still hold the file.
-    if (found.empty() && fs::exists(fs::symlink_status(hostFolder / (kConfigName + 1), error))) {
+    if (found.empty() && fs::exists(fs::symlink_status(hostFolder / (kConfigName + 1), status))) {
         found.push_back(hostFolder / (kConfigName + 1));
     }
     if (found.size() > 1) {
-        throw AircraftConfigError(CaseAmbiguityText(found, folder + kConfigName) + kImportFailed);
+        error = CaseAmbiguityText(found, folder + kConfigName) + kImportFailed;
+        return false;
     }
-    if (found.empty()) {
-        return std::nullopt;
+    file.reset();
+    if (!found.empty()) {
+        file = found.front();
     }
-    return found.front();
+    return true;
 }
 
 }  // namespace
@@ -154,8 +157,9 @@ void StoreVariation(PendingVariation& pending, const std::string& folder, Aircra
     pending.title.clear();
 }
 
-AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder) {
-    AircraftModel model;
+bool ReadAircraftConfig(std::istream& in, const std::string& folder, AircraftModel& model,
+                        std::string& error) {
+    model = AircraftModel();
     PendingVariation pending;
     bool inWantedSection = false;
     std::string raw;
@@ -185,28 +189,34 @@ AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder) {
             inWantedSection = true;
         }
     }
-    std::string error;
     if (!ReadToTheEnd(in, folder + kConfigName, error)) {
         error[0] = 'C';  // "cannot read ..."
-        throw AircraftConfigError(error + ". Import has failed.");
+        error += ". Import has failed.";
+        return false;
     }
     StoreVariation(pending, folder, model);
-    return model;
+    return true;
 }
 
-std::optional<AircraftModel> ReadAircraftConfig(const std::string& folder) {
+bool ReadAircraftConfig(const std::string& folder, std::optional<AircraftModel>& model,
+                        std::string& error) {
     const fs::path hostFolder = ResolveHostPath(folder);
     if (hostFolder.empty()) {
-        return std::nullopt;
+        model.reset();
+        return true;
     }
-    return ReadAircraftConfigIn(hostFolder, folder);
+    return ReadAircraftConfigIn(hostFolder, folder, model, error);
 }
 
-std::optional<AircraftModel> ReadAircraftConfigIn(const fs::path& hostFolder,
-                                                  const std::string& folder) {
-    const std::optional<fs::path> file = FindConfigFile(hostFolder, folder);
+bool ReadAircraftConfigIn(const fs::path& hostFolder, const std::string& folder,
+                          std::optional<AircraftModel>& model, std::string& error) {
+    model.reset();
+    std::optional<fs::path> file;
+    if (!FindConfigFile(hostFolder, folder, file, error)) {
+        return false;
+    }
     if (!file) {
-        return std::nullopt;
+        return true;
     }
     const std::string shown = folder + kConfigName;
     // A link to nothing (or to itself) names no file; passed over as a
@@ -214,32 +224,39 @@ std::optional<AircraftModel> ReadAircraftConfigIn(const fs::path& hostFolder,
     struct stat info {};
     if (::stat(file->c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ELOOP) {
-            return std::nullopt;
+            return true;
         }
-        throw AircraftConfigError(shown + " cannot be read (" + std::strerror(errno) +
-                                  "). Make it readable, or remove it." + kImportFailed);
+        error = shown + " cannot be read (" + std::strerror(errno) +
+                "). Make it readable, or remove it." + kImportFailed;
+        return false;
     }
     // A folder of that name would open on Linux, a named pipe would wait for
     // a writer and a device would never end: none of them is an aircraft.cfg,
     // and passing over it would drop its airlines from airlines.cfg.
     if (!S_ISREG(info.st_mode)) {
-        throw AircraftConfigError(shown + " cannot be read: " + file->string() +
-                                  " is not a regular file. Replace it with the aircraft's "
-                                  "aircraft.cfg, or remove it." +
-                                  kImportFailed);
+        error = shown + " cannot be read: " + file->string() +
+                " is not a regular file. Replace it with the aircraft's aircraft.cfg, or remove "
+                "it." +
+                kImportFailed;
+        return false;
     }
     const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        throw AircraftConfigError(shown + " cannot be read (" + std::strerror(errno) +
-                                  "). Make it readable, or remove it." + kImportFailed);
+        error = shown + " cannot be read (" + std::strerror(errno) +
+                "). Make it readable, or remove it." + kImportFailed;
+        return false;
     }
     ::close(fd);
     std::ifstream in(*file, std::ios::binary);
     if (!in.is_open()) {
-        throw AircraftConfigError(shown + " cannot be read. Make it readable, or remove it." +
-                                  kImportFailed);
+        error = shown + " cannot be read. Make it readable, or remove it." + kImportFailed;
+        return false;
     }
-    return ReadAircraftConfig(in, folder);
+    if (!ReadAircraftConfig(in, folder, model.emplace(), error)) {
+        model.reset();
+        return false;
+    }
+    return true;
 }
 
 CatalogueCounts CountCatalogue(const std::vector<AircraftModel>& models) {
@@ -256,58 +273,92 @@ CatalogueCounts CountCatalogue(const std::vector<AircraftModel>& models) {
     return {airlines.size(), types.size(), variations.size()};
 }
 
+namespace {
+
+// Every aircraft folder below root\AIRCRAFT read and classified into
+// `models`; false with `failure` at the first thing that cannot be read,
+// what was read before it kept.
+bool ScanAircraft(const std::string& root, const CategoryTable& categories,
+                  std::vector<AircraftModel>& models, std::string& failure) {
+    fs::path hostRoot;
+    if (!LocateSimulatorFolder(root, hostRoot, failure)) {
+        failure += kImportFailed;
+        return false;
+    }
+    const std::string aircraftFolder = root + "\\AIRCRAFT";
+    fs::path hostFolder;
+    std::vector<std::string> names;
+    failure = ListAircraftFolder(aircraftFolder, hostFolder, names);
+    if (!failure.empty()) {
+        failure += kImportFailed;
+        return false;
+    }
+    for (const std::string& name : names) {
+        std::optional<AircraftModel> model;
+        if (!ReadAircraftConfigIn(hostFolder / name, aircraftFolder + "\\" + name, model,
+                                  failure)) {
+            return false;
+        }
+        if (model) {
+            model->category = ClassifyAircraft(categories, model->atcType, model->atcModel);
+            models.push_back(std::move(*model));
+        }
+    }
+    return true;
+}
+
+void ShowCatalogue(const std::vector<AircraftModel>& models, AircraftWindowSink& window) {
+    for (const AircraftModel& model : models) {
+        for (const auto& [title, entry] : model.variations) {
+            window.AddCategoryTreeNodes(model.category, entry.uiManufacturer, entry.uiType);
+        }
+    }
+    const CatalogueCounts counts = CountCatalogue(models);
+    window.SetStatusText("Import succeeded. " + std::to_string(counts.airlines) + " airlines, " +
+                         std::to_string(counts.models) + " models, " +
+                         std::to_string(counts.variations) + " variations.");
+    window.EnableGenerateAirlines();
+}
+
+}  // namespace
+
 StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& categories,
                             const std::string& root, AircraftWindowSink& window) {
     models.clear();
     categories.clear();
     window.SetStatusText("Import failed.");
 
-    std::string failure;
+    StageOutcome outcome = StageOutcome::Complete();
     try {
         BusyCursor busy(window);
-        fs::path hostRoot;
-        const bool rulesRead = LoadCategoryRules(categories, window, failure);
-        if (rulesRead && !LocateSimulatorFolder(root, hostRoot, failure)) {
-            failure += " Import has failed.";
-        } else if (rulesRead) {
-            const std::string aircraftFolder = root + "\\AIRCRAFT";
-            fs::path hostFolder;
-            std::vector<std::string> names;
-            failure = ListAircraftFolder(aircraftFolder, hostFolder, names);
-            if (!failure.empty()) {
-                failure += kImportFailed;
-                names.clear();
-            }
-            for (const std::string& name : names) {
-                if (std::optional<AircraftModel> model =
-                        ReadAircraftConfigIn(hostFolder / name, aircraftFolder + "\\" + name)) {
-                    model->category = ClassifyAircraft(categories, model->atcType, model->atcModel);
-                    models.push_back(std::move(*model));
-                }
-            }
+        outcome = LoadCategoryRules(categories);
+        if (std::string failure;
+            outcome.complete() && !ScanAircraft(root, categories, models, failure)) {
+            outcome = StageOutcome::Failed(failure);
         }
-
-        if (failure.empty()) {
-            for (const AircraftModel& model : models) {
-                for (const auto& [title, entry] : model.variations) {
-                    window.AddCategoryTreeNodes(model.category, entry.uiManufacturer, entry.uiType);
-                }
-            }
-            const CatalogueCounts counts = CountCatalogue(models);
-            window.SetStatusText("Import succeeded. " + std::to_string(counts.airlines) +
-                                 " airlines, " + std::to_string(counts.models) + " models, " +
-                                 std::to_string(counts.variations) + " variations.");
-            window.EnableGenerateAirlines();
+        if (outcome.complete()) {
+            ShowCatalogue(models, window);
         }
-    } catch (const AircraftConfigError& error) {
-        failure = error.what();
     } catch (const std::bad_alloc&) {
-        failure = "Out of memory.";
+        outcome = StageOutcome::Failed("Out of memory.");
     }
     // Shown once the busy cursor is gone, as the box of a failed command.
-    if (!failure.empty()) {
-        window.ShowMessage(failure, kProductName, MessageIcon::Error);
-        return StageOutcome::Failed(failure);
+    if (!outcome.complete()) {
+        window.ShowMessage(outcome.reason(), kProductName, MessageIcon::Error);
     }
-    return StageOutcome::Complete();
+    return outcome;
+}
+
+StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& categories,
+                            AircraftWindowSink& window) {
+    std::string root;
+    std::string message;
+    if (!GetSimulatorRoot(root, message)) {
+        models.clear();
+        categories.clear();
+        window.SetStatusText("Import failed.");
+        window.ShowMessage(message, kProductName, MessageIcon::Error);
+        return StageOutcome::Missing(message);
+    }
+    return ImportAircraft(models, categories, root, window);
 }

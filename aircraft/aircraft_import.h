@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <istream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,15 +39,16 @@ class AircraftWindowSink : public WindowSink {
 // error box naming them and a failed outcome, the status left at "Import
 // failed." (an empty or partial catalogue would rewrite airlines.cfg and the
 // traffic with less). An aircraft.cfg that is a link to nothing is passed
-// over. Without air_class.cfg the process ends.
+// over. Without air_class.cfg the import refuses in the same way, with a
+// Missing outcome.
 StageOutcome ImportAircraft(std::vector<AircraftModel>& aircraftModels, CategoryTable& categories,
                             const std::string& root, AircraftWindowSink& window);
 
-// A file that could be opened but not read to its end.
-class AircraftConfigError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+// The same below the root the registry names now. A root that cannot be
+// looked up is refused as air_class.cfg is: the status left at "Import
+// failed.", the lookup's message in an error box, a Missing outcome.
+StageOutcome ImportAircraft(std::vector<AircraftModel>& aircraftModels, CategoryTable& categories,
+                            AircraftWindowSink& window);
 
 // The values of the [fltsim.N] section being read, stored when the next
 // section begins. Only the title is cleared after storing: a section that
@@ -95,20 +95,23 @@ std::optional<KeyValue> SplitKeyValue(std::string_view line);
 // and [General] sections are read (any header containing either word), and
 // lines starting with ";" or "//" are comments. The model's category is left
 // empty. `folder` (the Windows path of the aircraft folder) goes into each
-// entry's location. Throws AircraftConfigError when the input breaks off
-// with a read error.
-AircraftModel ReadAircraftConfig(std::istream& in, const std::string& folder);
+// entry's location. False, with `error` naming the file, when the input
+// breaks off with a read error; `model` then holds what was read before.
+bool ReadAircraftConfig(std::istream& in, const std::string& folder, AircraftModel& model,
+                        std::string& error);
 
 // Reads folder\aircraft.cfg (found in any letter case through the Wine
-// prefix); nothing when the folder has no aircraft.cfg, or one that is a link
-// to nothing. Throws AircraftConfigError, naming the file, when it is there
-// but cannot be read, or when two names of the folder differ only in case.
-std::optional<AircraftModel> ReadAircraftConfig(const std::string& folder);
+// prefix) into `model`; nothing when the folder has no aircraft.cfg, or one
+// that is a link to nothing. False, with `error` naming the file, when it is
+// there but cannot be read, or when two names of the folder differ only in
+// case.
+bool ReadAircraftConfig(const std::string& folder, std::optional<AircraftModel>& model,
+                        std::string& error);
 
 // The same for a folder already found on the host at `hostFolder`, so that a
 // scan of thousands of folders resolves the aircraft folder only once.
-std::optional<AircraftModel> ReadAircraftConfigIn(const std::filesystem::path& hostFolder,
-                                                  const std::string& folder);
+bool ReadAircraftConfigIn(const std::filesystem::path& hostFolder, const std::string& folder,
+                          std::optional<AircraftModel>& model, std::string& error);
 
 struct CatalogueCounts {
     size_t airlines = 0;

@@ -6,7 +6,6 @@
 
 #include "core/text.h"
 #include "simulator/ascii_text.h"
-#include "simulator/process_exit.h"
 
 namespace {
 
@@ -64,25 +63,23 @@ void ReadCategoryRules(std::istream& in, CategoryTable& categories) {
     }
 }
 
-bool LoadCategoryRules(CategoryTable& categories, WindowSink& owner, std::string& error) {
+StageOutcome LoadCategoryRules(CategoryTable& categories) {
     std::ifstream in;
     if (!OpenForReading("air_class.cfg", in)) {
         // Named, because the program may have chosen the folder itself.
         std::error_code error;
         const std::string folder = std::filesystem::current_path(error).string();
-        owner.ShowMessage("Cannot find air_class.cfg\n\nLooked for in the working folder " +
-                              folder + ". Name another with --work DIR.",
-                          kProductName, MessageIcon::Error);
-        EndProcess(1);
+        return StageOutcome::Missing(
+            "Cannot find air_class.cfg\n\nLooked for in the working folder " + folder +
+            ". Name another with --work DIR.");
     }
     ReadCategoryRules(in, categories);
-    if (!ReadToTheEnd(in, "air_class.cfg", error)) {
+    if (std::string error; !ReadToTheEnd(in, "air_class.cfg", error)) {
         categories.clear();
         error[0] = 'C';  // "cannot read ..."
-        error += ". Import has failed.";
-        return false;
+        return StageOutcome::Failed(error + ". Import has failed.");
     }
-    return true;
+    return StageOutcome::Complete();
 }
 
 std::string ClassifyAircraft(const CategoryTable& categories, const std::string& atcType,

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "core/window_sink.h"
+#include "core/stage_outcome.h"
 
 // The category rules of air_class.cfg, which the user edits and the program
 // only reads:
@@ -36,11 +36,11 @@ using CategoryTable = std::map<std::string, AircraftCategory>;
 void ReadCategoryRules(std::istream& in, CategoryTable& categories);
 
 // Reads air_class.cfg of the current folder into `categories`. Without the
-// file no aircraft can be classified, so the process ends after telling the
-// user through `owner`, in a message that names the folder looked in. A file
-// that cannot be read to its end would classify by part of its rules: false
-// then, with `error` saying so and `categories` empty.
-bool LoadCategoryRules(CategoryTable& categories, WindowSink& owner, std::string& error);
+// file no aircraft can be classified: Missing, with the message for the user,
+// which names the folder looked in. A file that cannot be read to its end
+// would classify by part of its rules: Failed, saying so, with `categories`
+// empty. Nothing is shown here; the import shows the reason.
+StageOutcome LoadCategoryRules(CategoryTable& categories);
 
 // The category of an installed aircraft; "Unknown" when none fits.
 std::string ClassifyAircraft(const CategoryTable& categories, const std::string& atcType,

@@ -366,9 +366,13 @@ StageOutcome RunImportAfd(AirportDirectory& directory, SceneryWindowSink& window
     window.DeleteAllTreeItems();
 
     try {
-        const std::string root = GetSimulatorRoot();
-        fs::path hostRoot;
+        std::string root;
         std::string reason;
+        if (!GetSimulatorRoot(root, reason)) {
+            window.ShowMessage(reason, kProductName, MessageIcon::Error);
+            return StageOutcome::Missing(reason);
+        }
+        fs::path hostRoot;
         if (!LocateSimulatorFolder(root, hostRoot, reason)) {
             return Fail(window, reason + kNothingChanged);
         }

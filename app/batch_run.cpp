@@ -165,11 +165,25 @@ int RunRestore(CliOptions::Restore restore) {
             return kExitComplete;
         case RestoreOutcome::NoCopy:
             return kExitNoCopy;
+        case RestoreOutcome::NoSimulator:
+            return kExitNotFound;
         case RestoreOutcome::Declined:
         case RestoreOutcome::Failed:
             break;
     }
     return kExitStageFailed;
+}
+
+// airlines.cfg below the root the registry names now, as the aircraft
+// window's button writes it: the exit status of what stopped it, if anything.
+int WriteAirlines(const std::vector<AircraftModel>& models, BatchAircraftWindow& window) {
+    std::string root;
+    std::string message;
+    if (!GetSimulatorRoot(root, message)) {
+        window.ShowMessage(message, kProductName, MessageIcon::Error);
+        return kExitNotFound;
+    }
+    return GenerateAirlinesFile(models, root, window) ? kExitComplete : kExitStageFailed;
 }
 
 }  // namespace
@@ -195,17 +209,21 @@ int RunBatch(const CliOptions& options) {
 
     {
         BatchAircraftWindow window(progress);
-        const std::string root = GetSimulatorRoot();
         const StageOutcome imported =
-            ImportAircraft(database.aircraftModels(), database.categories(), root, window);
+            ImportAircraft(database.aircraftModels(), database.categories(), window);
         window.EndProgressLine();
+        if (imported.missing()) {
+            return kExitNotFound;
+        }
         PrintStage("Aircraft", window.statusText);
         if (!imported.complete()) {
             return kExitStageFailed;
         }
-        if (options.writeAirlines &&
-            !GenerateAirlinesFile(database.aircraftModels(), GetSimulatorRoot(), window)) {
-            return kExitStageFailed;
+        if (options.writeAirlines) {
+            if (const int status = WriteAirlines(database.aircraftModels(), window);
+                status != kExitComplete) {
+                return status;
+            }
         }
     }
 
@@ -215,6 +233,9 @@ int RunBatch(const CliOptions& options) {
                                           ? LoadCached(database.airportDirectory(), window)
                                           : ImportAfd(database.airportDirectory(), window);
         window.EndProgressLine();
+        if (imported.missing()) {
+            return kExitNotFound;
+        }
         PrintStage("Scenery", window.statusText, "Not Inmported.");
         if (!imported.complete()) {
             return kExitStageFailed;
@@ -234,6 +255,9 @@ int RunBatch(const CliOptions& options) {
                 : ImportTraffic(window, database.airportDirectory(), database.trafficAircraft(),
                                 database.flightPlans());
         window.EndProgressLine();
+        if (imported.missing()) {
+            return kExitNotFound;
+        }
         PrintStage("Traffic", window.statusText, "Import Failed");
         if (!imported.complete()) {
             return kExitStageFailed;
@@ -264,16 +288,23 @@ int RunBatch(const CliOptions& options) {
         return kExitComplete;
     }
     // What the compile would refuse is refused before the text files change.
-    if (!HasPlansToSave(results, window) ||
-        (options.output == CliOptions::Output::Compile && !ReadyToCompile(window))) {
+    if (!HasPlansToSave(results, window)) {
         return kExitStageFailed;
+    }
+    if (options.output == CliOptions::Output::Compile) {
+        if (const StageOutcome ready = ReadyToCompile(window); !ready.complete()) {
+            return ready.missing() ? kExitNotFound : kExitStageFailed;
+        }
     }
     if (!SaveTrafficFiles(results, window).complete()) {
         return kExitSaveFailed;
     }
-    if (options.output == CliOptions::Output::Compile &&
-        !CompileTraffic(options.showConsole ? Console::Shown : Console::Hidden, window)) {
-        return kExitStageFailed;
+    if (options.output == CliOptions::Output::Compile) {
+        const StageOutcome compiled =
+            CompileTraffic(options.showConsole ? Console::Shown : Console::Hidden, window);
+        if (!compiled.complete()) {
+            return compiled.missing() ? kExitNotFound : kExitStageFailed;
+        }
     }
     return kExitComplete;
 }

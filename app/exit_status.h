@@ -3,8 +3,9 @@
 // The exit statuses both programs end with; scripts and the desktop's
 // launcher read them, and the README lists them.
 inline constexpr int kExitComplete = 0;
-// A file or folder the program cannot do without is missing (EndProcess's
-// status, and --restore's when it finds no such copy).
+// A file or folder the program cannot do without is missing (a stage's
+// Missing outcome: the simulator's root, air_class.cfg; and --restore's when
+// it finds no such copy).
 inline constexpr int kExitNotFound = 1;
 // The traffic text files could not be saved (the status a failed save has
 // always ended with).

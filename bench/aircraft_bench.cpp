@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,11 @@ void BM_ScanAircraft(benchmark::State& state) {
         // As the import does: the aircraft folder resolved once, then every
         // folder's aircraft.cfg found and read below it.
         for (size_t i = 0; i < collection.windowsFolders.size(); ++i) {
-            if (const auto model = ReadAircraftConfigIn(collection.hostFiles[i].parent_path(),
-                                                        collection.windowsFolders[i])) {
+            std::optional<AircraftModel> model;
+            std::string error;
+            if (ReadAircraftConfigIn(collection.hostFiles[i].parent_path(),
+                                     collection.windowsFolders[i], model, error) &&
+                model) {
                 variations += model->variations.size();
             }
         }

@@ -14,7 +14,10 @@ const std::string kFolder = "C:\\FS2002\\Aircraft\\b737_400";
 
 AircraftModel Read(const std::string& text) {
     std::istringstream in(text);
-    return ReadAircraftConfig(in, kFolder);
+    AircraftModel model;
+    std::string error;
+    ReadAircraftConfig(in, kFolder, model, error);
+    return model;
 }
 
 bool SameModels(const AircraftModel& a, const AircraftModel& b) {

@@ -32,9 +32,9 @@ StageOutcome SaveTrafficFiles(const GenerationResults& results, GenWindowSink& w
 
 namespace {
 
-bool Refuse(GenWindowSink& window, const std::string& text) {
+StageOutcome Refuse(GenWindowSink& window, const std::string& text) {
     window.ShowMessage(text, kProductName, MessageIcon::Error);
-    return false;
+    return StageOutcome::Failed(text);
 }
 
 // Enough of a file's identity to tell that it was written: a compiler that
@@ -67,10 +67,13 @@ FileStamp StampOf(const std::filesystem::path& file) {
 // The simulator's folder is in the prefix, and the original traffic is kept:
 // never compile over it while no copy of it exists (after an import of the
 // text files alone no backup was ever made).
-bool SimulatorReadyForCompile(GenWindowSink& window, std::string& root) {
-    root = GetSimulatorRoot();
-    std::filesystem::path hostRoot;
+StageOutcome SimulatorReadyForCompile(GenWindowSink& window, std::string& root) {
     std::string reason;
+    if (!GetSimulatorRoot(root, reason)) {
+        window.ShowMessage(reason, kProductName, MessageIcon::Error);
+        return StageOutcome::Missing(reason);
+    }
+    std::filesystem::path hostRoot;
     if (!LocateSimulatorFolder(root, hostRoot, reason)) {
         return Refuse(window, reason + " " + kCompilationFailed);
     }
@@ -90,12 +93,13 @@ bool SimulatorReadyForCompile(GenWindowSink& window, std::string& root) {
                                   kPreviousFile + ": its folder cannot be written to. " +
                                   kCompilationFailed);
     }
-    return true;
+    return StageOutcome::Complete();
 }
 
 // The traffic lock taken first: what the checks find stays so until the
 // lock goes.
-bool LockedAndReadyForCompile(GenWindowSink& window, SimulatorFilesLock& lock, std::string& root) {
+StageOutcome LockedAndReadyForCompile(GenWindowSink& window, SimulatorFilesLock& lock,
+                                      std::string& root) {
     std::string refusal;
     if (!lock.Acquire("traffic", refusal)) {
         return Refuse(window, refusal + " " + kCompilationFailed);
@@ -103,18 +107,18 @@ bool LockedAndReadyForCompile(GenWindowSink& window, SimulatorFilesLock& lock, s
     return SimulatorReadyForCompile(window, root);
 }
 
-bool RunCompiler(Console console, GenWindowSink& window) {
+StageOutcome RunCompiler(Console console, GenWindowSink& window) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
-        return false;
+        return StageOutcome::Failed("tools.cfg");
     }
     BusyCursor busy(window);
     // From the backup to the compiler's end, no other run may write the
     // traffic or its copies.
     SimulatorFilesLock lock;
     std::string root;
-    if (!LockedAndReadyForCompile(window, lock, root)) {
-        return false;
+    if (StageOutcome ready = LockedAndReadyForCompile(window, lock, root); !ready.complete()) {
+        return ready;
     }
     std::string reason;
     // The traffic this compile may replace, for "Restore previous traffic",
@@ -162,10 +166,11 @@ bool RunCompiler(Console console, GenWindowSink& window) {
         return Refuse(window, error);
     }
     if (PendingInterrupt()) {
-        return false;
+        return StageOutcome::Failed(kCompilationFailed);
     }
     if (!started) {
-        return folderTrouble.empty() ? false
+        // Without a folder to blame, the runner has said why.
+        return folderTrouble.empty() ? StageOutcome::Failed(kCompilationFailed)
                                      : Refuse(window, kCompilationFailed + (" " + folderTrouble));
     }
     if (!reason.empty()) {
@@ -184,22 +189,22 @@ bool RunCompiler(Console console, GenWindowSink& window) {
                                   "simulator folder as its 64-bit one.");
     }
     window.ShowMessage(kCompilationFinished, kProductName, MessageIcon::Information);
-    return true;
+    return StageOutcome::Complete();
 }
 
 }  // namespace
 
-bool ReadyToCompile(GenWindowSink& window) {
+StageOutcome ReadyToCompile(GenWindowSink& window) {
     if (!CheckToolForStage(kToolTrafficCompiler, window)) {
-        return false;
+        return StageOutcome::Failed("tools.cfg");
     }
     SimulatorFilesLock lock;
     std::string root;
     return LockedAndReadyForCompile(window, lock, root);
 }
 
-bool CompileTraffic(Console console, GenWindowSink& window) {
-    const bool compiled = RunCompiler(console, window);
+StageOutcome CompileTraffic(Console console, GenWindowSink& window) {
+    StageOutcome compiled = RunCompiler(console, window);
     EndIfInterrupted();
     return compiled;
 }
@@ -231,9 +236,9 @@ StageOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& win
     if (!saved.complete() || !window.AskOkCancel(kSavedCompileQuestion, kProductName)) {
         return saved;
     }
-    return CompileTraffic(window.CompilerConsole(), window)
-               ? StageOutcome::Complete()
-               : StageOutcome::Failed(kCompilationFailed);
+    StageOutcome compiled = CompileTraffic(window.CompilerConsole(), window);
+    return compiled.complete() || compiled.missing() ? compiled
+                                                     : StageOutcome::Failed(kCompilationFailed);
 }
 
 void CompileOnly(GenWindowSink& window) {

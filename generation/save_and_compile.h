@@ -33,12 +33,13 @@ StageOutcome SaveTrafficFiles(const GenerationResults& results, GenWindowSink& w
 // cannot be made stops it; so does a copy of the traffic file that cannot be
 // written beside it as PREVIOUS_TRAFFIC.BGL, which is in place under that
 // name before the compiler starts, a read-only traffic file, and another run
-// that holds the simulator's lock. True after "The compilation finished.";
-// false when the simulator's folder is not in the prefix, the backup or the
+// that holds the simulator's lock. Complete after "The compilation finished.";
+// Failed when the simulator's folder is not in the prefix, the backup or the
 // copy failed, the compiler could not be extracted or started, it failed, or
 // it ended without writing the traffic file: each said in a box, since the
-// hidden compiler's own messages reach nobody.
-bool CompileTraffic(Console console, GenWindowSink& window);
+// hidden compiler's own messages reach nobody. A simulator root that cannot
+// be looked up is Missing, after the lookup's message in an error box.
+StageOutcome CompileTraffic(Console console, GenWindowSink& window);
 
 // Whether `results` hold plans; otherwise says so in a warning box. The save
 // buttons stay enabled once a run has enabled them, also after a later run
@@ -53,7 +54,7 @@ bool HasPlansToSave(const GenerationResults& results, WindowSink& window);
 // folder that the copy of the traffic file cannot be written to),
 // checked with the same boxes, so that a run that saves and then compiles can
 // stop before it changes the text files.
-bool ReadyToCompile(GenWindowSink& window);
+StageOutcome ReadyToCompile(GenWindowSink& window);
 
 // "Save Only": saves, then says how to go on.
 StageOutcome SaveOnly(const GenerationResults& results, GenWindowSink& window);

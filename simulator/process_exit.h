@@ -1,8 +1,9 @@
 #pragma once
 
-// The only way the program ends itself. A missing simulator root and a
-// missing air_class.cfg end the whole process here, after their message;
-// death tests watch for exit code 1.
+// Ends the process at once, after the registered cleanups. Only a program's
+// own main may call it (the carried tools do, without the simulator's root):
+// library code hands its failures back, and the front ends choose the exit
+// status (app/exit_status.h).
 [[noreturn]] void EndProcess(int exitCode);
 
 // Registers `cleanup` to run when the process ends through EndProcess, an

@@ -8,8 +8,6 @@
 
 #include "simulator/ascii_text.h"
 #include "simulator/host_path.h"
-#include "simulator/message_presenter.h"
-#include "simulator/process_exit.h"
 #include "simulator/wine_registry.h"
 
 namespace {
@@ -30,7 +28,7 @@ std::string& RootLookupAdvice() {
 }
 
 // `reason`: why the registry could not be read, when it could not.
-[[noreturn]] void FailRootLookup(const char* text, std::string reason) {
+std::string RootLookupFailureText(const char* text, std::string reason) {
     std::string message = text;
     if (!reason.empty()) {
         reason[0] = 'C';  // "cannot read ..."
@@ -40,8 +38,7 @@ std::string& RootLookupAdvice() {
         message += "\n\nLooked for in the Wine prefix " + WinePrefix().string() + ". " +
                    RootLookupAdvice();
     }
-    ShowMessageWithoutOwner(message, kProductName, MessageIcon::Error);
-    EndProcess(1);
+    return message;
 }
 
 std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix, int& failure,
@@ -108,16 +105,18 @@ void SetRootLookupAdvice(std::string advice) {
     RootLookupAdvice() = std::move(advice);
 }
 
-std::string GetSimulatorRoot() {
+bool GetSimulatorRoot(std::string& root, std::string& message) {
     int failure = 0;
     std::string readError;
-    std::optional<std::string> root = FindSimulatorRoot(WinePrefix(), failure, readError);
-    if (!root) {
-        FailRootLookup(failure == 1 ? "Cannot find FS2002 root folder (1)"
-                                    : "Cannot find FS2002 root folder (2)",
-                       readError);
+    std::optional<std::string> found = FindSimulatorRoot(WinePrefix(), failure, readError);
+    if (!found) {
+        message = RootLookupFailureText(failure == 1 ? "Cannot find FS2002 root folder (1)"
+                                                     : "Cannot find FS2002 root folder (2)",
+                                        readError);
+        return false;
     }
-    return *root;
+    root = std::move(*found);
+    return true;
 }
 
 bool LocateSimulatorFolder(const std::string& root, std::filesystem::path& hostFolder,

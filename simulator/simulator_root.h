@@ -12,10 +12,13 @@
 std::filesystem::path WinePrefix();
 
 // The simulator's root folder as a Windows path (for example "C:\FS2002"),
-// exactly as the prefix's registry holds it. Looked up anew at every call.
-// When it cannot be found, shows "Cannot find FS2002 root folder (1)" or "(2)"
-// without an owner window and ends the process with exit code 1.
-std::string GetSimulatorRoot();
+// exactly as the prefix's registry holds it, in `root`. Looked up anew at
+// every call. When it cannot be found: false, with `message` set to what the
+// user is shown, "Cannot find FS2002 root folder (1)" or "(2)" and what
+// follows it (below). Nothing is shown here: the stage shows the message in
+// its window and refuses, and only a program's own main decides whether the
+// process ends.
+bool GetSimulatorRoot(std::string& root, std::string& message);
 
 // What the front ends add to that message: after a blank line, the prefix
 // looked in and then `advice`, how their user names another. Without advice
@@ -23,7 +26,7 @@ std::string GetSimulatorRoot();
 // running them read.
 void SetRootLookupAdvice(std::string advice);
 
-// The lookup behind GetSimulatorRoot, without the message and the exit: the
+// The lookup behind GetSimulatorRoot, without the message: the
 // root below `prefix`, or nullopt with `failure` set to 2 (no registry file or
 // no simulator key) or 1 ("EXE Path" missing, not a plain string, or with its
 // terminating zero longer than the 260 bytes a Windows path may take). A
@@ -33,7 +36,7 @@ void SetRootLookupAdvice(std::string advice);
 std::optional<std::string> FindSimulatorRoot(const std::filesystem::path& prefix, int& failure);
 
 // The same lookup as GetSimulatorRoot (in WinePrefix(), or through the
-// registry calls in the Windows build), without the message and the exit.
+// registry calls in the Windows build), without the message.
 std::optional<std::string> FindSimulatorRoot(int& failure);
 
 // The simulator's folder `root` (a Windows path as the registry gives it) on

@@ -6,9 +6,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <utility>
 
-#include "simulator/message_presenter.h"
-#include "simulator/process_exit.h"
 #include "simulator/simulator_root.h"
 
 namespace {
@@ -22,11 +21,6 @@ constexpr const char* kSimulatorKeys[] = {
 
 // The size of the buffer the value is read into, terminating zero included.
 constexpr DWORD kRootBufferSize = 260;
-
-[[noreturn]] void FailRootLookup(const char* text) {
-    ShowMessageWithoutOwner(text, kProductName, MessageIcon::Error);
-    EndProcess(1);
-}
 
 }  // namespace
 
@@ -59,12 +53,14 @@ std::optional<std::string> FindSimulatorRoot(int& failure) {
     return std::string(buffer, strnlen(buffer, size));
 }
 
-std::string GetSimulatorRoot() {
+bool GetSimulatorRoot(std::string& root, std::string& message) {
     int failure = 0;
-    std::optional<std::string> root = FindSimulatorRoot(failure);
-    if (!root) {
-        FailRootLookup(failure == 1 ? "Cannot find FS2002 root folder (1)"
-                                    : "Cannot find FS2002 root folder (2)");
+    std::optional<std::string> found = FindSimulatorRoot(failure);
+    if (!found) {
+        message = failure == 1 ? "Cannot find FS2002 root folder (1)"
+                               : "Cannot find FS2002 root folder (2)";
+        return false;
     }
-    return *root;
+    root = std::move(*found);
+    return true;
 }

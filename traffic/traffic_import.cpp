@@ -348,9 +348,13 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const ImportTargets& re
     }
     BusyCursor busy(window);
     BeginImport(window, records);
-    const std::string root = GetSimulatorRoot();
-    std::filesystem::path hostRoot;
+    std::string root;
     std::string reason;
+    if (!GetSimulatorRoot(root, reason)) {
+        window.ShowMessage(reason, kProductName, MessageIcon::Error);
+        return StageOutcome::Missing(reason);
+    }
+    std::filesystem::path hostRoot;
     if (!LocateSimulatorFolder(root, hostRoot, reason) ||
         !(reason = TrafficPathAmbiguity(root)).empty()) {
         const std::string text = reason + " Import has failed, and nothing was changed.";

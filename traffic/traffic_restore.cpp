@@ -114,9 +114,13 @@ bool TrafficCopyExists(const std::string& root, TrafficCopy copy) {
 }
 
 RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window) {
-    const std::string root = GetSimulatorRoot();
-    fs::path hostRoot;
+    std::string root;
     std::string reason;
+    if (!GetSimulatorRoot(root, reason)) {
+        window.ShowMessage(reason, kProductName, MessageIcon::Error);
+        return RestoreOutcome::NoSimulator;
+    }
+    fs::path hostRoot;
     if (!LocateSimulatorFolder(root, hostRoot, reason)) {
         return Refuse(window, reason);
     }

@@ -33,6 +33,9 @@ enum class RestoreOutcome {
     NoCopy,    // there is no such copy; nothing was changed
     Declined,  // the user answered Cancel; nothing was changed
     Failed,    // it could not be put back; the traffic file is as it was
+    // the registry names no simulator root (the lookup's message is shown);
+    // nothing was changed
+    NoSimulator,
 };
 
 // "Restore original traffic" and "Restore previous traffic": says where the

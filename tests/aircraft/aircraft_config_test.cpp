@@ -37,7 +37,20 @@ std::string Bytes(const char (&literal)[N]) {
 
 AircraftModel Read(const std::string& text) {
     std::istringstream in(text);
-    return ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\b737_400");
+    AircraftModel model;
+    std::string error;
+    EXPECT_TRUE(ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\b737_400", model, error)) << error;
+    return model;
+}
+
+// Reads folder\aircraft.cfg below C:\FS2002\AIRCRAFT; `error` empty when read.
+std::optional<AircraftModel> ReadFolder(const std::string& folder, std::string& error) {
+    std::optional<AircraftModel> model;
+    error.clear();
+    if (!ReadAircraftConfig("C:\\FS2002\\AIRCRAFT\\" + folder, model, error)) {
+        EXPECT_FALSE(error.empty());
+    }
+    return model;
 }
 
 }  // namespace
@@ -117,15 +130,13 @@ TEST(ReadAircraftConfig, AReadErrorIsNoEndOfFile) {
     FailingBuffer buffer =
         FailingBuffer::GivingOnly("[fltsim.0]\ntitle=Half Read\n[fltsim.1]\ntitle=Cut");
     std::istream in(&buffer);
-    try {
-        ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\broken");
-        FAIL() << "a read error passed for the end of the file";
-    } catch (const AircraftConfigError& error) {
-        EXPECT_STREQ(
-            error.what(),
-            "Cannot read C:\\FS2002\\AIRCRAFT\\broken\\aircraft.cfg: Input/output error. Import "
-            "has failed.");
-    }
+    AircraftModel model;
+    std::string error;
+    EXPECT_FALSE(ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\broken", model, error))
+        << "a read error passed for the end of the file";
+    EXPECT_EQ(error,
+              "Cannot read C:\\FS2002\\AIRCRAFT\\broken\\aircraft.cfg: Input/output error. Import "
+              "has failed.");
 }
 
 TEST(ReadAircraftConfig, OpensTheFileInAnyCaseAndOnlyAFile) {
@@ -144,7 +155,9 @@ TEST(ReadAircraftConfig, OpensTheFileInAnyCaseAndOnlyAFile) {
                                     aircraft / "Dangling" / "aircraft.cfg");
     ScopedEnv wine("WINEPREFIX", prefix.string());
 
-    const std::optional<AircraftModel> model = ReadAircraftConfig("C:\\FS2002\\AIRCRAFT\\Upper");
+    std::string error;
+    const std::optional<AircraftModel> model = ReadFolder("Upper", error);
+    ASSERT_EQ(error, "");
     ASSERT_TRUE(model.has_value());
     ASSERT_EQ(model->variations.count("Upper Case"), 1u);
     // The editor opens this path through the same resolver.
@@ -153,7 +166,8 @@ TEST(ReadAircraftConfig, OpensTheFileInAnyCaseAndOnlyAFile) {
 
     // No aircraft.cfg, or a link to none: a folder without an aircraft.
     for (const char* folder : {"Empty", "Nowhere", "Dangling"}) {
-        EXPECT_FALSE(ReadAircraftConfig(std::string("C:\\FS2002\\AIRCRAFT\\") + folder)) << folder;
+        EXPECT_FALSE(ReadFolder(folder, error)) << folder;
+        EXPECT_EQ(error, "") << folder;
     }
     // A folder opens on Linux and a named pipe would wait for a writer:
     // neither is an aircraft.cfg, and which of two names Windows would open
@@ -169,12 +183,8 @@ TEST(ReadAircraftConfig, OpensTheFileInAnyCaseAndOnlyAFile) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.folder);
-        try {
-            ReadAircraftConfig(std::string("C:\\FS2002\\AIRCRAFT\\") + c.folder);
-            ADD_FAILURE() << "read as an aircraft folder";
-        } catch (const AircraftConfigError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.names), std::string::npos) << error.what();
-        }
+        EXPECT_FALSE(ReadFolder(c.folder, error)) << "read as an aircraft folder";
+        EXPECT_NE(error.find(c.names), std::string::npos) << error;
     }
 }
 

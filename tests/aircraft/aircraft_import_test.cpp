@@ -319,16 +319,41 @@ TEST(ImportAircraft, AReadErrorEndsTheImportWithAnErrorBox) {
     EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
 }
 
-TEST(ImportAircraftDeathTest, WithoutAirClassCfgTheProcessEnds) {
+// Without air_class.cfg or a simulator root nothing can be imported: the
+// import refuses as any failed import does, hands back that a required file
+// or folder is missing, and the process goes on.
+TEST(ImportAircraft, WithoutAirClassCfgOrARootTheImportRefusesAndHandsItBack) {
     SampleInstallation sample({"--plans", "10"});
     UsingSample using_(sample);
-    fs::remove(sample.work() / "air_class.cfg");
-    EXPECT_EXIT(
-        {
-            std::vector<AircraftModel> aircraftModels;
-            CategoryTable categories;
-            RecordingAircraftWindow window;
-            ImportAircraft(aircraftModels, categories, kRoot, window);
-        },
-        ::testing::ExitedWithCode(1), "Velmora: Cannot find air_class\\.cfg");
+    const struct {
+        const char* name;
+        void (*remove)(const SampleInstallation&);
+        std::string message;
+    } cases[] = {
+        {"no air_class.cfg",
+         [](const SampleInstallation& s) { fs::remove(s.work() / "air_class.cfg"); },
+         "Cannot find air_class.cfg\n\nLooked for in the working folder " +
+             fs::current_path().string() + ". Name another with --work DIR."},
+        {"no registry", [](const SampleInstallation& s) { fs::remove(s.prefix() / "system.reg"); },
+         "Cannot find FS2002 root folder (2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A catalogue from an earlier import, which the refusal must not keep.
+        std::vector<AircraftModel> aircraftModels(1);
+        CategoryTable categories{{"Heavy", {}}};
+        RecordingAircraftWindow window;
+        c.remove(sample);
+        const StageOutcome outcome = ImportAircraft(aircraftModels, categories, window);
+        EXPECT_TRUE(outcome.missing());
+        EXPECT_FALSE(outcome.complete());
+        EXPECT_EQ(outcome.reason(), c.message);
+        EXPECT_TRUE(aircraftModels.empty());
+        EXPECT_TRUE(categories.empty());
+        EXPECT_EQ(window.statusText, "Import failed.");
+        EXPECT_FALSE(window.generateEnabled);
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].text, c.message);
+        EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
+    }
 }

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 
 #include "tests/support/in_place_of_file.h"
 #include "tests/support/test_support.h"
 
-using testing_support::RecordingSink;
 using testing_support::ScopedCurrentDir;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -158,40 +156,24 @@ TEST(LoadCategoryRules, ReadsAirClassCfgOfTheCurrentFolder) {
     WriteFile(dir / "air_class.cfg", kExampleRules);
     ScopedCurrentDir current(dir.path());
     CategoryTable table;
-    RecordingSink sink;
-    std::string error;
-    EXPECT_TRUE(LoadCategoryRules(table, sink, error));
+    EXPECT_TRUE(LoadCategoryRules(table).complete());
     ExpectTable(table, ReadRules(kExampleRules));
-    EXPECT_TRUE(sink.events.empty());
 }
 
-namespace {
-
-// Shows its messages on standard error, where the death test can see them.
-class StderrSink : public RecordingSink {
-  public:
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override {
-        std::cerr << caption << (icon == MessageIcon::Error ? " (error): " : ": ") << text
-                  << std::endl;
-    }
-};
-
-}  // namespace
-
-TEST(LoadCategoryRulesDeathTest, MissingFileEndsTheProcessAfterItsMessage) {
+// Whatever stands in the file's place, the rules are missing: the message
+// names the folder looked in, and the caller decides what happens next.
+TEST(LoadCategoryRules, AMissingFileIsHandedBackAsMissing) {
     for (const InPlaceOfFile what : kNotAFile) {
         SCOPED_TRACE(Describe(what));
         TempDir dir;
         PutInPlaceOfFile(what, dir / "air_class.cfg");
-        EXPECT_EXIT(
-            {
-                ScopedCurrentDir current(dir.path());
-                CategoryTable table;
-                StderrSink sink;
-                std::string error;
-                LoadCategoryRules(table, sink, error);
-            },
-            ::testing::ExitedWithCode(1), "Velmora \\(error\\): Cannot find air_class\\.cfg");
+        ScopedCurrentDir current(dir.path());
+        CategoryTable table;
+        const StageOutcome outcome = LoadCategoryRules(table);
+        EXPECT_TRUE(outcome.missing());
+        EXPECT_EQ(outcome.reason(),
+                  "Cannot find air_class.cfg\n\nLooked for in the working folder " +
+                      std::filesystem::current_path().string() + ". Name another with --work DIR.");
+        EXPECT_TRUE(table.empty());
     }
 }

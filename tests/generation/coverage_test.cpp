@@ -173,9 +173,7 @@ TEST(Coverage, OnTheSampleChangesNothingTheRunWrites) {
     RecordingPresenter presenter;
     ImportedRecords records;
     RecordingAircraftWindow aircraft;
-    ASSERT_TRUE(
-        ImportAircraft(records.aircraftModels, records.categories, GetSimulatorRoot(), aircraft)
-            .complete());
+    ASSERT_TRUE(ImportAircraft(records.aircraftModels, records.categories, aircraft).complete());
     RecordingScenerySink scenery;
     ASSERT_TRUE(ImportAfd(records.airportDirectory, scenery).complete());
     RecordingTrafficWindow traffic;

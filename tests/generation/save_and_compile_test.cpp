@@ -316,7 +316,7 @@ TEST(CompileTraffic, StopsAfterTheRunnerWhenTheCompilerCannotBeExtracted) {
     ScopedEnv tmpdir("TMPDIR", (sample.work() / "no such folder").string());
     RecordingPresenter presenter;
     RecordingGenSink window;
-    EXPECT_FALSE(CompileTraffic(Console::Hidden, window));
+    EXPECT_FALSE(CompileTraffic(Console::Hidden, window).complete());
     ASSERT_EQ(presenter.messages.size(), 2u);
     EXPECT_NE(presenter.messages[0].text.find("failed during extraction of (139)"),
               std::string::npos);

@@ -99,14 +99,25 @@ TEST(FindSimulatorRoot, MissingPrefixFileOrHeaderIsFailureTwo) {
     EXPECT_EQ(failure, 2);
 }
 
+namespace {
+
+// The root GetSimulatorRoot finds, or its message prefixed "failed: ".
+std::string LookUp() {
+    std::string root;
+    std::string message;
+    return GetSimulatorRoot(root, message) ? root : "failed: " + message;
+}
+
+}  // namespace
+
 TEST(GetSimulatorRoot, ReadsTheRegistryOfWinePrefixAnewAtEveryCall) {
     TempDir temp;
     const auto prefix = MakeWinePrefix(temp / "prefix");
     ScopedEnv env("WINEPREFIX", prefix.string());
     WriteFile(prefix / "system.reg", SystemRegWithKey(kSimulatorKey, ExePathLine("C:\\FS2002")));
-    EXPECT_EQ(GetSimulatorRoot(), "C:\\FS2002");
+    EXPECT_EQ(LookUp(), "C:\\FS2002");
     WriteFile(prefix / "system.reg", SystemRegWithKey(kSimulatorKey, ExePathLine("E:\\Games\\FS")));
-    EXPECT_EQ(GetSimulatorRoot(), "E:\\Games\\FS");
+    EXPECT_EQ(LookUp(), "E:\\Games\\FS");
 }
 
 TEST(GetSimulatorRoot, FallsBackToDotWineInHome) {
@@ -116,47 +127,29 @@ TEST(GetSimulatorRoot, FallsBackToDotWineInHome) {
     ScopedEnv unset("WINEPREFIX", std::nullopt);
     ScopedEnv home("HOME", temp.path().string());
     EXPECT_EQ(WinePrefix(), prefix);
-    EXPECT_EQ(GetSimulatorRoot(), "C:\\FS2002");
+    EXPECT_EQ(LookUp(), "C:\\FS2002");
 }
 
-TEST(GetSimulatorRootDeathTest, EndsTheProcessWithTheMessageOfEachFailure) {
+// Each failure hands its message back, and the process goes on: the
+// stages show it and refuse. The front ends add the prefix looked in and
+// how to name another, after the text the tools keep to.
+TEST(GetSimulatorRoot, HandsBackTheMessageOfEachFailure) {
     TempDir temp;
     const auto prefix = MakeWinePrefix(temp / "prefix");
     ScopedEnv env("WINEPREFIX", prefix.string());
-
-    EXPECT_EXIT(GetSimulatorRoot(), ::testing::ExitedWithCode(1),
-                "Velmora \\(error\\): Cannot find FS2002 root folder \\(2\\)");
+    EXPECT_EQ(LookUp(), "failed: Cannot find FS2002 root folder (2)");
 
     WriteFile(prefix / "system.reg",
               SystemRegWithKey(kSimulatorKey, "\"EXE Path\"=str(2):\"C:\\\\FS2002\"\n"));
-    EXPECT_EXIT(GetSimulatorRoot(), ::testing::ExitedWithCode(1),
-                "Velmora \\(error\\): Cannot find FS2002 root folder \\(1\\)");
+    EXPECT_EQ(LookUp(), "failed: Cannot find FS2002 root folder (1)");
 
-    ScopedEnv missing("WINEPREFIX", (temp / "nowhere").string());
-    EXPECT_EXIT(GetSimulatorRoot(), ::testing::ExitedWithCode(1),
-                "Velmora \\(error\\): Cannot find FS2002 root folder \\(2\\)");
-}
-
-// The front ends add the prefix looked in and how to name another, after
-// the text the tools keep to.
-TEST(GetSimulatorRootDeathTest, AFrontEndsAdviceFollowsThePrefixLookedIn) {
-    TempDir temp;
     const std::string nowhere = (temp / "nowhere").string();
-    ScopedEnv env("WINEPREFIX", nowhere);
-    std::string escaped;
-    for (char c : nowhere) {
-        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos) {
-            escaped += '\\';
-        }
-        escaped += c;
-    }
-    EXPECT_EXIT(
-        {
-            SetRootLookupAdvice("Name another with --prefix DIR.");
-            GetSimulatorRoot();
-        },
-        ::testing::ExitedWithCode(1),
-        "Velmora \\(error\\): Cannot find FS2002 root folder \\(2\\)\n\nLooked for in the Wine "
-        "prefix " +
-            escaped + "\\. Name another with --prefix DIR\\.\n$");
+    ScopedEnv missing("WINEPREFIX", nowhere);
+    EXPECT_EQ(LookUp(), "failed: Cannot find FS2002 root folder (2)");
+
+    SetRootLookupAdvice("Name another with --prefix DIR.");
+    EXPECT_EQ(LookUp(),
+              "failed: Cannot find FS2002 root folder (2)\n\nLooked for in the Wine prefix " +
+                  nowhere + ". Name another with --prefix DIR.");
+    SetRootLookupAdvice("");
 }

@@ -123,7 +123,11 @@ std::vector<std::vector<std::string>> ReadCsv(const fs::path& path) {
 // One aircraft.cfg read by the aircraft import's own reader.
 AircraftModel ReadConfig(const fs::path& path, const std::string& folderName) {
     std::istringstream in(ReadFile(path));
-    return ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\" + folderName);
+    AircraftModel model;
+    std::string error;
+    EXPECT_TRUE(ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\" + folderName, model, error))
+        << error;
+    return model;
 }
 
 // The [fltsim.N] sections of an aircraft.cfg, each as a file of its own, so
@@ -287,7 +291,10 @@ TEST_F(SampleInstallation, IsAWinePrefixThatNamesTheSimulatorRoot) {
     // The program's own lookup finds the root, and every path it forms below
     // the root in upper case reaches the sample's mixed-case folders.
     ScopedEnv prefix("WINEPREFIX", Prefix().string());
-    EXPECT_EQ(GetSimulatorRoot(), "C:\\FS2002");
+    std::string root;
+    std::string message;
+    EXPECT_TRUE(GetSimulatorRoot(root, message)) << message;
+    EXPECT_EQ(root, "C:\\FS2002");
     EXPECT_TRUE(fs::is_directory(Resolve("\\AIRCRAFT")));
     EXPECT_TRUE(fs::is_regular_file(Resolve("\\AIRCRAFT\\airlines.cfg")));
     EXPECT_TRUE(fs::is_directory(Resolve("\\SCENEDB\\AFDFILES\\SCENERY")));
@@ -316,7 +323,10 @@ TEST_F(SampleInstallation, ReportsTheAircraftThatAreOnDisk) {
         ++models;
         for (const std::string& section : PaintSections(ReadFile(file))) {
             std::istringstream in(section);
-            if (ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\section").variations.empty()) {
+            AircraftModel model;
+            std::string error;
+            ASSERT_TRUE(ReadAircraftConfig(in, "C:\\FS2002\\AIRCRAFT\\section", model, error));
+            if (model.variations.empty()) {
                 ++untitled;
             } else {
                 ++variations;

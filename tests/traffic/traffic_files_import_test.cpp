@@ -44,7 +44,7 @@ class TrafficFilesImport : public ::testing::Test {
     TrafficFilesImport()
         : inWork_(work_.path()),
           // An import from the files never looks for the simulator: with
-          // this prefix, a lookup would end the process.
+          // this prefix, a lookup would fail the import with its message.
           noSimulator_("WINEPREFIX", (work_ / "no-prefix").string()) {
         AirportDirectory& directory = records_.airportDirectory;
         directory.AddAirport("North America", "United States", "Washington", "Seattle",

@@ -2,12 +2,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+#include <filesystem>
 #include <vector>
 
 #include "aircraft/aircraft_dialog.h"
 #include "airports/scenery_dialog.h"
 #include "app/main_dialog.h"
 #include "app/version.h"
+#include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
 #include "traffic/traffic_dialog.h"
 
@@ -101,6 +103,55 @@ class MainDialogTest : public QObject {
         QCOMPARE(messages.shown.size(), size_t{1});
         QCOMPARE(Find<QLabel>(dialog, "sceneryStatus").text(),
                  QStringLiteral("Import completed. 1 airports in 1 countries"));
+    }
+
+    // Without the simulator or air_class.cfg the aircraft window refuses the
+    // import in its own box, and the program goes on: the scenery imported
+    // before is kept, and the same window imports once the file is back.
+    void anImportWithoutTheSimulatorRefusesAndTheProgramGoesOn() {
+        testing_support::SampleInstallation sample({"--plans", "10"});
+        testing_support::UsingSample using_(sample);
+        ui_testing::MessageRecorder messages;
+        CMainDialog dialog;
+        QCOMPARE(ui_testing::RunStage(dialog, "sceneryImport", {"importFromFs"}),
+                 QStringLiteral("Scenery"));
+        const QString scenery = Find<QLabel>(dialog, "sceneryStatus").text();
+        QVERIFY(scenery.startsWith(QStringLiteral("Import completed.")));
+
+        const std::filesystem::path registry = sample.prefix() / "system.reg";
+        const std::filesystem::path rules = sample.work() / "air_class.cfg";
+        const struct {
+            std::filesystem::path away;
+            std::string message;
+        } cases[] = {
+            {registry, "Cannot find FS2002 root folder (2)"},
+            {rules, "Cannot find air_class.cfg\n\nLooked for in the working folder " +
+                        sample.work().string() + ". Name another with --work DIR."},
+        };
+        for (const auto& c : cases) {
+            messages.shown.clear();
+            std::filesystem::rename(c.away, c.away.string() + ".away");
+            QCOMPARE(ui_testing::RunStage(dialog, "aircraftImport", {"importAircraft"}),
+                     QStringLiteral("Aircraft"));
+            std::filesystem::rename(c.away.string() + ".away", c.away);
+            QCOMPARE(messages.shown.size(), size_t{1});
+            QCOMPARE(messages.shown[0].text, c.message);
+            QVERIFY(messages.shown[0].owner != nullptr);
+            QVERIFY(messages.shown[0].icon == MessageIcon::Error);
+            QCOMPARE(Find<QLabel>(dialog, "aircraftStatus").text(),
+                     QStringLiteral("Import failed."));
+            QCOMPARE(Find<QLabel>(dialog, "sceneryStatus").text(), scenery);
+            QVERIFY(dialog.database().aircraftModels().empty());
+        }
+
+        messages.shown.clear();
+        ui_testing::RunStage(dialog, "aircraftImport", {"importAircraft"});
+        QVERIFY(messages.shown.empty());
+        QVERIFY(Find<QLabel>(dialog, "aircraftStatus").text().startsWith("Import succeeded."));
+        // The airports are still there: the traffic stage is ready.
+        QCOMPARE(
+            RunWithModal([&] { ui_testing::Press(dialog, "trafficImport"); }).value_or(kNoWindow),
+            QStringLiteral("AI Traffic"));
     }
 
     // A long status line widens the window rather than being cut.

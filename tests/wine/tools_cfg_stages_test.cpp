@@ -88,7 +88,7 @@ TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnythi
 
     generation_testing::RecordingGenSink generationWindow;
     WriteFile("tools.cfg", "tcompiler = \"C:\\AI Tools\\TCompiler.exe\"\r\n");
-    EXPECT_FALSE(CompileTraffic(Console::Shown, generationWindow));
+    EXPECT_FALSE(CompileTraffic(Console::Shown, generationWindow).complete());
     EXPECT_EQ(
         Describe(generationWindow.messages),
         Lines{"error|Velmora|tools.cfg, line 1 (tcompiler = \"C:\\AI Tools\\TCompiler.exe\"): "

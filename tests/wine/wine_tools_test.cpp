@@ -337,7 +337,7 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     // The decompiled text compiles back into the same traffic file.
     fs::remove(sample.trafficFile());
     generation_testing::RecordingGenSink generation;
-    EXPECT_TRUE(CompileTraffic(Console::Hidden, generation));
+    EXPECT_TRUE(CompileTraffic(Console::Hidden, generation).complete());
     EXPECT_EQ(Describe(generation.messages),
               Lines{"information|Velmora|" + std::string(kCompilationFinished)});
     EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), original));

@@ -15,6 +15,7 @@
 
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/message_presenter.h"
 #include "simulator/process_exit.h"
 #include "tools/formats/traffic_compiler.h"
 #include "tools/formats/traffic_file.h"
@@ -55,7 +56,12 @@ int main(int argc, char** argv) {
         return exitCode;
     }
 
-    const std::string windowsPath = TrafficFileWindowsPath();
+    std::string windowsPath;
+    if (std::string message; !TrafficFileWindowsPath(windowsPath, message)) {
+        // The message and status the programs running the tool read.
+        ShowMessageWithoutOwner(message, kProductName, MessageIcon::Error);
+        EndProcess(1);
+    }
     const fs::path hostPath = ResolveHostPath(windowsPath);
     std::error_code error;
     if (hostPath.empty() || !fs::is_directory(hostPath.parent_path(), error)) {

@@ -17,8 +17,8 @@
 
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/message_presenter.h"
 #include "simulator/process_exit.h"
-#include "simulator/simulator_root.h"
 #include "tools/formats/traffic_compiler.h"
 #include "tools/formats/traffic_file.h"
 #include "tools/ttools/ttools_common.h"
@@ -87,16 +87,19 @@ int main(int argc, char** argv) {
         return exitCode;
     }
 
-    // The root lookup ends the process when the simulator is not registered,
-    // so files of an earlier run go before it rather than in Fail.
+    // Without a registered simulator the tool ends at once (below), not
+    // through Fail, so files of an earlier run go before the lookup.
     RemoveTextFiles(false);
     for (const char* name : kTextFiles) {
         RemoveStaleTemporaryFiles(name);
     }
-    if (int failure = 0; !FindSimulatorRoot(failure)) {
-        SayWhatAnEarlierRunLeft();  // the lookup below ends the process
+    std::string windowsPath;
+    if (std::string message; !TrafficFileWindowsPath(windowsPath, message)) {
+        SayWhatAnEarlierRunLeft();
+        // The message and status the programs running the tool read.
+        ShowMessageWithoutOwner(message, kProductName, MessageIcon::Error);
+        EndProcess(1);
     }
-    const std::string windowsPath = TrafficFileWindowsPath();
     const fs::path hostPath = ResolveHostPath(windowsPath);
     std::error_code error;
     if (hostPath.empty() || !fs::is_regular_file(hostPath, error)) {

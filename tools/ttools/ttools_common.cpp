@@ -61,8 +61,12 @@ int FinishTool(const ToolOptions& options, int exitCode) {
     return exitCode;
 }
 
-std::string TrafficFileWindowsPath() {
-    return GetSimulatorRoot() + "\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL";
+bool TrafficFileWindowsPath(std::string& path, std::string& message) {
+    if (!GetSimulatorRoot(path, message)) {
+        return false;
+    }
+    path += "\\SCENEDB\\ATC\\SCENERY\\TRAFFIC.BGL";
+    return true;
 }
 
 fs::path FindTextFile(const std::string& name) {

@@ -26,8 +26,9 @@ bool AnswerVersionOrUsage(const char* toolName, const ToolOptions& options, int&
 // unless /np was given, then returns `exitCode`.
 int FinishTool(const ToolOptions& options, int exitCode);
 
-// The simulator's traffic file, below the root the registry names.
-std::string TrafficFileWindowsPath();
+// The simulator's traffic file, below the root the registry names, in
+// `path`; false with the lookup's message when the registry names none.
+bool TrafficFileWindowsPath(std::string& path, std::string& message);
 
 // The working-folder file a Windows tool would open under `name`, whose case
 // it ignores: the only match, or the most recently written one when several
