@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "simulator/ascii_text.h"
+#include "simulator/file_io.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void ReadCategoryRules(std::istream& in, CategoryTable& categories) {
 
 StageOutcome LoadCategoryRules(CategoryTable& categories) {
     std::ifstream in;
-    if (!OpenForReading("air_class.cfg", in)) {
+    if (!OpenRegularFile("air_class.cfg", in)) {
         // Named, because the program may have chosen the folder itself.
         std::error_code error;
         const std::string folder = std::filesystem::current_path(error).string();

@@ -22,6 +22,7 @@
 #include "core/tool_config.h"
 #include "simulator/ascii_text.h"
 #include "simulator/carried_tools.h"
+#include "simulator/file_io.h"
 #include "simulator/host_path.h"
 #include "simulator/interrupts.h"
 #include "simulator/message_presenter.h"
@@ -118,7 +119,7 @@ bool CacheHoldsAirports() {
         return false;
     }
     std::ifstream in;
-    if (!OpenForReading(kCacheFile, in)) {
+    if (!OpenRegularFile(kCacheFile, in)) {
         return true;
     }
     std::string line;
@@ -186,7 +187,7 @@ void DiscardStaleSceneryText() {
 // Adds the airports of the last disassembly and deletes its text.
 void ReadAndDeleteSceneryText(AirportDirectory& directory) {
     std::ifstream in;
-    if (!OpenForReading(kSceneryText, in)) {
+    if (!OpenRegularFile(kSceneryText, in)) {
         throw std::runtime_error("Cannot open temp.sca.");
     }
     ReadSceneryText(in, directory);

@@ -202,7 +202,7 @@ bool ReadCache(std::istream& in, const std::string& fileName, AirportDirectory& 
 bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {
     BusyCursor busy(statusBox);
     std::ifstream in;
-    if (!OpenForReading(fileName, in)) {
+    if (!OpenRegularFile(fileName, in)) {
         ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "simulator/ascii_text.h"
+#include "simulator/file_io.h"
 
 void ReadNationalities(std::istream& in, NationalityTable& table) {
     std::string raw;
@@ -40,7 +41,7 @@ bool LoadNationalities(AirportDirectory& directory, WindowSink& window) {
     directory.nationalities().clear();
     window.PumpEvents();
     std::ifstream in;
-    if (!OpenForReading("air_nat.cfg", in)) {
+    if (!OpenRegularFile("air_nat.cfg", in)) {
         window.ShowMessage("air_nat.cfg is missing", kProductName, MessageIcon::Error);
         window.SetStatusBox("Import failed.");
         return false;

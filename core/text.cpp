@@ -2,12 +2,6 @@
 
 #include <limits>
 
-#include "simulator/file_io.h"
-
-bool OpenForReading(const std::string& fileName, std::ifstream& in) {
-    return OpenRegularFile(fileName, in);
-}
-
 int32_t LeadingInteger(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && IsAsciiWhitespace(text[i])) {

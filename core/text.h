@@ -14,12 +14,6 @@
 // that were read; nothing here converts code pages. Case and trimming are in
 // simulator/ascii_text.h, reading line by line in simulator/line_reader.h.
 
-// Opens a file for reading as bytes. Only a regular file opens: a folder of
-// that name counts as a file that cannot be opened, as on Windows (Linux would
-// read it as an empty file, so a misplaced folder would pass for an empty
-// configuration), and so does a named pipe, which would wait for a writer.
-bool OpenForReading(const std::string& fileName, std::ifstream& in);
-
 // The leading decimal integer of a text, read as the C library's atoi does:
 // leading blanks and a sign allowed, stops at the first non-digit, no digits
 // give 0. Values past the 32-bit range saturate instead of overflowing.

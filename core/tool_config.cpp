@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "simulator/ascii_text.h"
 #include "simulator/carried_tools.h"
+#include "simulator/file_io.h"
 #include "simulator/host_path.h"
 #include "simulator/run_command.h"
 #include "simulator/simulator_root.h"
@@ -268,7 +269,7 @@ bool LoadToolConfig(ToolConfig& config, std::string& error) {
         return true;
     }
     std::ifstream in;
-    if (!OpenForReading(kToolConfigFile, in)) {
+    if (!OpenRegularFile(kToolConfigFile, in)) {
         error = std::string(kToolConfigFile) + " cannot be read.";
         return false;
     }

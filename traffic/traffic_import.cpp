@@ -235,7 +235,7 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
     std::map<std::string, std::size_t> legsByAirport;
 
     std::ifstream aircraftFile;
-    if (!OpenForReading(kAircraftFileName, aircraftFile)) {
+    if (!OpenRegularFile(kAircraftFileName, aircraftFile)) {
         ShowError(window, kFilesMissing);
         return false;
     }
@@ -249,7 +249,7 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
     std::vector<FlightPlan>& plans = records.plans;
     plans.clear();
     std::ifstream plansFile;
-    if (!OpenForReading(kFlightPlansFileName, plansFile)) {
+    if (!OpenRegularFile(kFlightPlansFileName, plansFile)) {
         ShowError(window, kFilesMissing);
         return false;
     }
