@@ -77,14 +77,13 @@ std::vector<std::string> SubfolderNames(const fs::path& folder, std::error_code&
 // would rewrite airlines.cfg and the traffic with nothing.
 std::string ListAircraftFolder(const std::string& aircraftFolder, fs::path& hostFolder,
                                std::vector<std::string>& names) {
-    const HostPathLookup lookup = LookUpHostPath(aircraftFolder);
+    const HostFolderLookup lookup = LookUpHostFolder(aircraftFolder);
     if (!lookup.ambiguity.empty()) {
         return lookup.ambiguity;
     }
     hostFolder = lookup.path;
-    std::error_code error;
-    const fs::file_type type =
-        hostFolder.empty() ? fs::file_type::not_found : fs::status(hostFolder, error).type();
+    std::error_code error = lookup.error;
+    const fs::file_type type = lookup.type;
     if (type == fs::file_type::directory) {
         names = SubfolderNames(hostFolder, error);
     }

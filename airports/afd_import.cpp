@@ -89,20 +89,18 @@ bool ListAfdFolder(const fs::path& folder, std::vector<AfdEntry>& entries, std::
 // empty directory would replace the cache.
 std::string FindAfdFolder(const std::string& afdFolder, const fs::path& hostRoot,
                           fs::path& hostFolder) {
-    const HostPathLookup lookup = LookUpHostPath(afdFolder);
+    const HostFolderLookup lookup = LookUpHostFolder(afdFolder);
     if (!lookup.ambiguity.empty()) {
         return lookup.ambiguity;
     }
     hostFolder = lookup.path;
-    std::error_code error;
-    const fs::file_type type =
-        hostFolder.empty() ? fs::file_type::not_found : fs::status(hostFolder, error).type();
+    const fs::file_type type = lookup.type;
     if (type == fs::file_type::directory) {
         return std::string();
     }
-    if (type != fs::file_type::not_found && error) {
+    if (type != fs::file_type::not_found && lookup.error) {
         return "The airport directory folder " + afdFolder + " cannot be listed (" +
-               error.message() + ").";
+               lookup.error.message() + ").";
     }
     return "The airport directory folder " + afdFolder +
            (type == fs::file_type::not_found ? " is missing (" : " is not a folder (") +

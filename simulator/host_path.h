@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // Turns a Windows path of the prefix (drive letter, backslashes, any letter
@@ -42,6 +43,22 @@ struct HostPathLookup {
     std::string ambiguity;
 };
 HostPathLookup LookUpHostPath(std::string_view windowsPath);
+
+// The same for a folder of the simulator that a stage lists, with what is
+// there: `type` is not_found when nothing takes the name (the path empty or
+// missing), and `error` says why the kind could not be told.
+struct HostFolderLookup : HostPathLookup {
+    std::filesystem::file_type type = std::filesystem::file_type::not_found;
+    std::error_code error;
+};
+inline HostFolderLookup LookUpHostFolder(std::string_view windowsPath) {
+    HostFolderLookup folder;
+    static_cast<HostPathLookup&>(folder) = LookUpHostPath(windowsPath);
+    if (folder.ambiguity.empty() && !folder.path.empty()) {
+        folder.type = std::filesystem::status(folder.path, folder.error).type();
+    }
+    return folder;
+}
 
 // That sentence for `entries` (host paths, two or more), which Windows would
 // all take for `windowsPath`: for a reader that finds a file of one folder by
