@@ -188,7 +188,7 @@ int WriteAirlines(const std::vector<AircraftModel>& models, BatchAircraftWindow&
 
 }  // namespace
 
-int RunBatch(const CliOptions& options) {
+int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
     StandardErrorMessages presenter;
     InstallMessagePresenter(&presenter);
     WorkingFolderLock lock;
@@ -210,7 +210,7 @@ int RunBatch(const CliOptions& options) {
     {
         BatchAircraftWindow window(progress);
         const StageOutcome imported =
-            ImportAircraft(database.aircraftModels(), database.categories(), window);
+            ImportAircraft(database.aircraftModels(), database.categories(), folder, window);
         window.EndProgressLine();
         if (imported.missing()) {
             return kExitNotFound;

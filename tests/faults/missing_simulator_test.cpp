@@ -61,7 +61,10 @@ TEST(MissingSimulator, EveryStageThatNeedsTheRootRefusesInItsWindow) {
         {"aircraft import",
          [&] {
              testing_support::RecordingAircraftWindow window;
-             return RefusalOf(ImportAircraft(models, categories, window).missing(), window);
+             return RefusalOf(
+                 ImportAircraft(models, categories, sample.sample().workingFolder(), window)
+                     .missing(),
+                 window);
          }},
         {"scenery import",
          [&] {

@@ -173,7 +173,9 @@ TEST(Coverage, OnTheSampleChangesNothingTheRunWrites) {
     RecordingPresenter presenter;
     ImportedRecords records;
     RecordingAircraftWindow aircraft;
-    ASSERT_TRUE(ImportAircraft(records.aircraftModels, records.categories, aircraft).complete());
+    ASSERT_TRUE(
+        ImportAircraft(records.aircraftModels, records.categories, sample.workingFolder(), aircraft)
+            .complete());
     RecordingScenerySink scenery;
     ASSERT_TRUE(ImportAfd(records.airportDirectory, scenery).complete());
     RecordingTrafficWindow traffic;

@@ -145,11 +145,13 @@ struct Window {
 };
 
 const Window kWindows[] = {
-    {"main", 320, 297, [](Fixture&) { return std::make_unique<CMainDialog>(); }},
+    {"main", 320, 297,
+     [](Fixture&) { return std::make_unique<CMainDialog>(ui_testing::kNoStageFolder); }},
     {"aircraft", 408, 287,
      [](Fixture& f) {
-         auto window = std::make_unique<CAircraftDialog>(f.database.aircraftModels(),
-                                                         f.database.categories(), nullptr);
+         auto window =
+             std::make_unique<CAircraftDialog>(f.database.aircraftModels(), f.database.categories(),
+                                               ui_testing::kNoStageFolder, nullptr);
          window->AddCategoryTreeNodes("Jet", "Boeing", "737-400");
          return window;
      },
@@ -320,7 +322,7 @@ class DialogLayoutTest : public QObject {
     }
 
     void aboutBoxShowsAllItsText() {
-        CMainDialog main;
+        CMainDialog main(ui_testing::kNoStageFolder);
         QStringList faults = {QStringLiteral("not opened")};
         ui_testing::RunWithModal([&] { main.OnSysCommand(CMainDialog::kAboutCommand); },
                                  [&](QDialog& about) { faults = CutOrOverlapping(about); });

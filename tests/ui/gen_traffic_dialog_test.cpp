@@ -52,7 +52,7 @@ struct ImportedSample {
     testing_support::SampleInstallation sample{{"--plans", "300"}};
     testing_support::UsingSample using_{sample};
     ui_testing::MessageRecorder messages;
-    CMainDialog main;
+    CMainDialog main{sample.workingFolder()};
 };
 
 // The plan lines of `aircraftKey`, by the text before their first comma.

@@ -183,7 +183,7 @@ class SceneryDialogTest : public QObject {
         QCOMPARE(regions.size(), std::stoi(counts[2]));
 
         ui_testing::MessageRecorder messages;
-        CMainDialog main;
+        CMainDialog main(sample.workingFolder());
         std::vector<TreeItem> imported;
         std::vector<TreeItem> cached;
         QString afterImport;
