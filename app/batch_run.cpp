@@ -230,8 +230,8 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
     {
         BatchSceneryWindow window(progress);
         const StageOutcome imported = options.scenery == CliOptions::Scenery::Cache
-                                          ? LoadCached(database.airportDirectory(), window)
-                                          : ImportAfd(database.airportDirectory(), window);
+                                          ? LoadCached(database.airportDirectory(), folder, window)
+                                          : ImportAfd(database.airportDirectory(), folder, window);
         window.EndProgressLine();
         if (imported.missing()) {
             return kExitNotFound;

@@ -186,7 +186,7 @@ void CMainDialog::OnImportAircraft() {
 }
 
 void CMainDialog::OnImportScenery() {
-    CSceneryDialog dialog(database_.airportDirectory(), imageList_, this);
+    CSceneryDialog dialog(database_.airportDirectory(), imageList_, folder_, this);
     dialog.exec();
     ui_->sceneryStatus->setText(ToDisplayText(dialog.statusText()));
 }

@@ -69,7 +69,8 @@ TEST(MissingSimulator, EveryStageThatNeedsTheRootRefusesInItsWindow) {
         {"scenery import",
          [&] {
              testing_support::RecordingScenerySink window;
-             return RefusalOf(ImportAfd(directory, window).missing(), window);
+             return RefusalOf(
+                 ImportAfd(directory, sample.sample().workingFolder(), window).missing(), window);
          }},
         {"traffic import",
          [&] {

@@ -177,7 +177,7 @@ TEST(Coverage, OnTheSampleChangesNothingTheRunWrites) {
         ImportAircraft(records.aircraftModels, records.categories, sample.workingFolder(), aircraft)
             .complete());
     RecordingScenerySink scenery;
-    ASSERT_TRUE(ImportAfd(records.airportDirectory, scenery).complete());
+    ASSERT_TRUE(ImportAfd(records.airportDirectory, sample.workingFolder(), scenery).complete());
     RecordingTrafficWindow traffic;
     ASSERT_TRUE(ImportTraffic(traffic, records.airportDirectory, records.trafficAircraft,
                               records.flightPlans)

@@ -158,8 +158,8 @@ const Window kWindows[] = {
      "list", [](int width) { return Shares(width, 5); }},
     {"scenery", 262, 263,
      [](Fixture& f) {
-         auto window =
-             std::make_unique<CSceneryDialog>(f.database.airportDirectory(), f.images, nullptr);
+         auto window = std::make_unique<CSceneryDialog>(f.database.airportDirectory(), f.images,
+                                                        ui_testing::kNoStageFolder, nullptr);
          window->FillDirectoryTree(f.database.airportDirectory());
          window->SetStatusBox("Import completed. 1 airports in 1 countries");
          return window;
