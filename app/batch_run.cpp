@@ -192,7 +192,7 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
     StandardErrorMessages presenter;
     InstallMessagePresenter(&presenter);
     WorkingFolderLock lock;
-    if (std::string refusal; !lock.Acquire(refusal)) {
+    if (std::string refusal; !lock.Acquire(folder, refusal)) {
         WriteMessageLine(refusal, kProductName, MessageIcon::Error);
         return kExitFolderBusy;
     }
@@ -200,7 +200,7 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
         WriteMessageLine(TextFilesNotRecoveredText(error), kProductName, MessageIcon::Error);
         return kExitStageFailed;
     }
-    RemoveLeftoversOfKilledRuns();
+    RemoveLeftoversOfKilledRuns(folder);
     if (options.restore != CliOptions::Restore::None) {
         return RunRestore(options.restore);
     }

@@ -87,7 +87,7 @@ int CMainApp::InitInstance() {
     // Two runs in one working folder would read each other's temp.sca and
     // traffic text files as their own.
     WorkingFolderLock lock;
-    if (std::string refusal; !ended && !lock.Acquire(refusal)) {
+    if (std::string refusal; !ended && !lock.Acquire(WorkingFolder(folder), refusal)) {
         ShowMessageWithoutOwner(refusal, kProductName, MessageIcon::Error);
         ended = kExitFolderBusy;
     }
@@ -96,7 +96,7 @@ int CMainApp::InitInstance() {
         ShowMessageWithoutOwner(TextFilesNotRecoveredText(error), kProductName, MessageIcon::Error);
     }
     if (!ended) {
-        RemoveLeftoversOfKilledRuns();
+        RemoveLeftoversOfKilledRuns(WorkingFolder(folder));
         QtConsoleOutput console;
         CMainDialog dialog{WorkingFolder(folder)};
         dialog.exec();
