@@ -270,8 +270,9 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
         return kExitStageFailed;
     }
     GenerationResults results;
-    const StageOutcome generated = GenerateTraffic(
-        database.records(), window, results, options.seed ? *options.seed : MillisecondTickCount());
+    const StageOutcome generated =
+        GenerateTraffic(database.records(), folder, window, results,
+                        options.seed ? *options.seed : MillisecondTickCount());
     window.EndProgressLine();
     if (!generated.complete()) {
         return kExitStageFailed;

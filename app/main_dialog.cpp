@@ -209,6 +209,6 @@ void CMainDialog::OnGenerate() {
         ShowWindowMessage(this, kGenerateRefusal, kProductName, MessageIcon::Warning);
         return;
     }
-    CGenTraffic dialog(database_.records(), this);
+    CGenTraffic dialog(database_.records(), folder_, this);
     dialog.exec();
 }

@@ -176,7 +176,8 @@ const Window kWindows[] = {
      "airportList", [](int width) { return Shares(width, 3); }},
     {"generation", 329, 222,
      [](Fixture& f) {
-         auto window = std::make_unique<CGenTraffic>(f.database.records(), nullptr);
+         auto window = std::make_unique<CGenTraffic>(f.database.records(),
+                                                     ui_testing::kNoStageFolder, nullptr);
          window->FillAircraftList({{"Boeing 737-400 British Airways", 1}});
          return window;
      },
