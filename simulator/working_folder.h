@@ -11,9 +11,8 @@
 // files. Standard library and POSIX only, for both front ends.
 
 // The folder a run works in, as a value the front ends settle once and hand
-// to every stage: the rule files, tools.cfg, the caches, report.txt and the
-// traffic text files are below it, and the tools are started in it. The
-// program never makes it its own current folder.
+// down: a stage given it opens its files below it and starts its tools in it,
+// wherever the process itself is.
 class WorkingFolder {
   public:
     explicit WorkingFolder(std::filesystem::path path) : path_(std::move(path)) {}
