@@ -136,11 +136,13 @@ class VariationListModel : public QAbstractTableModel {
 };
 
 CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
-                                 CategoryTable& categories, QWidget* parent)
+                                 CategoryTable& categories, const WorkingFolder& folder,
+                                 QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
       aircraftModels_(aircraftModels),
       categories_(categories),
+      folder_(folder),
       runner_(*this),
       ui_(std::make_unique<Ui::CAircraftDialog>()) {
     aircraftModels_.clear();
@@ -244,7 +246,8 @@ void CAircraftDialog::OnImportAircraft() {
         ui_->tree->setCurrentItem(nullptr);
         variations_->Clear();
         ui_->list->setEnabled(false);
-        catalogueComplete_ = ImportAircraft(aircraftModels_, categories_, *this).complete();
+        catalogueComplete_ =
+            ImportAircraft(aircraftModels_, categories_, folder_, *this).complete();
     });
 }
 

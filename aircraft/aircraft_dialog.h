@@ -36,7 +36,7 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
     // an earlier one are gone. The import fills both, which outlive the
     // window.
     CAircraftDialog(std::vector<AircraftModel>& aircraftModels, CategoryTable& categories,
-                    QWidget* parent);
+                    const WorkingFolder& folder, QWidget* parent);
     ~CAircraftDialog() override;
 
     // The one-line result the main window shows once this window has closed.
@@ -66,6 +66,7 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
 
     std::vector<AircraftModel>& aircraftModels_;
     CategoryTable& categories_;
+    const WorkingFolder folder_;
     std::string statusText_;
     ProcedureRunner runner_;
     // Whether the last import read every aircraft: one that failed part-way

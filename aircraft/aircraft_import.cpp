@@ -322,7 +322,8 @@ void ShowCatalogue(const std::vector<AircraftModel>& models, AircraftWindowSink&
 }  // namespace
 
 StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& categories,
-                            const std::string& root, AircraftWindowSink& window) {
+                            const std::string& root, const WorkingFolder& folder,
+                            AircraftWindowSink& window) {
     models.clear();
     categories.clear();
     window.SetStatusText("Import failed.");
@@ -330,7 +331,7 @@ StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& c
     StageOutcome outcome = StageOutcome::Complete();
     try {
         BusyCursor busy(window);
-        outcome = LoadCategoryRules(categories);
+        outcome = LoadCategoryRules(folder, categories);
         if (std::string failure;
             outcome.complete() && !ScanAircraft(root, categories, models, failure)) {
             outcome = StageOutcome::Failed(failure);
@@ -349,7 +350,7 @@ StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& c
 }
 
 StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& categories,
-                            AircraftWindowSink& window) {
+                            const WorkingFolder& folder, AircraftWindowSink& window) {
     std::string root;
     std::string message;
     if (!GetSimulatorRoot(root, message)) {
@@ -359,5 +360,5 @@ StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& c
         window.ShowMessage(message, kProductName, MessageIcon::Error);
         return StageOutcome::Missing(message);
     }
-    return ImportAircraft(models, categories, root, window);
+    return ImportAircraft(models, categories, root, folder, window);
 }

@@ -42,13 +42,14 @@ class AircraftWindowSink : public WindowSink {
 // over. Without air_class.cfg the import refuses in the same way, with a
 // Missing outcome.
 StageOutcome ImportAircraft(std::vector<AircraftModel>& aircraftModels, CategoryTable& categories,
-                            const std::string& root, AircraftWindowSink& window);
+                            const std::string& root, const WorkingFolder& folder,
+                            AircraftWindowSink& window);
 
 // The same below the root the registry names now. A root that cannot be
 // looked up is refused as air_class.cfg is: the status left at "Import
 // failed.", the lookup's message in an error box, a Missing outcome.
 StageOutcome ImportAircraft(std::vector<AircraftModel>& aircraftModels, CategoryTable& categories,
-                            AircraftWindowSink& window);
+                            const WorkingFolder& folder, AircraftWindowSink& window);
 
 // The values of the [fltsim.N] section being read, stored when the next
 // section begins. Only the title is cleared after storing: a section that

@@ -64,15 +64,13 @@ void ReadCategoryRules(std::istream& in, CategoryTable& categories) {
     }
 }
 
-StageOutcome LoadCategoryRules(CategoryTable& categories) {
+StageOutcome LoadCategoryRules(const WorkingFolder& folder, CategoryTable& categories) {
     std::ifstream in;
-    if (!OpenRegularFile("air_class.cfg", in)) {
+    if (!OpenRegularFile(folder.File("air_class.cfg"), in)) {
         // Named, because the program may have chosen the folder itself.
-        std::error_code error;
-        const std::string folder = std::filesystem::current_path(error).string();
         return StageOutcome::Missing(
-            "Cannot find air_class.cfg\n\nLooked for in the working folder " + folder +
-            ". Name another with --work DIR.");
+            "Cannot find air_class.cfg\n\nLooked for in the working folder " +
+            folder.path().string() + ". Name another with --work DIR.");
     }
     ReadCategoryRules(in, categories);
     if (std::string error; !ReadToTheEnd(in, "air_class.cfg", error)) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/stage_outcome.h"
+#include "simulator/working_folder.h"
 
 // The category rules of air_class.cfg, which the user edits and the program
 // only reads:
@@ -35,12 +36,12 @@ using CategoryTable = std::map<std::string, AircraftCategory>;
 // its category. Malformed lines are skipped, never an error.
 void ReadCategoryRules(std::istream& in, CategoryTable& categories);
 
-// Reads air_class.cfg of the current folder into `categories`. Without the
+// Reads air_class.cfg of the working folder into `categories`. Without the
 // file no aircraft can be classified: Missing, with the message for the user,
 // which names the folder looked in. A file that cannot be read to its end
 // would classify by part of its rules: Failed, saying so, with `categories`
 // empty. Nothing is shown here; the import shows the reason.
-StageOutcome LoadCategoryRules(CategoryTable& categories);
+StageOutcome LoadCategoryRules(const WorkingFolder& folder, CategoryTable& categories);
 
 // The category of an installed aircraft; "Unknown" when none fits.
 std::string ClassifyAircraft(const CategoryTable& categories, const std::string& atcType,

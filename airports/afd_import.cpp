@@ -111,13 +111,14 @@ std::string FindAfdFolder(const std::string& afdFolder, const fs::path& hostRoot
 
 // Whether the cache holds an airport of an earlier import; one that is there
 // but cannot be read may, and is kept as well.
-bool CacheHoldsAirports() {
+bool CacheHoldsAirports(const WorkingFolder& work) {
+    const fs::path cache = work.File(kCacheFile);
     std::error_code error;
-    if (fs::symlink_status(kCacheFile, error).type() == fs::file_type::not_found) {
+    if (fs::symlink_status(cache, error).type() == fs::file_type::not_found) {
         return false;
     }
     std::ifstream in;
-    if (!OpenRegularFile(kCacheFile, in)) {
+    if (!OpenRegularFile(cache, in)) {
         return true;
     }
     std::string line;
@@ -166,26 +167,26 @@ std::string DisassemblerCommand(const std::string& tool, const std::string& bglP
     return tool + " " + file + " " + kSceneryText;
 }
 
-bool SceneryTextPresent() {
+bool SceneryTextPresent(const WorkingFolder& work) {
     std::error_code error;
-    return fs::exists(fs::symlink_status(kSceneryText, error));
+    return fs::exists(fs::symlink_status(work.File(kSceneryText), error));
 }
 
 // Before each run, and after a failed one: an older temp.sca (one a tool
 // could not remove, or one of a killed run) must not be read as this file's
 // airports.
-void DiscardStaleSceneryText() {
+void DiscardStaleSceneryText(const WorkingFolder& work) {
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(kSceneryText, error);
+    const fs::file_status status = fs::symlink_status(work.File(kSceneryText), error);
     if (fs::exists(status) && !fs::is_directory(status)) {
-        fs::remove(kSceneryText, error);
+        fs::remove(work.File(kSceneryText), error);
     }
 }
 
 // Adds the airports of the last disassembly and deletes its text.
-void ReadAndDeleteSceneryText(AirportDirectory& directory) {
+void ReadAndDeleteSceneryText(const WorkingFolder& work, AirportDirectory& directory) {
     std::ifstream in;
-    if (!OpenRegularFile(kSceneryText, in)) {
+    if (!OpenRegularFile(work.File(kSceneryText), in)) {
         throw std::runtime_error("Cannot open temp.sca.");
     }
     ReadSceneryText(in, directory);
@@ -195,22 +196,23 @@ void ReadAndDeleteSceneryText(AirportDirectory& directory) {
         throw std::runtime_error(error + ".");
     }
     in.close();
-    fs::remove(kSceneryText);
+    fs::remove(work.File(kSceneryText));
 }
 
 // What one run of the carried disassembler on `file` (its Windows path)
 // means; an empty text is a good run, whose output (if any) has been read.
 // An original scdis has exit statuses of its own, which nobody knows; only
 // its output counts for it.
-std::string JudgeCarriedRun(AirportDirectory& directory, int exitCode, const std::string& file) {
+std::string JudgeCarriedRun(const WorkingFolder& work, AirportDirectory& directory, int exitCode,
+                            const std::string& file) {
     if (exitCode == 0) {
-        if (!SceneryTextPresent()) {
+        if (!SceneryTextPresent(work)) {
             return "The disassembler ended without writing its text for " + file + ".";
         }
-        ReadAndDeleteSceneryText(directory);
+        ReadAndDeleteSceneryText(work, directory);
         return std::string();
     }
-    DiscardStaleSceneryText();
+    DiscardStaleSceneryText(work);
     if (exitCode == kScdisNoAirports) {
         return std::string();
     }
@@ -230,10 +232,10 @@ struct FileRuns {
     size_t withOutput = 0;
 };
 
-StageOutcome ImportFiles(AirportDirectory& directory, SceneryWindowSink& window,
-                         const PreparedTool& tool, const std::string& afdFolder,
-                         const fs::path& hostFolder, const std::vector<AfdEntry>& entries,
-                         FileRuns& runs) {
+StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
+                         SceneryWindowSink& window, const PreparedTool& tool,
+                         const std::string& afdFolder, const fs::path& hostFolder,
+                         const std::vector<AfdEntry>& entries, FileRuns& runs) {
     runs.files = static_cast<size_t>(
         std::count_if(entries.begin(), entries.end(), [](const AfdEntry& e) { return !e.folder; }));
     size_t position = 0;
@@ -257,30 +259,30 @@ StageOutcome ImportFiles(AirportDirectory& directory, SceneryWindowSink& window,
             return Fail(window, file + " cannot be read (" + why +
                                     "). Make it readable, or remove it." + kNothingChanged);
         }
-        DiscardStaleSceneryText();
+        DiscardStaleSceneryText(work);
         int exitCode = 0;
         if (!RunCommand(DisassemblerCommand(tool.command(), file), RunMode::WaitForEnd,
-                        Console::Hidden, exitCode)) {
+                        Console::Hidden, exitCode, work.path())) {
             const std::string trouble = tool.TemporaryFolderTrouble();
             window.ShowMessage(trouble.empty() ? kToolMissing : kToolMissing + (" " + trouble),
                                kProductName, MessageIcon::Error);
             return StageOutcome::Failed(kToolMissing);
         }
         if (PendingInterrupt()) {
-            DiscardStaleSceneryText();
+            DiscardStaleSceneryText(work);
             return StageOutcome::Failed("interrupted");
         }
         if (tool.original()) {
             if (tool.StartFailed(exitCode)) {
-                DiscardStaleSceneryText();
+                DiscardStaleSceneryText(work);
                 return Fail(window, tool.StartFailureText(exitCode) + kNothingChanged);
             }
             // Its exit status means nothing known; its output is the answer.
-            if (SceneryTextPresent()) {
-                ReadAndDeleteSceneryText(directory);
+            if (SceneryTextPresent(work)) {
+                ReadAndDeleteSceneryText(work, directory);
                 ++runs.withOutput;
             }
-        } else if (std::string failure = JudgeCarriedRun(directory, exitCode, file);
+        } else if (std::string failure = JudgeCarriedRun(work, directory, exitCode, file);
                    !failure.empty()) {
             return Fail(window, failure + kNothingChanged);
         }
@@ -289,9 +291,9 @@ StageOutcome ImportFiles(AirportDirectory& directory, SceneryWindowSink& window,
     return StageOutcome::Complete();
 }
 
-StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& window,
-                            const ToolConfig& tools, const std::string& afdFolder,
-                            const fs::path& hostRoot) {
+StageOutcome ImportAndCache(AirportDirectory& directory, const WorkingFolder& work,
+                            SceneryWindowSink& window, const ToolConfig& tools,
+                            const std::string& afdFolder, const fs::path& hostRoot) {
     fs::path hostFolder;
     if (const std::string missing = FindAfdFolder(afdFolder, hostRoot, hostFolder);
         !missing.empty()) {
@@ -312,7 +314,7 @@ StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& wind
     }
     FileRuns runs;
     if (StageOutcome files =
-            ImportFiles(directory, window, tool, afdFolder, hostFolder, entries, runs);
+            ImportFiles(directory, work, window, tool, afdFolder, hostFolder, entries, runs);
         !files.complete()) {
         return files;
     }
@@ -330,7 +332,7 @@ StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& wind
                                 kNothingChanged);
     }
     // An empty directory is a result only where there was nothing to lose.
-    if (directory.CountDirectory().airports == 0 && CacheHoldsAirports()) {
+    if (directory.CountDirectory().airports == 0 && CacheHoldsAirports(work)) {
         return Fail(window, "No airport was found in " + afdFolder + " (" +
                                 std::to_string(runs.files) +
                                 (runs.files == 1 ? " BGL file" : " BGL files") +
@@ -339,7 +341,7 @@ StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& wind
                                 "files, or remove sccache.txt to keep an empty directory." +
                                 kNothingChanged);
     }
-    if (!LoadNationalities(directory, window)) {
+    if (!LoadNationalities(directory, work, window)) {
         return StageOutcome::Failed("air_nat.cfg");
     }
     const DirectoryCounts counts = directory.CountDirectory();
@@ -347,7 +349,7 @@ StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& wind
     window.FillDirectoryTree(directory);
     window.SetStatusBox("Saving AFD to cache file...");
     window.PumpEvents();
-    if (!SaveCache(directory, kCacheFile)) {
+    if (!SaveCache(directory, work.File(kCacheFile))) {
         window.ShowMessage(kImportFailed, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(kImportFailed);
     }
@@ -355,7 +357,8 @@ StageOutcome ImportAndCache(AirportDirectory& directory, SceneryWindowSink& wind
     return StageOutcome::Complete();
 }
 
-StageOutcome RunImportAfd(AirportDirectory& directory, SceneryWindowSink& window) {
+StageOutcome RunImportAfd(AirportDirectory& directory, const WorkingFolder& work,
+                          SceneryWindowSink& window) {
     ToolConfig tools;
     if (!LoadToolConfigForStage(kToolSceneryDisassembler, window, tools)) {
         return StageOutcome::Failed("tools.cfg");
@@ -375,12 +378,13 @@ StageOutcome RunImportAfd(AirportDirectory& directory, SceneryWindowSink& window
         if (!LocateSimulatorFolder(root, hostRoot, reason)) {
             return Fail(window, reason + kNothingChanged);
         }
-        return ImportAndCache(directory, window, tools, root + std::string(kAfdFolder), hostRoot);
+        return ImportAndCache(directory, work, window, tools, root + std::string(kAfdFolder),
+                              hostRoot);
     } catch (const std::exception& failure) {
         // A file that cannot be read or deleted, or memory that runs out: the
         // directory and the tree keep what they hold at this moment, and the
         // tool's copy is already gone with its PreparedTool.
-        DiscardStaleSceneryText();
+        DiscardStaleSceneryText(work);
         const std::string text = dynamic_cast<const std::runtime_error*>(&failure)
                                      ? std::string(kImportFailed) + "\n\n" + failure.what()
                                      : std::string(kImportFailed);
@@ -391,25 +395,27 @@ StageOutcome RunImportAfd(AirportDirectory& directory, SceneryWindowSink& window
 
 }  // namespace
 
-StageOutcome ImportAfd(AirportDirectory& directory, SceneryWindowSink& window) {
-    StageOutcome outcome = RunImportAfd(directory, window);
+StageOutcome ImportAfd(AirportDirectory& directory, const WorkingFolder& folder,
+                       SceneryWindowSink& window) {
+    StageOutcome outcome = RunImportAfd(directory, folder, window);
     EndIfInterrupted();
     return outcome;
 }
 
-StageOutcome LoadCached(AirportDirectory& directory, SceneryWindowSink& window) {
+StageOutcome LoadCached(AirportDirectory& directory, const WorkingFolder& work,
+                        SceneryWindowSink& window) {
     {
         BusyCursor busy(window);
         window.DeleteAllTreeItems();
         directory.ClearDirectory();
     }
-    const bool loaded = LoadCache(directory, kCacheFile, window);
+    const bool loaded = LoadCache(directory, kCacheFile, window, work.path());
     BusyCursor busy(window);
     if (!loaded) {
         window.SetStatusText("Not imported");
         return StageOutcome::Failed("sccache.txt");
     }
-    if (!LoadNationalities(directory, window)) {
+    if (!LoadNationalities(directory, work, window)) {
         return StageOutcome::Failed("air_nat.cfg");
     }
     window.SetStatusBox("Filling tree....");

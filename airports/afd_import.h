@@ -6,6 +6,7 @@
 #include "airports/airport_directory.h"
 #include "core/stage_outcome.h"
 #include "core/window_sink.h"
+#include "simulator/working_folder.h"
 
 // What the airport import does to the scenery window besides the status box,
 // messages, events and busy cursor that every window offers. The Qt window
@@ -45,11 +46,13 @@ inline constexpr std::string_view kAfdFolder = "\\SCENEDB\\AFDFILES\\SCENERY";
 // temp.sca adds nothing, but when no file at all gave any output the import
 // failed. The status text stays "Not Inmported." unless the directory was
 // complete.
-StageOutcome ImportAfd(AirportDirectory& directory, SceneryWindowSink& window);
+StageOutcome ImportAfd(AirportDirectory& directory, const WorkingFolder& folder,
+                       SceneryWindowSink& window);
 
 // "Load Cached": rebuilds `directory` from sccache.txt instead of the
 // scenery, then loads air_nat.cfg and refills the tree. A refused cache
 // leaves the directory and tree empty and the status text "Not imported"; a
 // missing air_nat.cfg keeps the airports and the status text as they were.
 // Either is a failed outcome.
-StageOutcome LoadCached(AirportDirectory& directory, SceneryWindowSink& window);
+StageOutcome LoadCached(AirportDirectory& directory, const WorkingFolder& folder,
+                        SceneryWindowSink& window);

@@ -199,10 +199,11 @@ bool ReadCache(std::istream& in, const std::string& fileName, AirportDirectory& 
     return true;
 }
 
-bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox) {
+bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox,
+               const std::filesystem::path& folder) {
     BusyCursor busy(statusBox);
     std::ifstream in;
-    if (!OpenRegularFile(fileName, in)) {
+    if (!OpenRegularFile(folder / fileName, in)) {
         ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);
         return false;
     }

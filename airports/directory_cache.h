@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -45,6 +46,8 @@ bool SaveCache(const AirportDirectory& directory, const std::string& fileName);
 bool ReadCache(std::istream& in, const std::string& fileName, AirportDirectory& directory,
                WindowSink& statusBox);
 
-// Reads `fileName` with ReadCache under the busy cursor of `statusBox`. False,
+// Reads `fileName` (below `folder`, when one is given) with ReadCache under
+// the busy cursor of `statusBox`; the messages name it as `fileName`. False,
 // after telling the user, when the file is missing or ReadCache refuses it.
-bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox);
+bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox,
+               const std::filesystem::path& folder = {});

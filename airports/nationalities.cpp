@@ -36,12 +36,13 @@ void ReadNationalities(std::istream& in, NationalityTable& table) {
     }
 }
 
-bool LoadNationalities(AirportDirectory& directory, WindowSink& window) {
+bool LoadNationalities(AirportDirectory& directory, const WorkingFolder& folder,
+                       WindowSink& window) {
     window.SetStatusBox("Loading airlines...");
     directory.nationalities().clear();
     window.PumpEvents();
     std::ifstream in;
-    if (!OpenRegularFile("air_nat.cfg", in)) {
+    if (!OpenRegularFile(folder.File("air_nat.cfg"), in)) {
         window.ShowMessage("air_nat.cfg is missing", kProductName, MessageIcon::Error);
         window.SetStatusBox("Import failed.");
         return false;

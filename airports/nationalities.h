@@ -4,6 +4,7 @@
 
 #include "airports/airport_directory.h"
 #include "core/window_sink.h"
+#include "simulator/working_folder.h"
 
 // The airlines of each country, from air_nat.cfg, which the user edits:
 //
@@ -23,4 +24,5 @@ void ReadNationalities(std::istream& in, NationalityTable& table);
 // Replaces the directory's nationalities with air_nat.cfg of the current
 // folder. False, with the table empty, when the file cannot be opened or read
 // to its end; the user is told through `window`.
-bool LoadNationalities(AirportDirectory& directory, WindowSink& window);
+bool LoadNationalities(AirportDirectory& directory, const WorkingFolder& folder,
+                       WindowSink& window);

@@ -20,11 +20,12 @@ const QString kHelpText = QStringLiteral(
 }  // namespace
 
 CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& images,
-                               QWidget* parent)
+                               const WorkingFolder& folder, QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
       directory_(directory),
       images_(images),
+      folder_(folder),
       runner_(*this),
       ui_(std::make_unique<Ui::CSceneryDialog>()) {
     ui_->setupUi(this);
@@ -84,9 +85,10 @@ void CSceneryDialog::FillDirectoryTree(const AirportDirectory& directory) {
 }
 
 void CSceneryDialog::OnImportFromFs() {
-    runner_.Run(QStringLiteral("importing"), [this] { ImportAfd(directory_, *this); });
+    runner_.Run(QStringLiteral("importing"), [this] { ImportAfd(directory_, folder_, *this); });
 }
 
 void CSceneryDialog::OnLoadCached() {
-    runner_.Run(QStringLiteral("loading the cache"), [this] { LoadCached(directory_, *this); });
+    runner_.Run(QStringLiteral("loading the cache"),
+                [this] { LoadCached(directory_, folder_, *this); });
 }

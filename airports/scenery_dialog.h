@@ -26,7 +26,8 @@ class CSceneryDialog : public QDialog, public QtWindowSink<SceneryWindowSink> {
 
   public:
     // The directory and the main window's pictures outlive the window.
-    CSceneryDialog(AirportDirectory& directory, const ImageList& images, QWidget* parent);
+    CSceneryDialog(AirportDirectory& directory, const ImageList& images,
+                   const WorkingFolder& folder, QWidget* parent);
     ~CSceneryDialog() override;
 
     // The one-line result the main window shows once this window has closed.
@@ -47,6 +48,7 @@ class CSceneryDialog : public QDialog, public QtWindowSink<SceneryWindowSink> {
 
     AirportDirectory& directory_;
     const ImageList& images_;
+    const WorkingFolder folder_;
     std::string statusText_;
     ProcedureRunner runner_;
     std::unique_ptr<Ui::CSceneryDialog> ui_;

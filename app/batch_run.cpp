@@ -188,11 +188,11 @@ int WriteAirlines(const std::vector<AircraftModel>& models, BatchAircraftWindow&
 
 }  // namespace
 
-int RunBatch(const CliOptions& options) {
+int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
     StandardErrorMessages presenter;
     InstallMessagePresenter(&presenter);
     WorkingFolderLock lock;
-    if (std::string refusal; !lock.Acquire(refusal)) {
+    if (std::string refusal; !lock.Acquire(folder, refusal)) {
         WriteMessageLine(refusal, kProductName, MessageIcon::Error);
         return kExitFolderBusy;
     }
@@ -200,7 +200,7 @@ int RunBatch(const CliOptions& options) {
         WriteMessageLine(TextFilesNotRecoveredText(error), kProductName, MessageIcon::Error);
         return kExitStageFailed;
     }
-    RemoveLeftoversOfKilledRuns();
+    RemoveLeftoversOfKilledRuns(folder);
     if (options.restore != CliOptions::Restore::None) {
         return RunRestore(options.restore);
     }
@@ -210,7 +210,7 @@ int RunBatch(const CliOptions& options) {
     {
         BatchAircraftWindow window(progress);
         const StageOutcome imported =
-            ImportAircraft(database.aircraftModels(), database.categories(), window);
+            ImportAircraft(database.aircraftModels(), database.categories(), folder, window);
         window.EndProgressLine();
         if (imported.missing()) {
             return kExitNotFound;
@@ -230,8 +230,8 @@ int RunBatch(const CliOptions& options) {
     {
         BatchSceneryWindow window(progress);
         const StageOutcome imported = options.scenery == CliOptions::Scenery::Cache
-                                          ? LoadCached(database.airportDirectory(), window)
-                                          : ImportAfd(database.airportDirectory(), window);
+                                          ? LoadCached(database.airportDirectory(), folder, window)
+                                          : ImportAfd(database.airportDirectory(), folder, window);
         window.EndProgressLine();
         if (imported.missing()) {
             return kExitNotFound;
@@ -270,8 +270,9 @@ int RunBatch(const CliOptions& options) {
         return kExitStageFailed;
     }
     GenerationResults results;
-    const StageOutcome generated = GenerateTraffic(
-        database.records(), window, results, options.seed ? *options.seed : MillisecondTickCount());
+    const StageOutcome generated =
+        GenerateTraffic(database.records(), folder, window, results,
+                        options.seed ? *options.seed : MillisecondTickCount());
     window.EndProgressLine();
     if (!generated.complete()) {
         return kExitStageFailed;

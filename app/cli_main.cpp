@@ -29,12 +29,14 @@ int main(int argc, char** argv) {
         return kExitComplete;
     }
     // Written as the message boxes of a run are, which a script already reads.
-    if (!EnterStartFolders(options.folders, {}, error)) {
+    const std::optional<std::filesystem::path> folder =
+        EnterStartFolders(options.folders, {}, error);
+    if (!folder) {
         std::fprintf(stderr, "Velmora: error: %s\n", error.c_str());
         return kExitNotFound;
     }
     SetRootLookupAdvice("Name another with --prefix DIR.");
     FailWritesPastFileSizeLimit();
     InstallInterruptHandling();
-    return RunBatch(options);
+    return RunBatch(options, WorkingFolder(*folder));
 }

@@ -82,11 +82,12 @@ int CMainApp::InitInstance() {
     QtMessagePresenter presenter;
     MessagePresenter* previous = InstallMessagePresenter(&presenter);
     QSettings settings = ProgramSettings();
-    std::optional<int> ended = StartDesktop(arguments_, settings);
+    std::filesystem::path folder;
+    std::optional<int> ended = StartDesktop(arguments_, settings, folder);
     // Two runs in one working folder would read each other's temp.sca and
     // traffic text files as their own.
     WorkingFolderLock lock;
-    if (std::string refusal; !ended && !lock.Acquire(refusal)) {
+    if (std::string refusal; !ended && !lock.Acquire(WorkingFolder(folder), refusal)) {
         ShowMessageWithoutOwner(refusal, kProductName, MessageIcon::Error);
         ended = kExitFolderBusy;
     }
@@ -95,9 +96,9 @@ int CMainApp::InitInstance() {
         ShowMessageWithoutOwner(TextFilesNotRecoveredText(error), kProductName, MessageIcon::Error);
     }
     if (!ended) {
-        RemoveLeftoversOfKilledRuns();
+        RemoveLeftoversOfKilledRuns(WorkingFolder(folder));
         QtConsoleOutput console;
-        CMainDialog dialog;
+        CMainDialog dialog{WorkingFolder(folder)};
         dialog.exec();
     }
     InstallMessagePresenter(previous);
@@ -120,7 +121,8 @@ std::optional<int> AnswerInformationOptions(int argc, char** argv) {
     return std::nullopt;
 }
 
-std::optional<int> StartDesktop(const std::vector<std::string>& arguments, QSettings& settings) {
+std::optional<int> StartDesktop(const std::vector<std::string>& arguments, QSettings& settings,
+                                std::filesystem::path& folder) {
     FolderOptions named;
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string error;
@@ -136,15 +138,17 @@ std::optional<int> StartDesktop(const std::vector<std::string>& arguments, QSett
     const FolderOptions remembered = {RememberedFolder(settings, kWorkKey),
                                       RememberedFolder(settings, kPrefixKey)};
     std::string error;
-    const std::optional<std::filesystem::path> folder = EnterStartFolders(named, remembered, error);
-    if (!folder) {
+    const std::optional<std::filesystem::path> entered =
+        EnterStartFolders(named, remembered, error);
+    if (!entered) {
         ShowMessageWithoutOwner(error, kProductName, MessageIcon::Error);
         return kExitNotFound;
     }
+    folder = *entered;
     // Only what was named is remembered: a start in a folder of rule files,
     // or with WINEPREFIX set, leaves the remembered folders for the menu.
     if (named.work) {
-        settings.setValue(kWorkKey, StoredFolder(*folder));
+        settings.setValue(kWorkKey, StoredFolder(folder));
     }
     if (named.prefix) {
         settings.setValue(kPrefixKey, StoredFolder(WinePrefix()));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,4 +33,5 @@ std::optional<int> AnswerInformationOptions(int argc, char** argv);
 // `settings`, standing in when none is named. The exit code when the program
 // must end instead: 2 after a usage error on standard error, 1 after a
 // message box when the working folder cannot be entered or made.
-std::optional<int> StartDesktop(const std::vector<std::string>& arguments, QSettings& settings);
+std::optional<int> StartDesktop(const std::vector<std::string>& arguments, QSettings& settings,
+                                std::filesystem::path& folder);

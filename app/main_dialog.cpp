@@ -72,8 +72,11 @@ class CAboutDlg : public QDialog {
 
 }  // namespace
 
-CMainDialog::CMainDialog(QWidget* parent)
-    : QDialog(parent), icon_(ProgramIcon()), ui_(std::make_unique<Ui::CMainDialog>()) {
+CMainDialog::CMainDialog(const WorkingFolder& folder, QWidget* parent)
+    : QDialog(parent),
+      folder_(folder),
+      icon_(ProgramIcon()),
+      ui_(std::make_unique<Ui::CMainDialog>()) {
     ui_->setupUi(this);
     setWindowTitle(QStringLiteral("Velmora - version %1").arg(QLatin1String(kVersion)));
 
@@ -108,12 +111,11 @@ CMainDialog::CMainDialog(QWidget* parent)
     setWindowIcon(icon_);
     ui_->description->setText(kDescription);
     ui_->credits->setText(kCredits);
-    // The folder every file named without a folder lives in, and the prefix
-    // the simulator is looked for in: set once when the program started.
-    std::error_code error;
-    ui_->workFolder->setText(QStringLiteral("Working folder: %1\nWine prefix: %2")
-                                 .arg(ToDisplayText(std::filesystem::current_path(error).string()),
-                                      ToDisplayText(WinePrefix().string())));
+    // The folder the stages work in, and the prefix the simulator is looked
+    // for in: set once when the program started.
+    ui_->workFolder->setText(
+        QStringLiteral("Working folder: %1\nWine prefix: %2")
+            .arg(ToDisplayText(folder_.path().string()), ToDisplayText(WinePrefix().string())));
     imageList_ = LoadTreeImages();
     ScrollTexts(*ui_->mainLayout, ui_->mainLayout->indexOf(ui_->description),
                 {ui_->description, ui_->credits}, 1);
@@ -178,13 +180,13 @@ void CMainDialog::OnAbout() {
 // A stage window that closes without importing hands back an empty text, and
 // its status line becomes empty: what shows is what the window last said.
 void CMainDialog::OnImportAircraft() {
-    CAircraftDialog dialog(database_.aircraftModels(), database_.categories(), this);
+    CAircraftDialog dialog(database_.aircraftModels(), database_.categories(), folder_, this);
     dialog.exec();
     ui_->aircraftStatus->setText(ToDisplayText(dialog.statusText()));
 }
 
 void CMainDialog::OnImportScenery() {
-    CSceneryDialog dialog(database_.airportDirectory(), imageList_, this);
+    CSceneryDialog dialog(database_.airportDirectory(), imageList_, folder_, this);
     dialog.exec();
     ui_->sceneryStatus->setText(ToDisplayText(dialog.statusText()));
 }
@@ -207,6 +209,6 @@ void CMainDialog::OnGenerate() {
         ShowWindowMessage(this, kGenerateRefusal, kProductName, MessageIcon::Warning);
         return;
     }
-    CGenTraffic dialog(database_.records(), this);
+    CGenTraffic dialog(database_.records(), folder_, this);
     dialog.exec();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/traffic_database.h"
+#include "simulator/working_folder.h"
 #include "ui/dialog_units.h"
 #include "ui/program_resources.h"
 
@@ -25,7 +26,8 @@ class CMainDialog : public QDialog {
     // every number that shares the upper bits is the same command.
     static constexpr int kAboutCommand = 16;
 
-    explicit CMainDialog(QWidget* parent = nullptr);
+    // Every stage it opens works in `folder`.
+    explicit CMainDialog(const WorkingFolder& folder, QWidget* parent = nullptr);
     ~CMainDialog() override;
 
     CTrafficDatabase& database() { return database_; }
@@ -47,6 +49,7 @@ class CMainDialog : public QDialog {
     void OnGenerate();
     void OnAbout();
 
+    const WorkingFolder folder_;
     QIcon icon_;
     ImageList imageList_;
     CTrafficDatabase database_;

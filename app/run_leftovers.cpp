@@ -5,11 +5,11 @@
 #include "simulator/file_io.h"
 #include "simulator/traffic_file_names.h"
 
-void RemoveLeftoversOfKilledRuns() {
+void RemoveLeftoversOfKilledRuns(const WorkingFolder& folder) {
     // Those the stages write, and those the carried tools write there.
     for (const char* name : {"sccache.txt", kReportFileName, kAircraftFileName,
                              kFlightPlansFileName, kAirportsFileName, "temp.sca"}) {
-        RemoveStaleTemporaryFiles(name);
+        RemoveStaleTemporaryFiles(folder.File(name));
     }
     RemoveEndedRunFolders();
 }

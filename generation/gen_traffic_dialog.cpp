@@ -13,10 +13,12 @@
 #include "ui/qt_message_presenter.h"
 #include "ui_gen_traffic_dialog.h"
 
-CGenTraffic::CGenTraffic(const ImportedRecords& records, QWidget* parent)
+CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& folder,
+                         QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
       records_(records),
+      folder_(folder),
       runner_(*this),
       ui_(std::make_unique<Ui::CGenTraffic>()) {
     ui_->setupUi(this);
@@ -143,8 +145,9 @@ bool CGenTraffic::AskOkCancel(const std::string& text, const std::string& captio
 }
 
 void CGenTraffic::OnGenerate() {
-    runner_.Run(QStringLiteral("generating"),
-                [this] { GenerateTraffic(records_, *this, results_, MillisecondTickCount()); });
+    runner_.Run(QStringLiteral("generating"), [this] {
+        GenerateTraffic(records_, folder_, *this, results_, MillisecondTickCount());
+    });
 }
 
 void CGenTraffic::OnViewReport() {

@@ -27,7 +27,7 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
 
   public:
     // The imported records are only read, and outlive the window.
-    CGenTraffic(const ImportedRecords& records, QWidget* parent);
+    CGenTraffic(const ImportedRecords& records, const WorkingFolder& folder, QWidget* parent);
     ~CGenTraffic() override;
 
     // The results of the last run.
@@ -70,6 +70,7 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     void OnAircraftDoubleClicked(const QPoint& position);
 
     const ImportedRecords& records_;
+    const WorkingFolder folder_;
     GenerationResults results_;
     // Whether the results of the last run are in the traffic text files.
     bool saved_ = false;

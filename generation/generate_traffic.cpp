@@ -43,8 +43,8 @@ bool NamesAnAirline(const NationalityTable& nationalities) {
 // The report is streamed beside report.txt while the generation runs and
 // takes its name only when the generation is complete: a full disk or a kill
 // leaves the report of the last complete run.
-StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& window,
-                             GenerationResults& results, uint32_t seed) {
+StageOutcome GenerateTraffic(const ImportedRecords& records, const WorkingFolder& folder,
+                             GenWindowSink& window, GenerationResults& results, uint32_t seed) {
     if (!NamesAnAirline(records.airportDirectory.nationalities())) {
         results = GenerationResults();
         window.ClearAircraftList();
@@ -55,12 +55,13 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& wind
         window.ShowMessage(text, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(text);
     }
-    RemoveStaleTemporaryFiles(kReportFileName);
-    StagedFileStream report(kReportFileName);
+    const std::filesystem::path reportFile = folder.File(kReportFileName);
+    RemoveStaleTemporaryFiles(reportFile);
+    StagedFileStream report(reportFile);
     std::string error;
     // A folder or a device in its place would only show at the end, when
     // the finished report is renamed over it.
-    const bool opened = CanReplaceFile(kReportFileName) && report.Open(error);
+    const bool opened = CanReplaceFile(reportFile) && report.Open(error);
     results = GenerationResults();
     window.ClearAircraftList();
     if (!opened) {

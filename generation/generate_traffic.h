@@ -8,6 +8,7 @@
 #include "core/stage_outcome.h"
 #include "generation/gen_window_sink.h"
 #include "generation/replacement.h"
+#include "simulator/working_folder.h"
 
 // The report of a run, in the working folder.
 inline constexpr const char* kReportFileName = "report.txt";
@@ -29,5 +30,5 @@ std::vector<AircraftListRow> AircraftListRows(const std::map<std::string, int>& 
 //
 // When report.txt cannot be created, or cannot be written to the end, an
 // error box says so and `results` stay empty.
-StageOutcome GenerateTraffic(const ImportedRecords& records, GenWindowSink& window,
-                             GenerationResults& results, uint32_t seed);
+StageOutcome GenerateTraffic(const ImportedRecords& records, const WorkingFolder& folder,
+                             GenWindowSink& window, GenerationResults& results, uint32_t seed);

@@ -175,8 +175,11 @@ struct Bond {
     pid_t parent = 0;
 };
 
+// `folder`, when not null, becomes the program's current folder: the child's
+// own, never this process's.
 [[noreturn]] void ExecuteInChild(const char* program, char* const argv[], Streams streams,
-                                 int errorPipe, long descriptorLimit, Bond bond) {
+                                 int errorPipe, long descriptorLimit, Bond bond,
+                                 const char* folder) {
     // A tool waited for must not outlive the run, however the run ends: its own
     // group keeps a kill of our group from reaching it, and a SIGKILL leaves
     // no handler to end it. The kernel sends the signal when the thread that
@@ -199,6 +202,9 @@ struct Bond {
     // starts (Wine's loader and the program it runs).
     if (bond.ownGroup) {
         setpgid(0, 0);
+    }
+    if (folder && chdir(folder) != 0) {
+        ReportStartFailure(errorPipe, errno);
     }
     sigset_t none;
     sigemptyset(&none);
@@ -323,7 +329,7 @@ class OutputTail final : public ConsoleOutput {
 // child, and its id is handed back there for the caller to wait for.
 int Spawn(const std::string& commandLine, const std::string& program,
           const std::vector<std::string>& arguments, bool wait, bool hidden, ConsoleOutput* console,
-          int& exitCode, pid_t* watched, std::string* lastOutput) {
+          int& exitCode, pid_t* watched, std::string* lastOutput, const std::string& folder) {
     // The output goes through a pipe to the console shown for it, or to be
     // kept for a message; a program that writes to this program's terminal
     // has been seen there.
@@ -418,7 +424,8 @@ int Spawn(const std::string& commandLine, const std::string& program,
                 _exit(0);
             }
         }
-        ExecuteInChild(program.c_str(), argv.data(), streams, writeEnd, descriptorLimit, bond);
+        ExecuteInChild(program.c_str(), argv.data(), streams, writeEnd, descriptorLimit, bond,
+                       folder.empty() ? nullptr : folder.c_str());
     }
     if (ownGroup) {
         setpgid(child, child);
@@ -466,7 +473,7 @@ int Spawn(const std::string& commandLine, const std::string& program,
 
 int Start(const std::string& commandLine, bool wait, bool showConsole, int& exitCode,
           pid_t* watched = nullptr, std::string* editedFile = nullptr,
-          std::string* lastOutput = nullptr) {
+          std::string* lastOutput = nullptr, const std::string& folder = {}) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty() || arguments.front().empty()) {
         return ENOENT;
@@ -511,7 +518,7 @@ int Start(const std::string& commandLine, bool wait, bool showConsole, int& exit
     // The editor opens a window of its own and has no console.
     ConsoleOutput* console = showConsole && wait && !editor ? installedConsole : nullptr;
     return Spawn(commandLine, program, arguments, wait, !showConsole, console, exitCode, watched,
-                 editor ? nullptr : lastOutput);
+                 editor ? nullptr : lastOutput, folder);
 }
 
 void ShowStartFailure(const std::string& commandLine, int error) {
@@ -527,7 +534,7 @@ std::string& CurrentConsoleCaption() {
 }
 
 bool RunKeepingOutput(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
-                      std::string* lastOutput) {
+                      std::string* lastOutput, const std::filesystem::path& folder) {
     const bool wait = mode == RunMode::WaitForEnd;
     const bool showConsole = console == Console::Shown;
     exitCode = 0;
@@ -538,8 +545,8 @@ bool RunKeepingOutput(const std::string& commandLine, RunMode mode, Console cons
         return true;
     }
     int processExit = 0;
-    const int error =
-        Start(commandLine, wait, showConsole, processExit, nullptr, nullptr, lastOutput);
+    const int error = Start(commandLine, wait, showConsole, processExit, nullptr, nullptr,
+                            lastOutput, folder.string());
     if (error == 0) {
         if (wait) {
             exitCode = processExit;
@@ -563,14 +570,15 @@ bool RunCommand(const std::string& commandLine, RunMode mode, Console console) {
     return RunCommand(commandLine, mode, console, exitCode);
 }
 
-bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode) {
-    return RunKeepingOutput(commandLine, mode, console, exitCode, nullptr);
+bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
+                const std::filesystem::path& folder) {
+    return RunKeepingOutput(commandLine, mode, console, exitCode, nullptr, folder);
 }
 
 bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
-                std::string& lastOutput) {
+                std::string& lastOutput, const std::filesystem::path& folder) {
     lastOutput.clear();
-    return RunKeepingOutput(commandLine, mode, console, exitCode, &lastOutput);
+    return RunKeepingOutput(commandLine, mode, console, exitCode, &lastOutput, folder);
 }
 
 WatchedProgram::WatchedProgram(int processId, std::string editedFile)

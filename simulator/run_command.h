@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,7 +80,10 @@ ConsoleOutput* InstallConsoleOutput(ConsoleOutput* output);
 // plus the signal's number when a signal ended it; 0 when detached or when
 // nothing was started). A tool that failed must not pass for one that ran:
 // the stages that judge a tool by the files it leaves also look at this.
-bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode);
+// The program works in `folder` (the stages pass the working folder); with
+// none it works where this process does.
+bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
+                const std::filesystem::path& folder = {});
 
 // The most lines of a program's output that RunCommand keeps for a message.
 inline constexpr size_t kLastOutputLines = 5;
@@ -92,7 +96,7 @@ inline constexpr size_t kLastOutputLines = 5;
 // A program that writes to the terminal Velmora itself runs in (the batch
 // program's console) leaves it empty: the user has read them there.
 bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
-                std::string& lastOutput);
+                std::string& lastOutput, const std::filesystem::path& folder = {});
 
 // A program started without waiting whose end is still of interest: the
 // desktop's opener returns at once, and only its exit code tells that it

@@ -2,11 +2,28 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // Where the programs work when started from a desktop menu, in the home
 // folder, or anywhere else that holds no rule files: a folder of their own
 // below the user's data folder, made on first use and given the default rule
 // files. Standard library and POSIX only, for both front ends.
+
+// The folder a run works in, as a value the front ends settle once and hand
+// down: a stage given it opens its files below it and starts its tools in it,
+// wherever the process itself is.
+class WorkingFolder {
+  public:
+    explicit WorkingFolder(std::filesystem::path path) : path_(std::move(path)) {}
+
+    const std::filesystem::path& path() const { return path_; }
+    // The file `name` below the folder.
+    std::filesystem::path File(std::string_view name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
 
 // The rule files a new working folder starts with.
 inline constexpr const char* kDefaultRuleFiles[] = {"air_class.cfg", "air_nat.cfg", "tools.cfg"};

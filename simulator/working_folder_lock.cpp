@@ -78,14 +78,13 @@ WorkingFolderLock::~WorkingFolderLock() {
     }
 }
 
-bool WorkingFolderLock::Acquire(std::string& refusal) {
+bool WorkingFolderLock::Acquire(const WorkingFolder& work, std::string& refusal) {
     if (fd_ >= 0) {
         return true;
     }
-    std::error_code error;
-    const fs::path folder = fs::current_path(error);
+    const fs::path& folder = work.path();
     std::string reason;
-    switch (TakeLockFile(fs::path(), kWorkingFolderLockName, fd_, reason)) {
+    switch (TakeLockFile(folder, kWorkingFolderLockName, fd_, reason)) {
         case LockResult::Held:
         case LockResult::Unlocked:
             return true;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "simulator/working_folder.h"
+
 // The name of the lock file in the working folder.
 inline constexpr const char* kWorkingFolderLockName = "velmora.lock";
 
@@ -25,7 +27,7 @@ LockResult TakeLockFile(const std::filesystem::path& folder, const char* name, i
 
 // One run per working folder: two runs in one folder would share temp.sca
 // and the traffic text files, and each would read the other's output as its
-// own. The lock is on velmora.lock in the current folder and is held until
+// own. The lock is on velmora.lock in the working folder and is held until
 // the object goes.
 class WorkingFolderLock {
   public:
@@ -38,7 +40,7 @@ class WorkingFolderLock {
     // the lock file cannot be used. Only a folder that cannot be written at
     // all is worked in without the lock: no run can change anything there,
     // so none can spoil another.
-    bool Acquire(std::string& refusal);
+    bool Acquire(const WorkingFolder& folder, std::string& refusal);
 
   private:
     int fd_ = -1;

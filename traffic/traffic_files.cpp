@@ -98,7 +98,8 @@ bool ReadFlightPlanLine(std::string_view line, FlightPlan& plan) {
     return true;
 }
 
-size_t ReadFlightPlansFile(std::istream& in, std::vector<FlightPlan>& plans) {
+size_t ReadFlightPlansFile(std::istream& in, std::vector<FlightPlan>& plans,
+                           const std::function<void(const FlightPlan&)>& appendedPlan) {
     size_t appended = 0;
     std::string line;
     FlightPlan plan;
@@ -107,6 +108,9 @@ size_t ReadFlightPlansFile(std::istream& in, std::vector<FlightPlan>& plans) {
         if (ReadFlightPlanLine(line, plan)) {
             plans.push_back(std::move(plan));
             ++appended;
+            if (appendedPlan) {
+                appendedPlan(plans.back());
+            }
         }
     }
     return appended;

@@ -21,6 +21,7 @@
 // CR LF, as the simulator's tools expect.
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -67,7 +68,10 @@ size_t ReadAircraftFile(std::istream& in, std::map<std::string, TrafficAircraft>
 bool ReadFlightPlanLine(std::string_view line, FlightPlan& plan);
 
 // Appends a plan for every line that has a comma; returns how many it appended.
-size_t ReadFlightPlansFile(std::istream& in, std::vector<FlightPlan>& plans);
+// `appendedPlan`, when given, sees each plan just after it was appended (the
+// traffic import counts legs and shows its progress there).
+size_t ReadFlightPlansFile(std::istream& in, std::vector<FlightPlan>& plans,
+                           const std::function<void(const FlightPlan&)>& appendedPlan = {});
 
 // Lines `key,secondField,"title"` in the map's order (byte-wise, so AC#10
 // comes before AC#2). Nothing is escaped.

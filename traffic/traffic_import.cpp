@@ -254,24 +254,17 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
         return false;
     }
     std::size_t legs = 0;
-    std::string line;
-    FlightPlan plan;
-    LineReader lines(plansFile);
-    while (lines.Next(line)) {
-        if (!ReadFlightPlanLine(line, plan)) {
-            continue;
-        }
+    ReadFlightPlansFile(plansFile, plans, [&](const FlightPlan& plan) {
         for (const FlightLeg& leg : plan.legs) {
             ++legsByAirport[leg.airport];
         }
         legs += plan.legs.size();
-        plans.push_back(std::move(plan));
         if (plans.size() % kProgressEvery == 0) {
             window.SetStatusBox("Loading AI Traffic, " + std::to_string(plans.size()) +
                                 " plans loaded");
             window.PumpEvents();
         }
-    }
+    });
     if (!WasReadWhole(window, plansFile, kFlightPlansFileName)) {
         ForgetTraffic(window, records);
         return false;

@@ -221,7 +221,7 @@ TEST(ImportAircraft, CataloguesTheSampleAsItsFilesRead) {
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("import " + std::to_string(run));
         RecordingAircraftWindow window;
-        ImportAircraft(aircraftModels, categories, kRoot, window);
+        ImportAircraft(aircraftModels, categories, kRoot, sample.workingFolder(), window);
         const std::vector<AircraftModel>& models = aircraftModels;
         EXPECT_EQ(Describe(models, folders), Describe(folders));
         EXPECT_EQ(window.statusText, success);
@@ -263,7 +263,8 @@ TEST(ImportAircraft, AnEmptyFolderSucceedsWithZerosAndAMissingOneFails) {
         CategoryTable categories;
         aircraftModels.push_back(AircraftModel{"Left", "Over", "Heavy", {}});
         RecordingAircraftWindow window;
-        const StageOutcome outcome = ImportAircraft(aircraftModels, categories, kRoot, window);
+        const StageOutcome outcome =
+            ImportAircraft(aircraftModels, categories, kRoot, sample.workingFolder(), window);
         EXPECT_TRUE(aircraftModels.empty());
         EXPECT_FALSE(categories.empty());
         EXPECT_EQ(outcome.complete(), !folderRemoved);
@@ -304,7 +305,7 @@ TEST(ImportAircraft, AReadErrorEndsTheImportWithAnErrorBox) {
     std::vector<AircraftModel> aircraftModels;
     CategoryTable categories;
     RecordingAircraftWindow window;
-    ImportAircraft(aircraftModels, categories, kRoot, window);
+    ImportAircraft(aircraftModels, categories, kRoot, sample.workingFolder(), window);
     // What was read before stays; nothing after the broken file is read.
     EXPECT_EQ(aircraftModels.size(), before);
     EXPECT_EQ(window.statusText, "Import failed.");
@@ -332,8 +333,8 @@ TEST(ImportAircraft, WithoutAirClassCfgOrARootTheImportRefusesAndHandsItBack) {
     } cases[] = {
         {"no air_class.cfg",
          [](const SampleInstallation& s) { fs::remove(s.work() / "air_class.cfg"); },
-         "Cannot find air_class.cfg\n\nLooked for in the working folder " +
-             fs::current_path().string() + ". Name another with --work DIR."},
+         "Cannot find air_class.cfg\n\nLooked for in the working folder " + sample.work().string() +
+             ". Name another with --work DIR."},
         {"no registry", [](const SampleInstallation& s) { fs::remove(s.prefix() / "system.reg"); },
          "Cannot find FS2002 root folder (2)"},
     };
@@ -344,7 +345,8 @@ TEST(ImportAircraft, WithoutAirClassCfgOrARootTheImportRefusesAndHandsItBack) {
         CategoryTable categories{{"Heavy", {}}};
         RecordingAircraftWindow window;
         c.remove(sample);
-        const StageOutcome outcome = ImportAircraft(aircraftModels, categories, window);
+        const StageOutcome outcome =
+            ImportAircraft(aircraftModels, categories, sample.workingFolder(), window);
         EXPECT_TRUE(outcome.missing());
         EXPECT_FALSE(outcome.complete());
         EXPECT_EQ(outcome.reason(), c.message);

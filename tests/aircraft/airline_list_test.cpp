@@ -196,7 +196,7 @@ TEST(GenerateAirlinesFile, ListsTheCallsignsOfTheImportedSample) {
     std::vector<AircraftModel> aircraftModels;
     CategoryTable categories;
     RecordingAircraftWindow window;
-    ImportAircraft(aircraftModels, categories, kRoot, window);
+    ImportAircraft(aircraftModels, categories, kRoot, sample.workingFolder(), window);
     ASSERT_TRUE(window.generateEnabled);
     GenerateAirlinesFile(aircraftModels, kRoot, window);
     EXPECT_EQ(window.events.back(), "message: airlines.cfg updated successfully.");

@@ -8,7 +8,6 @@
 #include "tests/support/in_place_of_file.h"
 #include "tests/support/test_support.h"
 
-using testing_support::ScopedCurrentDir;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -151,12 +150,11 @@ TEST(FindTrafficCategory, EmptyPatternClaimsEveryTitleNotClaimedBefore) {
     EXPECT_EQ(FindTrafficCategory(table, ""), "Other");
 }
 
-TEST(LoadCategoryRules, ReadsAirClassCfgOfTheCurrentFolder) {
+TEST(LoadCategoryRules, ReadsAirClassCfgOfTheWorkingFolder) {
     TempDir dir;
     WriteFile(dir / "air_class.cfg", kExampleRules);
-    ScopedCurrentDir current(dir.path());
     CategoryTable table;
-    EXPECT_TRUE(LoadCategoryRules(table).complete());
+    EXPECT_TRUE(LoadCategoryRules(WorkingFolder(dir.path()), table).complete());
     ExpectTable(table, ReadRules(kExampleRules));
 }
 
@@ -167,13 +165,12 @@ TEST(LoadCategoryRules, AMissingFileIsHandedBackAsMissing) {
         SCOPED_TRACE(Describe(what));
         TempDir dir;
         PutInPlaceOfFile(what, dir / "air_class.cfg");
-        ScopedCurrentDir current(dir.path());
         CategoryTable table;
-        const StageOutcome outcome = LoadCategoryRules(table);
+        const StageOutcome outcome = LoadCategoryRules(WorkingFolder(dir.path()), table);
         EXPECT_TRUE(outcome.missing());
         EXPECT_EQ(outcome.reason(),
                   "Cannot find air_class.cfg\n\nLooked for in the working folder " +
-                      std::filesystem::current_path().string() + ". Name another with --work DIR.");
+                      dir.path().string() + ". Name another with --work DIR.");
         EXPECT_TRUE(table.empty());
     }
 }

@@ -151,9 +151,14 @@ Lines MessageTexts(const std::vector<RecordedMessage>& messages) {
 
 }  // namespace
 
+// Run from another folder: every file of the import is below the working
+// folder it is given, and the process's own folder is left as it was.
 TEST(ImportAfd, PutsEverySampleAirportUnderItsPlaceAndCachesIt) {
     SampleImport run;
-    ImportAfd(run.directory, run.window);
+    TempDir elsewhere;
+    testing_support::ScopedCurrentDir inElsewhere(elsewhere.path());
+    ImportAfd(run.directory, run.sample.workingFolder(), run.window);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 
     EXPECT_TRUE(run.presenter.messages.empty());
     EXPECT_EQ(MessageTexts(run.window.messages), Lines{});
@@ -199,19 +204,19 @@ TEST(ImportAfd, PutsEverySampleAirportUnderItsPlaceAndCachesIt) {
               (Lines{"Loading airlines...", "Saving AFD to cache file...", "Import succeeded."}));
     EXPECT_EQ(run.window.busyDepth, 0);
 
-    std::ifstream nationalities("air_nat.cfg", std::ios::binary);
+    std::ifstream nationalities(run.sample.work() / "air_nat.cfg", std::ios::binary);
     NationalityTable table;
     ReadNationalities(nationalities, table);
     EXPECT_FALSE(table.empty());
     EXPECT_EQ(run.directory.nationalities(), table);
 
     // Neither the disassembler's output nor its temporary copy stays behind.
-    EXPECT_FALSE(fs::exists("temp.sca"));
+    EXPECT_FALSE(fs::exists(run.sample.work() / "temp.sca"));
     EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
 
     AirportDirectory loaded;
     RecordingSink loadWindow;
-    ASSERT_TRUE(LoadCache(loaded, "sccache.txt", loadWindow));
+    ASSERT_TRUE(LoadCache(loaded, "sccache.txt", loadWindow, run.sample.work()));
     EXPECT_EQ(Counts(loaded), Counts(run.directory));
     EXPECT_TRUE(loaded.regions() == run.directory.regions());
 }
@@ -224,7 +229,7 @@ TEST(ImportAfd, TakesBglFilesOfAnyCaseInNameOrderAndSkipsFolders) {
     fs::copy_file(folder / "AFD_Antarctica.bgl", folder / "AFD_Antarctica.bgl.bak");
     WriteFile(folder / "readme.txt", "not scenery\r\n");
 
-    ImportAfd(run.directory, run.window);
+    ImportAfd(run.directory, run.sample.workingFolder(), run.window);
 
     // The folder counts in the position but not in the number of files, so
     // the files after it read one past their count.
@@ -295,7 +300,7 @@ TEST(ImportAfd, AFileThatCannotBeReadFailsTheImportAndKeepsTheOldCache) {
         WriteFile("stale.sca", stale);
         fs::create_symlink("stale.sca", "temp.sca");
 
-        EXPECT_FALSE(ImportAfd(run.directory, run.window).complete());
+        EXPECT_FALSE(ImportAfd(run.directory, run.sample.workingFolder(), run.window).complete());
 
         EXPECT_EQ(run.directory.airportIndex().count("ZZZZ"), 0u);
         EXPECT_EQ(MessageTexts(run.window.messages), Lines{c.message});
@@ -312,7 +317,7 @@ TEST(ImportAfd, AFileWithoutAirportsAddsNothing) {
     withoutAirports.names = {{AfdLevel::Region, 1, "Nowhere"}};
     WriteFile(run.afdFolder() / "AFD_0.bgl", WriteAfdFile(withoutAirports));
 
-    EXPECT_TRUE(ImportAfd(run.directory, run.window).complete());
+    EXPECT_TRUE(ImportAfd(run.directory, run.sample.workingFolder(), run.window).complete());
 
     EXPECT_EQ(run.Progress().front(), "Importing AFD: Processing AFD_0.bgl (1 of 8)");
     EXPECT_EQ(run.directory.airportIndex().size(), 4838u);
@@ -347,7 +352,8 @@ TEST(ImportAfd, NoAirportReplacesOnlyACacheWithoutAirports) {
             WriteFile("sccache.txt", *c.cache);
         }
 
-        EXPECT_EQ(ImportAfd(run.directory, run.window).complete(), c.replaced);
+        EXPECT_EQ(ImportAfd(run.directory, run.sample.workingFolder(), run.window).complete(),
+                  c.replaced);
 
         EXPECT_EQ(ReadFile("sccache.txt"), c.replaced ? kOldCache : withAirports);
         EXPECT_EQ(MessageTexts(run.window.messages),
@@ -405,7 +411,7 @@ TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
         WriteFile("sccache.txt", kOldCache);
         const std::optional<ScopedEnv> failure = c.prepare(run);
 
-        ImportAfd(run.directory, run.window);
+        ImportAfd(run.directory, run.sample.workingFolder(), run.window);
 
         c.checkOwnerless(MessageTexts(run.presenter.messages), run);
         ASSERT_EQ(run.window.messages.size(), 1u);
@@ -428,7 +434,7 @@ TEST(ImportAfd, MissingNationalitiesKeepTheAirportsButNotTheResult) {
     fs::remove("air_nat.cfg");
     WriteFile("sccache.txt", kOldCache);
 
-    ImportAfd(run.directory, run.window);
+    ImportAfd(run.directory, run.sample.workingFolder(), run.window);
 
     EXPECT_EQ(MessageTexts(run.window.messages), Lines{"air_nat.cfg is missing"});
     EXPECT_EQ(run.window.statusText, "Not Inmported.");
@@ -442,7 +448,7 @@ TEST(ImportAfd, CacheThatCannotBeWrittenFailsTheImportAfterTheTreeIsShown) {
     SampleImport run;
     MakeFolder("sccache.txt");
 
-    ImportAfd(run.directory, run.window);
+    ImportAfd(run.directory, run.sample.workingFolder(), run.window);
 
     EXPECT_EQ(MessageTexts(run.window.messages), Lines{"Import failed."});
     EXPECT_EQ(run.window.statusText.rfind("Import completed. 4838 airports in ", 0), 0u)

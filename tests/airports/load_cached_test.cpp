@@ -11,7 +11,6 @@
 
 using testing_support::RecordingPresenter;
 using testing_support::RecordingScenerySink;
-using testing_support::ScopedCurrentDir;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -26,7 +25,6 @@ constexpr const char* kNationalities = "[France]\r\n\"AFR\"\r\n";
 
 struct LoadCachedTest : ::testing::Test {
     TempDir work;
-    ScopedCurrentDir inWork{work.path()};
     RecordingPresenter presenter;
     RecordingScenerySink window;
     AirportDirectory directory;
@@ -39,7 +37,7 @@ TEST_F(LoadCachedTest, FillsTheDirectoryAndTreeFromTheCache) {
     WriteFile(work / "air_nat.cfg", kNationalities);
     directory.AddAirport("Old", "Old", "Old", "Old", "Old airport", "XXXX");
 
-    LoadCached(directory, window);
+    LoadCached(directory, WorkingFolder(work.path()), window);
 
     EXPECT_EQ(window.statusText, "Import completed. 3 airports in 1 countries");
     EXPECT_EQ(window.statusTexts.back(), "Completed.");
@@ -57,7 +55,7 @@ TEST_F(LoadCachedTest, RefusedCacheLeavesEverythingEmpty) {
     directory.AddAirport("Old", "Old", "Old", "Old", "Old airport", "XXXX");
     window.statusText = "earlier";
 
-    LoadCached(directory, window);
+    LoadCached(directory, WorkingFolder(work.path()), window);
 
     EXPECT_EQ(window.statusText, "Not imported");
     EXPECT_EQ(directory.CountDirectory().airports, 0u);
@@ -71,7 +69,7 @@ TEST_F(LoadCachedTest, WithoutNationalitiesTheAirportsStayButTheStatusDoesNotCha
     WriteFile(work / "sccache.txt", kCache);
     window.statusText = "earlier";
 
-    LoadCached(directory, window);
+    LoadCached(directory, WorkingFolder(work.path()), window);
 
     EXPECT_EQ(window.statusText, "earlier");
     EXPECT_EQ(directory.CountDirectory().airports, 3u);

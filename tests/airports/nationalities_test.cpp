@@ -9,7 +9,6 @@
 #include "tests/support/test_support.h"
 
 using testing_support::RecordingSink;
-using testing_support::ScopedCurrentDir;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -51,14 +50,13 @@ TEST(ReadNationalities, FollowsTheGrammar) {
     }
 }
 
-TEST(LoadNationalities, ReadsAirNatCfgOfTheCurrentFolder) {
+TEST(LoadNationalities, ReadsAirNatCfgOfTheWorkingFolder) {
     TempDir dir;
     WriteFile(dir / "air_nat.cfg", "; countries\r\nFrance/Air France,Regional\r\n");
-    ScopedCurrentDir current(dir.path());
     AirportDirectory directory;
     directory.nationalities()["Spain"] = {"Iberia"};
     RecordingSink sink;
-    EXPECT_TRUE(LoadNationalities(directory, sink));
+    EXPECT_TRUE(LoadNationalities(directory, WorkingFolder(dir.path()), sink));
     EXPECT_EQ(directory.nationalities(),
               (NationalityTable{{"France", {"Air France", "Regional"}}}));
     EXPECT_EQ(sink.events, (std::vector<std::string>{"status: Loading airlines...", "pump"}));
@@ -69,12 +67,11 @@ TEST(LoadNationalities, MissingFileIsReportedAndLeavesTheTableEmpty) {
         SCOPED_TRACE(Describe(what));
         TempDir dir;
         PutInPlaceOfFile(what, dir / "air_nat.cfg");
-        ScopedCurrentDir current(dir.path());
         AirportDirectory directory;
         directory.nationalities()["Spain"] = {"Iberia"};
         directory.AddAirport("Europe", "Spain", "", "Madrid", "Barajas", "LEMD");
         RecordingSink sink;
-        EXPECT_FALSE(LoadNationalities(directory, sink));
+        EXPECT_FALSE(LoadNationalities(directory, WorkingFolder(dir.path()), sink));
         EXPECT_TRUE(directory.nationalities().empty());
         EXPECT_EQ(directory.airportIndex().size(), 1u);
         EXPECT_EQ(sink.events, (std::vector<std::string>{"status: Loading airlines...", "pump",

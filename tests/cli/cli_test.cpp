@@ -231,10 +231,9 @@ TEST_F(CliTest, RestoresTheOriginalOrThePreviousTrafficAndNothingElse) {
     }
 
     // Like any run, it waits for no other run in the folder.
-    testing_support::ScopedCurrentDir inWork(sample.work());
     WorkingFolderLock other;
     std::string refusal;
-    ASSERT_TRUE(other.Acquire(refusal));
+    ASSERT_TRUE(other.Acquire(sample.workingFolder(), refusal));
     WriteFile(Atc() / "Scenery" / "TRAFFIC.BGL", "a compile of the other run");
     const ProgramRun busy = Cli({"--restore=previous"});
     EXPECT_EQ(busy.exitCode, 4) << busy.err;

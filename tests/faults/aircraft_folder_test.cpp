@@ -43,7 +43,7 @@ void MakeSocket(const fs::path& path) {
 class AircraftFolderEntries : public ::testing::Test {
   protected:
     void SetUp() override {
-        ImportAircraft(aircraftModels, categories, root, clean);
+        ImportAircraft(aircraftModels, categories, root, sample.workingFolder(), clean);
         ASSERT_TRUE(clean.generateEnabled);
         models = aircraftModels.size();
     }
@@ -88,7 +88,7 @@ TEST_F(AircraftFolderEntries, LinksToNothingArePassedOverAndTheRestIsRead) {
         SCOPED_TRACE(c.what);
         c.make();
         RecordingAircraftWindow window;
-        ImportAircraft(aircraftModels, categories, root, window);
+        ImportAircraft(aircraftModels, categories, root, sample.workingFolder(), window);
         EXPECT_EQ(window.events, clean.events);
         EXPECT_EQ(aircraftModels.size(), models);
         fs::remove_all(broken);
@@ -112,7 +112,9 @@ TEST_F(AircraftFolderEntries, AnAircraftCfgThatIsThereButCannotBeReadFailsTheImp
         fs::create_directory(broken);
         c.make();
         RecordingAircraftWindow window;
-        EXPECT_FALSE(ImportAircraft(aircraftModels, categories, root, window).complete());
+        EXPECT_FALSE(
+            ImportAircraft(aircraftModels, categories, root, sample.workingFolder(), window)
+                .complete());
         EXPECT_EQ(window.statusText, "Import failed.");
         EXPECT_FALSE(window.generateEnabled);
         ASSERT_EQ(window.messages.size(), 1u);

@@ -61,12 +61,16 @@ TEST(MissingSimulator, EveryStageThatNeedsTheRootRefusesInItsWindow) {
         {"aircraft import",
          [&] {
              testing_support::RecordingAircraftWindow window;
-             return RefusalOf(ImportAircraft(models, categories, window).missing(), window);
+             return RefusalOf(
+                 ImportAircraft(models, categories, sample.sample().workingFolder(), window)
+                     .missing(),
+                 window);
          }},
         {"scenery import",
          [&] {
              testing_support::RecordingScenerySink window;
-             return RefusalOf(ImportAfd(directory, window).missing(), window);
+             return RefusalOf(
+                 ImportAfd(directory, sample.sample().workingFolder(), window).missing(), window);
          }},
         {"traffic import",
          [&] {

@@ -173,9 +173,11 @@ TEST(Coverage, OnTheSampleChangesNothingTheRunWrites) {
     RecordingPresenter presenter;
     ImportedRecords records;
     RecordingAircraftWindow aircraft;
-    ASSERT_TRUE(ImportAircraft(records.aircraftModels, records.categories, aircraft).complete());
+    ASSERT_TRUE(
+        ImportAircraft(records.aircraftModels, records.categories, sample.workingFolder(), aircraft)
+            .complete());
     RecordingScenerySink scenery;
-    ASSERT_TRUE(ImportAfd(records.airportDirectory, scenery).complete());
+    ASSERT_TRUE(ImportAfd(records.airportDirectory, sample.workingFolder(), scenery).complete());
     RecordingTrafficWindow traffic;
     ASSERT_TRUE(ImportTraffic(traffic, records.airportDirectory, records.trafficAircraft,
                               records.flightPlans)

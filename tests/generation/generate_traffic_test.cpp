@@ -18,7 +18,7 @@ namespace {
 // Three categories with one installed title each; 9, 5 and 5 flights.
 class GenerateTrafficTest : public ::testing::Test {
   protected:
-    GenerateTrafficTest() : inFolder(folder.path()) {
+    GenerateTrafficTest() {
         for (const auto& [category, old, title, flights] :
              {std::tuple{"Heli", "Bell old", "Heli Five", 5},
               std::tuple{"Jet", "Boeing old", "Jet Nine", 9},
@@ -35,7 +35,6 @@ class GenerateTrafficTest : public ::testing::Test {
     }
 
     TempDir folder;
-    ScopedCurrentDir inFolder;
     TrafficBuilder world;
     RecordingGenSink window;
     GenerationResults results;
@@ -60,7 +59,7 @@ TEST(AircraftListRows, PutsTheMostFlownFirstAndEqualCountsInTitleOrder) {
 
 TEST_F(GenerateTrafficTest, WritesTheReportAndShowsTheResults) {
     results = SomeResults();
-    GenerateTraffic(world.records, window, results, 1);
+    GenerateTraffic(world.records, WorkingFolder(folder.path()), window, results, 1);
 
     const std::string report = ReadFile(folder / "report.txt");
     EXPECT_EQ(report.substr(0, report.find("\r\n") + 2),
@@ -93,7 +92,7 @@ TEST_F(GenerateTrafficTest, ChoosesByTheMethodInTheMethodBox) {
     for (const auto& [method, chosen] : {std::pair{DistributionMethod::Evenly, "Jet Other"},
                                          std::pair{DistributionMethod::Randomly, "Jet Nine"}}) {
         window.method = method;
-        GenerateTraffic(world.records, window, results, 1);
+        GenerateTraffic(world.records, WorkingFolder(folder.path()), window, results, 1);
         EXPECT_EQ(results.flightCounts, (std::map<std::string, int>{{chosen, 1}}))
             << static_cast<int>(method);
     }
@@ -111,7 +110,7 @@ TEST_F(GenerateTrafficTest, GeneratesNothingWhenTheReportCannotBeCreated) {
         }
         RecordingGenSink sink;
         results = SomeResults();
-        GenerateTraffic(world.records, sink, results, 1);
+        GenerateTraffic(world.records, WorkingFolder(folder.path()), sink, results, 1);
         EXPECT_EQ(Describe(results), "");
         EXPECT_EQ(sink.events,
                   (std::vector<std::string>{"list cleared", "message: Cannot create report.txt."}));
@@ -127,7 +126,7 @@ TEST_F(GenerateTrafficTest, StopsWithNoResultsAndKeepsTheEarlierReportWhenTheDis
     results = SomeResults();
     {
         FileSizeLimit full(512);
-        GenerateTraffic(world.records, window, results, 1);
+        GenerateTraffic(world.records, WorkingFolder(folder.path()), window, results, 1);
     }
     EXPECT_EQ(Describe(results), "");
     ASSERT_EQ(window.messages.size(), 1u);

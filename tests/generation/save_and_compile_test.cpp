@@ -56,7 +56,7 @@ class SaveAndCompileTest : public ::testing::Test {
                                Variation(name + " Velmora 2", "Velmora Air")});
         }
         ASSERT_FALSE(world.records.flightPlans.empty());
-        GenerateTraffic(world.records, window, results, 7);
+        GenerateTraffic(world.records, sample.workingFolder(), window, results, 7);
         ASSERT_EQ(results.newPlanLines.size(), world.records.flightPlans.size());
         window = RecordingGenSink();
     }

@@ -206,6 +206,28 @@ TEST_F(RunCommandTest, ProgramWithoutFolderIsFoundOnPathAndSharesTheWorkingFolde
     EXPECT_EQ(ReadFile(work / "out.txt"), work.string() + " inherited\n");
 }
 
+// The stages start their tools in the working folder without making it this
+// process's own; a folder the program cannot work in is a start failure.
+TEST_F(RunCommandTest, AProgramGivenAFolderWorksThereAndThisProcessStaysWhereItIs) {
+    WriteScript(bin / "velmora-test-writer", "echo \"$PWD\" > out.txt\n");
+    const fs::path other = root / "other folder";
+    fs::create_directory(other);
+    int exitCode = -1;
+    std::string lastOutput;
+    EXPECT_TRUE(RunCommand("velmora-test-writer", RunMode::WaitForEnd, Console::Hidden, exitCode,
+                           lastOutput, other));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(ReadFile(other / "out.txt"), other.string() + "\n");
+    EXPECT_FALSE(fs::exists(work / "out.txt"));
+    EXPECT_EQ(fs::current_path(), work);
+
+    EXPECT_FALSE(RunCommand("velmora-test-writer", RunMode::WaitForEnd, Console::Hidden, exitCode,
+                            root / "gone"));
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].text, "CreateProcess (velmora-test-writer) failed: 0x2");
+    EXPECT_FALSE(fs::exists(root / "gone"));
+}
+
 TEST_F(RunCommandTest, StartFailureShowsTheCommandLineAndTheError) {
     WriteFile(work / "not-executable.sh", "#!/bin/sh\n");
     WriteFile(bin / "velmora-test-not-executable", "#!/bin/sh\n");

@@ -13,19 +13,18 @@
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
-using testing_support::ScopedCurrentDir;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
 
-// Whether a process other than this one gets the lock of the current folder.
-bool AnotherProcessGetsTheLock() {
+// Whether a process other than this one gets the lock of `folder`.
+bool AnotherProcessGetsTheLock(const WorkingFolder& folder) {
     const pid_t child = fork();
     if (child == 0) {
         WorkingFolderLock lock;
         std::string refusal;
-        _exit(lock.Acquire(refusal) ? 0 : 1);
+        _exit(lock.Acquire(folder, refusal) ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -36,21 +35,21 @@ bool AnotherProcessGetsTheLock() {
 
 TEST(WorkingFolderLock, HoldsTheFolderUntilItGoes) {
     TempDir work;
-    ScopedCurrentDir inWork(work.path());
+    const WorkingFolder folder(work.path());
     {
         WorkingFolderLock lock;
         std::string refusal;
-        ASSERT_TRUE(lock.Acquire(refusal));
-        EXPECT_FALSE(AnotherProcessGetsTheLock());
+        ASSERT_TRUE(lock.Acquire(folder, refusal));
+        EXPECT_FALSE(AnotherProcessGetsTheLock(folder));
 
         // Seen from the second run, which is told why it stops.
         const pid_t child = fork();
         if (child == 0) {
             WorkingFolderLock second;
             std::string text;
-            const bool got = second.Acquire(text);
+            const bool got = second.Acquire(folder, text);
             const std::string expected = "Another Velmora is working in this folder (" +
-                                         fs::current_path().string() +
+                                         work.path().string() +
                                          "). Wait until it has finished, or work in another "
                                          "folder, and start again.";
             _exit(!got && text == expected ? 0 : 1);
@@ -59,7 +58,7 @@ TEST(WorkingFolderLock, HoldsTheFolderUntilItGoes) {
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    EXPECT_TRUE(AnotherProcessGetsTheLock());
+    EXPECT_TRUE(AnotherProcessGetsTheLock(folder));
     EXPECT_TRUE(fs::is_regular_file(work / kWorkingFolderLockName));
 }
 
@@ -78,12 +77,11 @@ std::string AcquireAs(uid_t user, const fs::path& folder) {
     if (child == 0) {
         close(channel[0]);
         std::string refusal;
-        if ((user != getuid() && (setgid(user) != 0 || setuid(user) != 0)) ||
-            chdir(folder.c_str()) != 0) {
+        if (user != getuid() && (setgid(user) != 0 || setuid(user) != 0)) {
             refusal = "could not become the user";
         } else {
             WorkingFolderLock lock;
-            if (!lock.Acquire(refusal) && refusal.empty()) {
+            if (!lock.Acquire(WorkingFolder(folder), refusal) && refusal.empty()) {
                 refusal = "refused without a word";
             }
         }

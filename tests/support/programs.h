@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "simulator/working_folder.h"
 #include "tests/support/test_support.h"
 
 namespace testing_support {
@@ -51,6 +52,7 @@ class SampleInstallation {
     std::filesystem::path prefix() const { return folder_.path() / "sample" / "prefix"; }
     std::filesystem::path root() const { return prefix() / "drive_c" / "FS2002"; }
     std::filesystem::path work() const { return folder_.path() / "sample" / "work"; }
+    WorkingFolder workingFolder() const { return WorkingFolder(work()); }
     // What make-sample-sim printed of what it wrote.
     const std::string& report() const { return report_; }
 

@@ -62,7 +62,8 @@ class AircraftDialogTest : public QObject {
     void opensEmptyAndEmptiesTheCatalogue() {
         CTrafficDatabase database;
         database.aircraftModels().push_back({});
-        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(),
+                               ui_testing::kNoStageFolder, nullptr);
         dialog.show();
         QVERIFY(database.aircraftModels().empty());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Aircraft"));
@@ -96,7 +97,8 @@ class AircraftDialogTest : public QObject {
     // that are not UTF-8 show as Windows-1252.
     void treeNodesByLevelInAlphabeticalOrder() {
         CTrafficDatabase database;
-        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(),
+                               ui_testing::kNoStageFolder, nullptr);
         dialog.AddCategoryTreeNodes("Jet", "Boeing", "737-400");
         dialog.AddCategoryTreeNodes("Jet", "Airbus", "A321");
         dialog.AddCategoryTreeNodes("Jet", "boeing", "737-800");
@@ -132,8 +134,10 @@ class AircraftDialogTest : public QObject {
     // whatever category, in catalogue and title order; the check box shows
     // and sets useForAi.
     void selectingATypeListsItsVariationsWithTheirCheckBoxes() {
+        testing_support::SimulatorPrefix simulator;
         CTrafficDatabase database;
-        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(),
+                               WorkingFolder(simulator.work()), nullptr);
         dialog.show();
         database.aircraftModels() = {
             Model("Jet", {Variation("B737 KLM", "Boeing", "737", "KLM", "C:\\a\\aircraft.cfg"),
@@ -178,10 +182,8 @@ class AircraftDialogTest : public QObject {
         QCOMPARE(rows(dialog).size(), 3);
 
         // The import is about to empty the catalogue the rows point into.
-        testing_support::SimulatorPrefix simulator;
         testing_support::WriteFile(simulator.work() / "air_class.cfg", "[Jet]\nBOEING\n");
         testing_support::ScopedEnv winePrefix("WINEPREFIX", simulator.prefix().string());
-        testing_support::ScopedCurrentDir inWork(simulator.work());
         QTest::mouseClick(&Find<QPushButton>(dialog, "importAircraft"), Qt::LeftButton);
         QCOMPARE(list(dialog).model()->rowCount(), 0);
         QVERIFY(!list(dialog).isEnabled());
@@ -203,7 +205,8 @@ class AircraftDialogTest : public QObject {
         testing_support::ScopedCurrentDir inWork(root / "work");
 
         CTrafficDatabase database;
-        CAircraftDialog dialog(database.aircraftModels(), database.categories(), nullptr);
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(),
+                               WorkingFolder(root / "work"), nullptr);
         dialog.show();
         database.aircraftModels() = {
             Model("Jet", {Variation("B737 BA", "Boeing", "737", "BA",
@@ -257,7 +260,7 @@ class AircraftDialogTest : public QObject {
                                    "atc_type=VELMORA\r\n"
                                    "atc_model=VT1\r\n");
         ui_testing::MessageRecorder messages;
-        CMainDialog main;
+        CMainDialog main(sample.workingFolder());
         QStringList categories;
         QStringList shown;
         QString statusLine;
@@ -345,7 +348,7 @@ class AircraftDialogTest : public QObject {
         testing_support::UsingSample using_(sample);
         const std::filesystem::path airlinesFile = sample.root() / "Aircraft" / "airlines.cfg";
         ui_testing::MessageRecorder messages;
-        CMainDialog main;
+        CMainDialog main(sample.workingFolder());
         std::string written;
         bool enabledAfterFailure = false;
         ui_testing::RunWithModal(

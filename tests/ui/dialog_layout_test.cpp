@@ -145,19 +145,21 @@ struct Window {
 };
 
 const Window kWindows[] = {
-    {"main", 320, 297, [](Fixture&) { return std::make_unique<CMainDialog>(); }},
+    {"main", 320, 297,
+     [](Fixture&) { return std::make_unique<CMainDialog>(ui_testing::kNoStageFolder); }},
     {"aircraft", 408, 287,
      [](Fixture& f) {
-         auto window = std::make_unique<CAircraftDialog>(f.database.aircraftModels(),
-                                                         f.database.categories(), nullptr);
+         auto window =
+             std::make_unique<CAircraftDialog>(f.database.aircraftModels(), f.database.categories(),
+                                               ui_testing::kNoStageFolder, nullptr);
          window->AddCategoryTreeNodes("Jet", "Boeing", "737-400");
          return window;
      },
      "list", [](int width) { return Shares(width, 5); }},
     {"scenery", 262, 263,
      [](Fixture& f) {
-         auto window =
-             std::make_unique<CSceneryDialog>(f.database.airportDirectory(), f.images, nullptr);
+         auto window = std::make_unique<CSceneryDialog>(f.database.airportDirectory(), f.images,
+                                                        ui_testing::kNoStageFolder, nullptr);
          window->FillDirectoryTree(f.database.airportDirectory());
          window->SetStatusBox("Import completed. 1 airports in 1 countries");
          return window;
@@ -174,7 +176,8 @@ const Window kWindows[] = {
      "airportList", [](int width) { return Shares(width, 3); }},
     {"generation", 329, 222,
      [](Fixture& f) {
-         auto window = std::make_unique<CGenTraffic>(f.database.records(), nullptr);
+         auto window = std::make_unique<CGenTraffic>(f.database.records(),
+                                                     ui_testing::kNoStageFolder, nullptr);
          window->FillAircraftList({{"Boeing 737-400 British Airways", 1}});
          return window;
      },
@@ -320,7 +323,7 @@ class DialogLayoutTest : public QObject {
     }
 
     void aboutBoxShowsAllItsText() {
-        CMainDialog main;
+        CMainDialog main(ui_testing::kNoStageFolder);
         QStringList faults = {QStringLiteral("not opened")};
         ui_testing::RunWithModal([&] { main.OnSysCommand(CMainDialog::kAboutCommand); },
                                  [&](QDialog& about) { faults = CutOrOverlapping(about); });

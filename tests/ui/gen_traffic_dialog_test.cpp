@@ -52,7 +52,7 @@ struct ImportedSample {
     testing_support::SampleInstallation sample{{"--plans", "300"}};
     testing_support::UsingSample using_{sample};
     ui_testing::MessageRecorder messages;
-    CMainDialog main;
+    CMainDialog main{sample.workingFolder()};
 };
 
 // The plan lines of `aircraftKey`, by the text before their first comma.
@@ -93,7 +93,7 @@ class GenTrafficDialogTest : public QObject {
   private slots:
     void opensWithOnlyGenerateAndCloseUsable() {
         CTrafficDatabase database;
-        CGenTraffic dialog(database.records(), nullptr);
+        CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Generate new traffic"));
         QCOMPARE(enabledButtons(dialog), QStringList({"Generate", "Close"}));
@@ -134,7 +134,7 @@ class GenTrafficDialogTest : public QObject {
         CTrafficDatabase database;
         database.airportDirectory().AddAirport("Europe", "United Kingdom", "England", "London",
                                                "London Heathrow", "EGLL");
-        CGenTraffic dialog(database.records(), nullptr);
+        CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
         dialog.show();
         dialog.newAircraft() = {{"AC#1", {"440", "Caf\xe9 Air"}}};
         dialog.newPlanLines() = {"AC#1,N1,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,EGLL"};
@@ -292,7 +292,7 @@ class GenTrafficDialogTest : public QObject {
 
     void closeDiscardsTheResults() {
         CTrafficDatabase database;
-        CGenTraffic dialog(database.records(), nullptr);
+        CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
         dialog.show();
         dialog.newAircraft() = {{"AC#1", {"440", "Fokker 100"}}};
         dialog.newPlanLines() = {"AC#1,N1"};
@@ -310,7 +310,7 @@ class GenTrafficDialogTest : public QObject {
     // outlive the command, and the window closes once it has ended.
     void closeWaitsForTheRunningCommand() {
         CTrafficDatabase database;
-        CGenTraffic dialog(database.records(), nullptr);
+        CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
         dialog.show();
         dialog.newAircraft() = {{"AC#1", {"440", "Fokker 100"}}};
         dialog.newPlanLines() = {"AC#1,N1"};
@@ -356,7 +356,7 @@ class GenTrafficDialogTest : public QObject {
             ui_testing::MessageRecorder messages;
             messages.answer = c.answer;
             CTrafficDatabase database;
-            CGenTraffic dialog(database.records(), nullptr);
+            CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
             if (c.results) {
@@ -381,7 +381,7 @@ class GenTrafficDialogTest : public QObject {
 
         ui_testing::MessageRecorder messages;
         CTrafficDatabase database;
-        CGenTraffic dialog(database.records(), nullptr);
+        CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
         dialog.show();
         dialog.newPlanLines() = {"AC#1,N1"};
         QTest::mouseClick(&Find<QPushButton>(dialog, "close"), Qt::LeftButton);
@@ -397,7 +397,7 @@ class GenTrafficDialogTest : public QObject {
         testing_support::TempDir work;
         testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
-        CGenTraffic dialog(database.records(), nullptr);
+        CGenTraffic dialog(database.records(), WorkingFolder(work.path()), nullptr);
         dialog.EnableResultButtons();
         QTest::mouseClick(&Find<QPushButton>(dialog, "viewReport"), Qt::LeftButton);
         QCOMPARE(editor.NextFileOpened(), (work.path() / "report.txt").string());
@@ -417,7 +417,7 @@ class GenTrafficDialogTest : public QObject {
         testing_support::TempDir work;
         testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
-        CGenTraffic dialog(database.records(), nullptr);
+        CGenTraffic dialog(database.records(), WorkingFolder(work.path()), nullptr);
         dialog.EnableResultButtons();
         dialog.EnableSavedFileButtons();
         const struct {

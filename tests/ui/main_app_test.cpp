@@ -43,7 +43,7 @@ QString WinePrefixVariable() {
 }
 
 QString FolderLine() {
-    CMainDialog dialog;
+    CMainDialog dialog{WorkingFolder(fs::current_path())};
     return Find<QLabel>(dialog, "workFolder").text();
 }
 
@@ -68,8 +68,9 @@ class MainAppTest : public QObject {
   private slots:
     void firstStartMakesItsOwnFolderAndLaterStartsKeepTheUsersFiles() {
         UserFolders user;
+        fs::path folder;
         ScopedCurrentDir inHome(user.top / "home");
-        QVERIFY(!StartDesktop({}, user.settings));
+        QVERIFY(!StartDesktop({}, user.settings, folder));
         QCOMPARE(Here(), Text(user.own()));
         for (const char* name : {"air_class.cfg", "air_nat.cfg", "tools.cfg"}) {
             QVERIFY2(ReadFile(user.own() / name) == ReadFile(kResources / name), name);
@@ -80,26 +81,27 @@ class MainAppTest : public QObject {
         const std::string edited = "[Mine]\n";
         WriteFile(user.own() / "air_class.cfg", edited);
         fs::current_path(user.top / "home");
-        QVERIFY(!StartDesktop({}, user.settings));
+        QVERIFY(!StartDesktop({}, user.settings, folder));
         QCOMPARE(Here(), Text(user.own()));
         QCOMPARE(ReadFile(user.own() / "air_class.cfg"), edited);
     }
 
     void namedFoldersAreRememberedForTheStartsThatNameNone() {
         UserFolders user;
+        fs::path folder;
         for (const char* folder : {"start", "work", "rules"}) {
             fs::create_directory(user.top / folder);
         }
         ScopedCurrentDir inStart(user.top / "start");
         // Relative names are taken from where it started.
-        QVERIFY(!StartDesktop({"--work", "../work", "--prefix=../prefix/"}, user.settings));
+        QVERIFY(!StartDesktop({"--work", "../work", "--prefix=../prefix/"}, user.settings, folder));
         QCOMPARE(Here(), Text(user.top / "work"));
         QCOMPARE(WinePrefixVariable(), Text(user.top / "prefix"));
 
         // From the menu: no rule files where it starts, no WINEPREFIX.
         fs::current_path(user.top / "start");
         ::unsetenv("WINEPREFIX");
-        QVERIFY(!StartDesktop({}, user.settings));
+        QVERIFY(!StartDesktop({}, user.settings, folder));
         QCOMPARE(Here(), Text(user.top / "work"));
         QCOMPARE(WinePrefixVariable(), Text(user.top / "prefix"));
         QCOMPARE(FolderLine(), QStringLiteral("Working folder: %1\nWine prefix: %2")
@@ -110,13 +112,13 @@ class MainAppTest : public QObject {
         WriteFile(user.top / "rules" / "air_class.cfg", "[Jet]\n");
         fs::current_path(user.top / "rules");
         ::setenv("WINEPREFIX", (user.top / "other").c_str(), 1);
-        QVERIFY(!StartDesktop({}, user.settings));
+        QVERIFY(!StartDesktop({}, user.settings, folder));
         QCOMPARE(Here(), Text(user.top / "rules"));
         QCOMPARE(WinePrefixVariable(), Text(user.top / "other"));
 
         fs::current_path(user.top / "start");
         ::unsetenv("WINEPREFIX");
-        QVERIFY(!StartDesktop({}, user.settings));
+        QVERIFY(!StartDesktop({}, user.settings, folder));
         QCOMPARE(Here(), Text(user.top / "work"));
         QCOMPARE(WinePrefixVariable(), Text(user.top / "prefix"));
         QVERIFY(!fs::exists(user.own()));
@@ -124,6 +126,7 @@ class MainAppTest : public QObject {
 
     void aFolderThatCannotBeUsedEndsTheProgram() {
         UserFolders user;
+        fs::path folder;
         ui_testing::MessageRecorder messages;
         // The desktop's own presenter, put back even when a check fails.
         struct DesktopPresenter : QtMessagePresenter {
@@ -133,7 +136,7 @@ class MainAppTest : public QObject {
         } presenter;
         ScopedCurrentDir inHome(user.top / "home");
 
-        QCOMPARE(StartDesktop({"--work", (user.top / "gone").string()}, user.settings),
+        QCOMPARE(StartDesktop({"--work", (user.top / "gone").string()}, user.settings, folder),
                  std::optional<int>(1));
         QCOMPARE(messages.shown.size(), size_t{1});
         QCOMPARE(messages.shown[0].text,
@@ -146,7 +149,7 @@ class MainAppTest : public QObject {
 
         for (const auto& arguments :
              {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"--prefix"}}) {
-            QCOMPARE(StartDesktop(arguments, user.settings), std::optional<int>(2));
+            QCOMPARE(StartDesktop(arguments, user.settings, folder), std::optional<int>(2));
         }
         QCOMPARE(messages.shown.size(), size_t{1});
         QCOMPARE(Here(), Text(user.top / "home"));

@@ -22,7 +22,7 @@ class MainDialogTest : public QObject {
 
   private slots:
     void startsWithEveryStageNotImported() {
-        CMainDialog dialog;
+        CMainDialog dialog(ui_testing::kNoStageFolder);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Velmora - version %1").arg(kVersion));
         QVERIFY(!dialog.windowIcon().isNull());
         for (const char* stage : {"aircraftStatus", "sceneryStatus", "trafficStatus"}) {
@@ -35,7 +35,7 @@ class MainDialogTest : public QObject {
 
     void refusesStagesThatAreNotReady() {
         ui_testing::MessageRecorder messages;
-        CMainDialog dialog;
+        CMainDialog dialog(ui_testing::kNoStageFolder);
         QVERIFY(!RunWithModal([&] { ui_testing::Press(dialog, "trafficImport"); }));
         QVERIFY(!RunWithModal([&] { ui_testing::Press(dialog, "generate"); }));
         QCOMPARE(messages.shown.size(), size_t{2});
@@ -52,7 +52,7 @@ class MainDialogTest : public QObject {
 
     void readyStagesOpenTheirWindows() {
         ui_testing::MessageRecorder messages;
-        CMainDialog dialog;
+        CMainDialog dialog(ui_testing::kNoStageFolder);
         dialog.database().aircraftModels().push_back({});
         dialog.database().airportDirectory().AddAirport("Europe", "France", "", "Paris", "Orly",
                                                         "LFPO");
@@ -72,7 +72,7 @@ class MainDialogTest : public QObject {
     // the empty text of a window closed without importing included.
     void stageWindowsHandBackTheirStatusText() {
         ui_testing::MessageRecorder messages;
-        CMainDialog dialog;
+        CMainDialog dialog(ui_testing::kNoStageFolder);
         dialog.database().aircraftModels().push_back({});
         dialog.database().airportDirectory().AddAirport("Europe", "France", "", "Paris", "Orly",
                                                         "LFPO");
@@ -112,7 +112,7 @@ class MainDialogTest : public QObject {
         testing_support::SampleInstallation sample({"--plans", "10"});
         testing_support::UsingSample using_(sample);
         ui_testing::MessageRecorder messages;
-        CMainDialog dialog;
+        CMainDialog dialog(sample.workingFolder());
         QCOMPARE(ui_testing::RunStage(dialog, "sceneryImport", {"importFromFs"}),
                  QStringLiteral("Scenery"));
         const QString scenery = Find<QLabel>(dialog, "sceneryStatus").text();
@@ -156,7 +156,7 @@ class MainDialogTest : public QObject {
 
     // A long status line widens the window rather than being cut.
     void statusLinesAreNeverCut() {
-        CMainDialog dialog;
+        CMainDialog dialog(ui_testing::kNoStageFolder);
         dialog.show();
         QLabel* status = &Find<QLabel>(dialog, "aircraftStatus");
         status->setText(
@@ -169,7 +169,7 @@ class MainDialogTest : public QObject {
     // The About entry answers to every command number that differs from 16
     // only in the four low bits.
     void aboutBoxOpensForItsCommandNumbers() {
-        CMainDialog dialog;
+        CMainDialog dialog(ui_testing::kNoStageFolder);
         const struct {
             int command;
             bool opens;
@@ -185,7 +185,7 @@ class MainDialogTest : public QObject {
     }
 
     void aboutBoxIsInTheContextMenuAndOnF1() {
-        CMainDialog dialog;
+        CMainDialog dialog(ui_testing::kNoStageFolder);
         QCOMPARE(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
         auto* about = &Find<QAction>(dialog, "about");
         QVERIFY(about != nullptr);
@@ -222,7 +222,7 @@ class MainDialogTest : public QObject {
         for (const auto& c : cases) {
             ui_testing::MessageRecorder messages;
             messages.answer = c.answer;
-            CMainDialog dialog;
+            CMainDialog dialog(ui_testing::kNoStageFolder);
             if (c.imported) {
                 dialog.database().airportDirectory().AddAirport("Europe", "France", "", "Paris",
                                                                 "Orly", "LFPO");
@@ -243,7 +243,7 @@ class MainDialogTest : public QObject {
         }
 
         ui_testing::MessageRecorder messages;
-        CMainDialog dialog;
+        CMainDialog dialog(ui_testing::kNoStageFolder);
         dialog.database().flightPlans().push_back({});
         dialog.show();
         ui_testing::Press(dialog, "close");

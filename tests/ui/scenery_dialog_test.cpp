@@ -75,7 +75,7 @@ class SceneryDialogTest : public QObject {
         AirportDirectory directory;
         directory.AddAirport("Europe", "France", "", "Paris", "Orly", "LFPO");
         const ImageList images = LoadTreeImages();
-        CSceneryDialog dialog(directory, images, nullptr);
+        CSceneryDialog dialog(directory, images, ui_testing::kNoStageFolder, nullptr);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Scenery"));
         QCOMPARE(dialog.statusText(), std::string());
@@ -119,7 +119,7 @@ class SceneryDialogTest : public QObject {
                              "al Trudeau",
                              "CYUL");
         const ImageList images = LoadTreeImages();
-        CSceneryDialog dialog(directory, images, nullptr);
+        CSceneryDialog dialog(directory, images, ui_testing::kNoStageFolder, nullptr);
 
         dialog.FillDirectoryTree(directory);
         const QString expected = QStringLiteral(
@@ -183,7 +183,7 @@ class SceneryDialogTest : public QObject {
         QCOMPARE(regions.size(), std::stoi(counts[2]));
 
         ui_testing::MessageRecorder messages;
-        CMainDialog main;
+        CMainDialog main(sample.workingFolder());
         std::vector<TreeItem> imported;
         std::vector<TreeItem> cached;
         QString afterImport;

@@ -97,7 +97,7 @@ class TrafficDialogTest : public QObject {
         QtConsoleOutput console;
         // Read while it is still there.
         console.SetClosesAfterSuccess(false);
-        CMainDialog main;
+        CMainDialog main(sample.workingFolder());
         QCOMPARE(ui_testing::RunStage(main, "aircraftImport", {"importAircraft"}),
                  QStringLiteral("Aircraft"));
         QCOMPARE(ui_testing::RunStage(main, "sceneryImport", {"importFromFs"}),

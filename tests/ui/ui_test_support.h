@@ -20,11 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "simulator/working_folder.h"
 #include "tests/simulator/process_test_support.h"
 #include "tests/support/test_support.h"
 #include "ui/qt_message_presenter.h"
 
 namespace ui_testing {
+
+// The working folder of a window whose stages a test does not run.
+inline const WorkingFolder kNoStageFolder{std::filesystem::path()};
 
 struct ShownMessage {
     QWidget* owner;

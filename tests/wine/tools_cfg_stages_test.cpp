@@ -78,7 +78,7 @@ TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnythi
     RecordingScenerySink sceneryWindow;
     ASSERT_TRUE(records.airportDirectory.AddAirport("Europe", "France", "Default", "Paris", "Orly",
                                                     "LFPO"));
-    ImportAfd(records.airportDirectory, sceneryWindow);
+    ImportAfd(records.airportDirectory, run.sample.workingFolder(), sceneryWindow);
     EXPECT_EQ(Describe(sceneryWindow.messages),
               Lines{"error|Velmora|tools.cfg, line 1 (scdis=C:\\AI Tools\\scdis.exe): there is no "
                     "such file in the Wine prefix " +
@@ -138,7 +138,7 @@ TEST(CarriedToolsOnForeignFiles, AnAirportFileOfAnotherFormatFailsTheImportAndKe
     RecordingScenerySink window;
     AirportDirectory directory;
 
-    EXPECT_FALSE(ImportAfd(directory, window).complete());
+    EXPECT_FALSE(ImportAfd(directory, run.sample.workingFolder(), window).complete());
 
     ASSERT_EQ(window.messages.size(), 1u);
     const std::string& text = window.messages[0].text;

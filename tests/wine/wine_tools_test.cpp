@@ -296,7 +296,7 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     {
         SampleInPrefix sample;
         ScopedCurrentDir inWork(sample.work());
-        ImportAfd(carried.airportDirectory, carriedScenery);
+        ImportAfd(carried.airportDirectory, WorkingFolder(sample.work()), carriedScenery);
         carriedCache = ReadFile(sample.work() / "sccache.txt");
         ASSERT_TRUE(ImportTrafficInto(carriedTraffic, carried).complete());
     }
@@ -320,7 +320,7 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     RecordingTrafficWindow traffic;
     ImportedTraffic records;
 
-    ImportAfd(records.airportDirectory, scenery);
+    ImportAfd(records.airportDirectory, WorkingFolder(sample.work()), scenery);
     EXPECT_EQ(scenery.statusText, carriedScenery.statusText);
     EXPECT_EQ(scenery.messages.size(), 0u);
     EXPECT_TRUE(SameBytes(ReadFile(sample.work() / "sccache.txt"), carriedCache));
@@ -359,7 +359,7 @@ TEST_F(WineTools, AToolThatWineCannotLoadFailsItsStageAndKeepsTheCache) {
     RecordingScenerySink window;
     AirportDirectory directory;
 
-    EXPECT_FALSE(ImportAfd(directory, window).complete());
+    EXPECT_FALSE(ImportAfd(directory, WorkingFolder(sample.work()), window).complete());
 
     ASSERT_EQ(window.messages.size(), 1u);
     const std::string& text = window.messages[0].text;
