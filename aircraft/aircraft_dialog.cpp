@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aircraft/airline_list.h"
+#include "simulator/host_path.h"
 #include "simulator/run_command.h"
 #include "simulator/simulator_root.h"
 #include "ui/qt_message_presenter.h"
@@ -252,7 +253,7 @@ void CAircraftDialog::OnImportAircraft() {
 }
 
 void CAircraftDialog::OnOpenAirClass() {
-    OpenInEditor(*this, "notepad air_class.cfg");
+    OpenInEditor(*this, folder_.File("air_class.cfg"));
 }
 
 void CAircraftDialog::OnGenerateAirlines() {
@@ -291,5 +292,15 @@ void CAircraftDialog::OnListDoubleClicked(const QPoint& position) {
     if (!index.isValid()) {
         return;
     }
-    OpenInEditor(*this, BuildEditorCommand(variations_->Entry(index.row()).location));
+    // A file of the simulator, named as Windows names it.
+    const std::string& location = variations_->Entry(index.row()).location;
+    const std::filesystem::path file = ResolveHostPath(location);
+    if (file.empty()) {
+        ShowWindowMessage(this,
+                          "Velmora could not open " + location +
+                              " in an editor: the file is not there. Import the aircraft again.",
+                          kProductName, MessageIcon::Error);
+        return;
+    }
+    OpenInEditor(*this, file);
 }

@@ -151,7 +151,7 @@ void CGenTraffic::OnGenerate() {
 }
 
 void CGenTraffic::OnViewReport() {
-    runner_.Run({}, [this] { OpenInEditor(*this, "notepad report.txt"); });
+    runner_.Run({}, [this] { OpenInEditor(*this, folder_.File(kReportFileName)); });
 }
 
 // The summary window reads the results: the window must not close under it.
@@ -163,11 +163,11 @@ void CGenTraffic::OnSummary() {
 }
 
 void CGenTraffic::OnEditAircraft() {
-    runner_.Run({}, [this] { OpenInEditor(*this, BuildEditorCommand(kAircraftFileName)); });
+    runner_.Run({}, [this] { OpenInEditor(*this, folder_.File(kAircraftFileName)); });
 }
 
 void CGenTraffic::OnEditFlightPlans() {
-    runner_.Run({}, [this] { OpenInEditor(*this, BuildEditorCommand(kFlightPlansFileName)); });
+    runner_.Run({}, [this] { OpenInEditor(*this, folder_.File(kFlightPlansFileName)); });
 }
 
 void CGenTraffic::OnSaveOnly() {

@@ -625,6 +625,24 @@ std::unique_ptr<WatchedProgram> StartWatched(const std::string& commandLine, boo
     return std::unique_ptr<WatchedProgram>(new WatchedProgram(child, std::move(editedFile)));
 }
 
+std::unique_ptr<WatchedProgram> OpenWithDesktop(const std::filesystem::path& file) {
+    const std::vector<std::string> arguments = {"xdg-open", file.string()};
+    const std::string commandLine = "xdg-open " + QuoteArgument(file.string());
+    std::string program;
+    int exitCode = 0;
+    pid_t child = 0;
+    int error = file.empty() ? ENOENT : FindProgram(arguments.front(), program);
+    if (error == 0) {
+        error = Spawn(commandLine, program, arguments, false, true, nullptr, exitCode, &child,
+                      nullptr, {});
+    }
+    if (error != 0) {
+        ShowStartFailure(commandLine, error);
+        return nullptr;
+    }
+    return std::unique_ptr<WatchedProgram>(new WatchedProgram(child, file.string()));
+}
+
 ConsoleCaption::ConsoleCaption(std::string caption)
     : previous_(std::exchange(CurrentConsoleCaption(), std::move(caption))) {}
 

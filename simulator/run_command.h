@@ -118,6 +118,7 @@ class WatchedProgram {
 
   private:
     friend std::unique_ptr<WatchedProgram> StartWatched(const std::string&, bool);
+    friend std::unique_ptr<WatchedProgram> OpenWithDesktop(const std::filesystem::path&);
     WatchedProgram(int processId, std::string editedFile);
 
     int processId_;
@@ -129,6 +130,11 @@ class WatchedProgram {
 // failures, said the same way, give nothing), but as a child of this
 // process, so that Ended can tell how it went.
 std::unique_ptr<WatchedProgram> StartWatched(const std::string& commandLine, bool showConsole);
+
+// Opens `file` (a host path) in the desktop's preferred application for it:
+// `xdg-open FILE`, started without waiting and watched, its console hidden.
+// A start failure is said as RunCommand's are, and gives nullptr.
+std::unique_ptr<WatchedProgram> OpenWithDesktop(const std::filesystem::path& file);
 
 // What a console shown for a program started while this lives is captioned
 // with: the tool's name and what it does ("Traffic decompiler"), rather than

@@ -32,8 +32,8 @@ QString OpenerFailure(int exitCode) {
 
 }  // namespace
 
-void OpenInEditor(QWidget& owner, const std::string& commandLine) {
-    std::shared_ptr<WatchedProgram> opener = StartWatched(commandLine, false);
+void OpenInEditor(QWidget& owner, const std::filesystem::path& file) {
+    std::shared_ptr<WatchedProgram> opener = OpenWithDesktop(file);
     if (!opener) {
         return;
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
+#include <filesystem>
 
 class QWidget;
 
-// Starts `commandLine`, an editor command ("notepad report.txt"), without
+// Opens `file` (a host path) in the desktop's application for it, without
 // waiting, and watches the desktop's opener: when it ends with a failure (no
-// application for the file, say) an error box of `owner` names the file's
-// host path, so that it can be opened by hand. A start failure is said by
-// the process runner as before.
-void OpenInEditor(QWidget& owner, const std::string& commandLine);
+// application for the file, say) an error box of `owner` names the file, so
+// that it can be opened by hand. A start failure is said by the process
+// runner.
+void OpenInEditor(QWidget& owner, const std::filesystem::path& file);
