@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(SplitCommandLine(Join(arguments)) == arguments);
 
-    // The editor line names the file as its one argument after notepad.
-    const std::vector<std::string> editor{"notepad", std::string(input)};
-    FUZZ_CHECK(SplitCommandLine(BuildEditorCommand(input)) == editor);
+    // A program and one quoted argument, as the opener's line is built.
+    const std::vector<std::string> opener{"xdg-open", std::string(input)};
+    FUZZ_CHECK(SplitCommandLine("xdg-open " + QuoteArgument(input)) == opener);
     return 0;
 }

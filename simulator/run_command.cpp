@@ -19,7 +19,6 @@
 #include <thread>
 #include <utility>
 
-#include "simulator/host_path.h"
 #include "simulator/interrupts.h"
 #include "simulator/message_presenter.h"
 
@@ -32,11 +31,6 @@ namespace {
 // Descriptors above this are not looked at when the kernel cannot mark them
 // all at once; no descriptor of this program gets that high.
 constexpr long kHighestDescriptorChecked = 1 << 20;
-
-bool IsEditorName(const std::string& program) {
-    return EqualsIgnoringAsciiCase(program, "notepad") ||
-           EqualsIgnoringAsciiCase(program, "notepad.exe");
-}
 
 // How often a waiting run looks at its program and lets the console output's
 // window repaint.
@@ -78,24 +72,6 @@ int FindProgram(const std::string& name, std::string& path) {
         }
         start = end + 1;
     }
-}
-
-int AbsoluteInWorkingFolder(const std::string& file, std::string& absolute) {
-    if (!file.empty() && file.front() == '/') {
-        absolute = file;
-        return 0;
-    }
-    char* current = getcwd(nullptr, 0);
-    if (!current) {
-        return errno;
-    }
-    absolute = current;
-    std::free(current);
-    if (absolute.back() != '/') {
-        absolute += '/';
-    }
-    absolute += file;
-    return 0;
 }
 
 // Standard input, output and error are filled in the child with dup2, which
@@ -472,8 +448,7 @@ int Spawn(const std::string& commandLine, const std::string& program,
 }
 
 int Start(const std::string& commandLine, bool wait, bool showConsole, int& exitCode,
-          pid_t* watched = nullptr, std::string* editedFile = nullptr,
-          std::string* lastOutput = nullptr, const std::string& folder = {}) {
+          std::string* lastOutput, const std::string& folder) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty() || arguments.front().empty()) {
         return ENOENT;
@@ -484,41 +459,13 @@ int Start(const std::string& commandLine, bool wait, bool showConsole, int& exit
         }
     }
 
-    const bool editor = IsEditorName(arguments.front());
-    if (editor) {
-        if (arguments.size() < 2) {
-            return EINVAL;
-        }
-        std::string file = arguments[1];
-        for (size_t i = 2; i < arguments.size(); ++i) {
-            file += ' ';
-            file += arguments[i];
-        }
-        std::string absolute;
-        if (HasDriveLetter(file)) {
-            // A file of the simulator (an aircraft's aircraft.cfg), named as
-            // Windows names it.
-            absolute = ResolveHostPath(file).string();
-            if (absolute.empty()) {
-                return ENOENT;
-            }
-        } else if (int error = AbsoluteInWorkingFolder(file, absolute)) {
-            return error;
-        }
-        arguments = {"xdg-open", absolute};
-        if (editedFile) {
-            *editedFile = absolute;
-        }
-    }
-
     std::string program;
     if (int error = FindProgram(arguments.front(), program)) {
         return error;
     }
-    // The editor opens a window of its own and has no console.
-    ConsoleOutput* console = showConsole && wait && !editor ? installedConsole : nullptr;
-    return Spawn(commandLine, program, arguments, wait, !showConsole, console, exitCode, watched,
-                 editor ? nullptr : lastOutput, folder);
+    ConsoleOutput* console = showConsole && wait ? installedConsole : nullptr;
+    return Spawn(commandLine, program, arguments, wait, !showConsole, console, exitCode, nullptr,
+                 lastOutput, folder);
 }
 
 void ShowStartFailure(const std::string& commandLine, int error) {
@@ -545,8 +492,8 @@ bool RunKeepingOutput(const std::string& commandLine, RunMode mode, Console cons
         return true;
     }
     int processExit = 0;
-    const int error = Start(commandLine, wait, showConsole, processExit, nullptr, nullptr,
-                            lastOutput, folder.string());
+    const int error =
+        Start(commandLine, wait, showConsole, processExit, lastOutput, folder.string());
     if (error == 0) {
         if (wait) {
             exitCode = processExit;
@@ -611,18 +558,6 @@ bool WatchedProgram::Ended(int& exitCode) {
     processId_ = 0;
     exitCode = exitCode_;
     return true;
-}
-
-std::unique_ptr<WatchedProgram> StartWatched(const std::string& commandLine, bool showConsole) {
-    int unused = 0;
-    pid_t child = 0;
-    std::string editedFile;
-    const int error = Start(commandLine, false, showConsole, unused, &child, &editedFile);
-    if (error != 0) {
-        ShowStartFailure(commandLine, error);
-        return nullptr;
-    }
-    return std::unique_ptr<WatchedProgram>(new WatchedProgram(child, std::move(editedFile)));
 }
 
 std::unique_ptr<WatchedProgram> OpenWithDesktop(const std::filesystem::path& file) {
@@ -730,8 +665,4 @@ std::string QuoteArgument(std::string_view argument) {
     quoted.append(2 * backslashes, '\\');
     quoted += '"';
     return quoted;
-}
-
-std::string BuildEditorCommand(std::string_view fileName) {
-    return "notepad " + QuoteArgument(fileName);
 }

@@ -37,17 +37,6 @@ enum class Console { Shown, Hidden };
 // already running and return at once, and the run would go on while the tool
 // still writes.
 //
-// "notepad FILE" (the program named notepad or notepad.exe, in any case)
-// stands for the desktop's text editor: `xdg-open` is started on FILE made
-// absolute in the working folder, and opens it in the user's preferred
-// application. A FILE with a drive letter ("C:\FS2002\...") is a file of the
-// Wine prefix and is opened at its host path (ResolveHostPath); when it cannot
-// be resolved, that is a start failure (ENOENT). As the Windows editor takes
-// the rest of its line as one file name, several arguments after notepad are
-// joined with single blanks into one; notepad without a file name is a start
-// failure (EINVAL). Build such lines with BuildEditorCommand so that any file
-// name survives.
-//
 // RunMode::WaitForEnd returns only once the process has ended, without a
 // time limit; its exit code is not read. Such a process never outlives
 // Velmora: it is killed (SIGKILL) when Velmora ends, however it ends, even
@@ -112,12 +101,10 @@ class WatchedProgram {
     // Whether the program has ended, without waiting; once it has, its exit
     // code (128 plus the signal's number when a signal ended it).
     bool Ended(int& exitCode);
-    // The host path that "notepad FILE" handed to the opener; empty for any
-    // other program.
+    // The host path handed to the opener.
     const std::string& editedFile() const { return editedFile_; }
 
   private:
-    friend std::unique_ptr<WatchedProgram> StartWatched(const std::string&, bool);
     friend std::unique_ptr<WatchedProgram> OpenWithDesktop(const std::filesystem::path&);
     WatchedProgram(int processId, std::string editedFile);
 
@@ -125,11 +112,6 @@ class WatchedProgram {
     int exitCode_ = 0;
     std::string editedFile_;
 };
-
-// Starts `commandLine` as RunCommand does without `wait` (the same start
-// failures, said the same way, give nothing), but as a child of this
-// process, so that Ended can tell how it went.
-std::unique_ptr<WatchedProgram> StartWatched(const std::string& commandLine, bool showConsole);
 
 // Opens `file` (a host path) in the desktop's preferred application for it:
 // `xdg-open FILE`, started without waiting and watched, its console hidden.
@@ -172,6 +154,3 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // Quotes one argument so that SplitCommandLine gives it back unchanged: an
 // argument without blanks, tabs or double quotes is returned as it is.
 std::string QuoteArgument(std::string_view argument);
-
-// The command line that opens `fileName` in the desktop's text editor.
-std::string BuildEditorCommand(std::string_view fileName);

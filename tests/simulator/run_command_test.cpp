@@ -238,7 +238,6 @@ TEST_F(RunCommandTest, StartFailureShowsTheCommandLineAndTheError) {
     ExpectStartFailure("", "0x2");
     ExpectStartFailure("./not-executable.sh", "0xD");
     ExpectStartFailure("velmora-test-not-executable", "0xD");
-    ExpectStartFailure("notepad", "0x16");
 }
 
 TEST_F(RunCommandTest, HiddenConsoleSendsStandardStreamsToTheNullDevice) {
@@ -308,90 +307,49 @@ TEST_F(RunCommandTest, WithoutWaitTheProgramRunsOnAndLeavesNoZombie) {
     alarm(0);
 }
 
-TEST_F(RunCommandTest, NotepadOpensTheFileOfTheWorkingFolderInTheDesktopEditor) {
+TEST_F(RunCommandTest, TheDesktopOpensAFileByItsPathWhateverItsName) {
     alarm(120);
     const fs::path record = root / "record";
     MakeFifo(record);
     WriteScript(bin / "xdg-open", "printf '%s|' \"$#\" \"$@\" > \"$VELMORA_TEST_RECORD\"\n");
     ScopedEnv recordPath("VELMORA_TEST_RECORD", record.string());
 
-    const std::string oddName = R"(odd "name" with\ back\slash\)";
-    const struct {
-        std::string line;
-        std::string opened;
-    } cases[] = {
-        {"notepad air_class.cfg", work.string() + "/air_class.cfg"},
-        {"NOTEPAD.EXE report.txt", work.string() + "/report.txt"},
-        {BuildEditorCommand(oddName), work.string() + "/" + oddName},
-        {BuildEditorCommand("/abs/folder with blank/aircraft.cfg"),
-         "/abs/folder with blank/aircraft.cfg"},
-        {"notepad two words.txt", work.string() + "/two words.txt"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_TRUE(RunCommand(c.line, RunMode::Detached, Console::Hidden)) << c.line;
-        EXPECT_EQ(ReadFifo(record), "1|" + c.opened + "|") << c.line;
+    for (const fs::path& file : {work / "air_class.cfg", work / R"(odd "name" with\ back\slash\)",
+                                 fs::path("/abs/folder with blank/aircraft.cfg")}) {
+        const std::unique_ptr<WatchedProgram> opener = OpenWithDesktop(file);
+        ASSERT_NE(opener, nullptr) << file;
+        EXPECT_EQ(opener->editedFile(), file.string());
+        EXPECT_EQ(ReadFifo(record), "1|" + file.string() + "|") << file;
     }
     alarm(0);
     EXPECT_TRUE(presenter.messages.empty());
 }
 
-TEST_F(RunCommandTest, NotepadOpensAWindowsPathOfThePrefixAtItsHostPath) {
-    const fs::path prefix = testing_support::MakeWinePrefix(root / "prefix");
-    const fs::path cfg = prefix / "drive_c" / "FS2002" / "Aircraft" / "b737" / "aircraft.cfg";
-    WriteFile(cfg, "[fltsim.0]\n");
-    ScopedEnv winePrefix("WINEPREFIX", prefix.string());
-    WriteScript(bin / "xdg-open", "printf '%s|' \"$#\" \"$@\" > opened.txt\n");
-
-    // What the aircraft window starts for an aircraft of the simulator (waited
-    // for here only so that the editor's argument can be read back).
-    EXPECT_TRUE(RunCommand(R"(notepad "C:\FS2002\AIRCRAFT\B737\aircraft.cfg")", RunMode::WaitForEnd,
-                           Console::Hidden));
-    EXPECT_EQ(ReadFile(work / "opened.txt"), "1|" + cfg.string() + "|");
-    EXPECT_TRUE(presenter.messages.empty());
-
-    // A drive the prefix does not have names no file at all.
-    fs::remove(work / "opened.txt");
-    ExpectStartFailure(R"(notepad "Q:\FS2002\aircraft.cfg")", "0x2");
-    EXPECT_FALSE(fs::exists(work / "opened.txt"));
-}
-
 // The opener of a desktop returns at once; only its exit code tells that it
-// found no application, and the file it was given is the host path.
-TEST_F(RunCommandTest, WatchedProgramTellsHowItEnded) {
-    WriteScript(bin / "xdg-open", "exit 3\n");
-    const fs::path script = scripts / "ends well";
-    WriteScript(script, "exit 0\n");
-    const struct {
-        std::string line;
-        int exitCode;
-        std::string editedFile;
-    } cases[] = {
-        {"notepad report.txt", 3, (work / "report.txt").string()},
-        {Line(script), 0, ""},
-    };
-    for (const auto& c : cases) {
-        std::unique_ptr<WatchedProgram> program = StartWatched(c.line, false);
-        ASSERT_NE(program, nullptr) << c.line;
-        EXPECT_EQ(program->editedFile(), c.editedFile) << c.line;
+// found no application.
+TEST_F(RunCommandTest, AWatchedOpenerTellsHowItEnded) {
+    for (const int code : {3, 0}) {
+        WriteScript(bin / "xdg-open", "exit " + std::to_string(code) + "\n");
+        std::unique_ptr<WatchedProgram> opener = OpenWithDesktop(work / "report.txt");
+        ASSERT_NE(opener, nullptr) << code;
         int exitCode = -1;
-        while (!program->Ended(exitCode)) {
+        while (!opener->Ended(exitCode)) {
             usleep(10000);
         }
-        EXPECT_EQ(exitCode, c.exitCode) << c.line;
+        EXPECT_EQ(exitCode, code);
         // Asked again, it says the same.
-        EXPECT_TRUE(program->Ended(exitCode));
-        EXPECT_EQ(exitCode, c.exitCode) << c.line;
+        EXPECT_TRUE(opener->Ended(exitCode));
+        EXPECT_EQ(exitCode, code);
     }
     EXPECT_TRUE(presenter.messages.empty());
-
-    EXPECT_EQ(StartWatched("nonexistent-program-xyz", false), nullptr);
-    ASSERT_EQ(presenter.messages.size(), 1u);
-    EXPECT_EQ(presenter.messages[0].text, "CreateProcess (nonexistent-program-xyz) failed: 0x2");
 }
 
-TEST_F(RunCommandTest, NotepadWithoutDesktopEditorIsAStartFailure) {
+TEST_F(RunCommandTest, WithoutADesktopOpenerOpeningIsAStartFailure) {
     ScopedEnv onlyBin("PATH", bin.string());
-    ExpectStartFailure("notepad air_class.cfg", "0x2");
+    EXPECT_EQ(OpenWithDesktop(work / "air_class.cfg"), nullptr);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].text,
+              "CreateProcess (xdg-open " + (work / "air_class.cfg").string() + ") failed: 0x2");
 }
 
 // Records what a shown console would show, in order.
