@@ -65,18 +65,30 @@ bool SwapNames(const fs::path& previous, const fs::path& traffic) {
 }
 
 // The copy's bytes become the traffic file, and the traffic file they
-// replace the previous copy. Both are written in full before either takes
-// its name, and the previous copy takes its name first: after a kill
-// between the two the traffic file is still there, kept twice.
+// replace the previous copy. The previous copy trades names with the traffic
+// file in one step; the original's bytes and the traffic they replace are
+// both written in full before either takes its name, and the previous copy
+// takes its name first: after a kill between the two the traffic file is
+// still there, kept twice, and the original stays in the backup.
 bool PutBack(TrafficCopy copy, const std::string& bytes, const fs::path& source,
              const fs::path& traffic, const fs::path& previous, bool& kept, std::string& reason) {
     kept = IsThere(traffic);
     // The swap moves the file under the copy's name, which must still hold
     // the bytes that were checked.
     std::string now;
-    if (kept && copy == TrafficCopy::Previous && IsRegularUnderItsName(traffic) &&
-        ReadWholeFile(source, now, reason) && now == bytes && SwapNames(source, traffic)) {
-        return true;
+    if (kept && copy == TrafficCopy::Previous) {
+        if (IsRegularUnderItsName(traffic) && ReadWholeFile(source, now, reason) && now == bytes &&
+            SwapNames(source, traffic)) {
+            return true;
+        }
+        // Written one after the other, the previous copy would be written
+        // over before the traffic file took its bytes: a kill in between would
+        // leave the previous traffic under a hidden name only.
+        reason =
+            "the traffic file and its previous copy cannot trade names in one step here (a "
+            "link in place of the traffic file, a copy changed since it was checked, or a "
+            "file system that cannot exchange two names)";
+        return false;
     }
     std::string current;
     if (kept && !ReadWholeFile(traffic, current, reason)) {

@@ -110,20 +110,33 @@ TEST_F(SimulatorFiles, AKilledRestoreLosesNeitherTheCopyNorTheTraffic) {
               0);
     const std::string compiled = ReadFile(Traffic());
     ASSERT_TRUE(compiled != original);
-    for (const char* restore : {"--restore=original", "--restore=previous"}) {
-        for (int n = 1; n <= 6; ++n) {
-            SCOPED_TRACE(std::string(restore) + ", killed at rename " + std::to_string(n));
-            WriteFile(Traffic(), compiled);
-            WriteFile(Previous(), original);
+    // Where the file system cannot exchange two names in one step, the two
+    // files would be written one after the other.
+    for (const bool exchange : {true, false}) {
+        for (const char* restore : {"--restore=original", "--restore=previous"}) {
+            for (int n = 1; n <= 6; ++n) {
+                SCOPED_TRACE(std::string(restore) + ", killed at rename " + std::to_string(n) +
+                             (exchange ? "" : ", no exchange of names"));
+                WriteFile(Traffic(), compiled);
+                WriteFile(Previous(), original);
 
-            CliKilledAt("rename,renameat,renameat2:when=" + std::to_string(n), {restore});
+                std::vector<std::string> options = {
+                    "-e", "inject=rename,renameat:signal=KILL:when=" + std::to_string(n)};
+                if (exchange) {
+                    options[1] =
+                        "inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(n);
+                } else {
+                    options.insert(options.end(), {"-e", "inject=renameat2:error=EINVAL"});
+                }
+                RunCliTraced(options, {restore}, sample_.work(), sample_.prefix());
 
-            const std::set<std::string> kept = {ReadFile(Traffic()), ReadFile(Previous())};
-            EXPECT_EQ(kept.count(compiled), 1u) << "the traffic it would replace is gone";
-            // The original's copy is the backup, which no restore touches.
-            EXPECT_TRUE(ReadFile(Atc() / "BACKUP_TRAFFIC.BGL") == original);
-            if (std::string(restore) == "--restore=previous") {
-                EXPECT_EQ(kept.count(original), 1u) << "the copy it would put back is gone";
+                const std::set<std::string> kept = {ReadFile(Traffic()), ReadFile(Previous())};
+                EXPECT_EQ(kept.count(compiled), 1u) << "the traffic it would replace is gone";
+                // The original's copy is the backup, which no restore touches.
+                EXPECT_TRUE(ReadFile(Atc() / "BACKUP_TRAFFIC.BGL") == original);
+                if (std::string(restore) == "--restore=previous") {
+                    EXPECT_EQ(kept.count(original), 1u) << "the copy it would put back is gone";
+                }
             }
         }
     }
