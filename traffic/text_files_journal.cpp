@@ -259,7 +259,11 @@ bool KeepEarlier(std::vector<SavedFile>& files, size_t& failed, std::string& err
         }
         std::error_code code;
         fs::create_hard_link(file.target, kept, code);
-        if (code && !CopyFileWithoutOverwriting(file.target, kept, error)) {
+        // Without links the copy must not take its name by one either: it is
+        // written beside its name and renamed, the kept name being free now.
+        std::string bytes;
+        if (code && !(ReadWholeFile(file.target, bytes, error) &&
+                      WriteFileAtomically(kept, bytes, error))) {
             return false;
         }
         file.kept = kept;

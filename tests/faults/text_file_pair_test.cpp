@@ -206,6 +206,16 @@ TEST_F(TextFilePair, AFailedStepOfASaveLeavesTheEarlierPairAndSaysWhy) {
     EXPECT_TRUE(secondRenameFailed);
 }
 
+// A file system without hard links (vfat, many FUSE mounts) keeps the
+// earlier files by copies, which must take their names without a link too.
+TEST_F(TextFilePair, ASaveWhereNoFileCanBeLinkedKeepsTheEarlierFilesByCopies) {
+    Start(decompiled_);
+    const ProgramRun run = Struck("inject=link,linkat:error=EPERM", kSave);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Read(sample_.work()), generated_);
+    EXPECT_EQ(Leftovers(sample_.work()), std::vector<std::string>{});
+}
+
 TEST_F(TextFilePair, AKillOrAFullDiskDuringTheGenerationLeavesTheLastCompleteReport) {
     const std::vector<std::string> generate = {"--seed=2", "--quiet", "--scenery=cache",
                                                "--traffic=files", "--no-save"};
