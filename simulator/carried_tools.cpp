@@ -1,5 +1,8 @@
 #include "simulator/carried_tools.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -224,10 +227,11 @@ struct RunFolder {
 };
 std::vector<RunFolder> runFolders;
 
-// Removes the regular files of `folder` and then the folder; a folder that
-// holds anything else is left (it is not one this program made). The lock
-// goes last, so a folder whose removal is cut short still shows by its free
-// lock that its run has ended.
+// Removes the regular files of `folder`, the scratch folders of its stages
+// with everything in them (links removed, never followed), and then the
+// folder; a folder that holds anything else is left (it is not one this
+// program made). The lock goes last, so a folder whose removal is cut short
+// still shows by its free lock that its run has ended.
 void RemoveFolderOfFiles(const std::string& folder) {
     if (DIR* entries = opendir(folder.c_str())) {
         while (const dirent* entry = readdir(entries)) {
@@ -237,8 +241,14 @@ void RemoveFolderOfFiles(const std::string& folder) {
             }
             const std::string path = folder + "/" + name;
             struct stat info;
-            if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            if (lstat(path.c_str(), &info) != 0) {
+                continue;
+            }
+            if (S_ISREG(info.st_mode)) {
                 unlink(path.c_str());
+            } else if (S_ISDIR(info.st_mode) && name.rfind(kScratchFolderStart, 0) == 0) {
+                std::error_code error;
+                std::filesystem::remove_all(path, error);
             }
         }
         closedir(entries);

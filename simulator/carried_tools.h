@@ -57,6 +57,11 @@ std::string ExtractTool(int number);
 // folder when they were killed (ExtractTool does so on its first call).
 void RemoveEndedRunFolders();
 
+// How the name of a scratch folder begins that a stage makes in the run
+// folder of its tools (beside their copies): removed with the run folder,
+// everything in it, also when the run was killed.
+inline constexpr const char* kScratchFolderStart = "check-";
+
 // Why the temporary folder is refused for the carried tools because other
 // users control it (see ExtractTool), for a stage to say before it changes
 // anything; empty when it is not.

@@ -28,7 +28,7 @@ std::string ScratchRegistry() {
 class ScratchFolder {
   public:
     explicit ScratchFolder(const fs::path& parent) {
-        std::string pattern = (parent / "check-XXXXXX").string();
+        std::string pattern = (parent / (std::string(kScratchFolderStart) + "XXXXXX")).string();
         if (::mkdtemp(pattern.data()) != nullptr) {
             path_ = pattern;
         }

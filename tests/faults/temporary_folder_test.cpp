@@ -167,6 +167,14 @@ TEST_F(TemporaryFolder, ARunRemovesWhatKilledRunsLeftAndNothingOfLiveOnes) {
     const fs::path starting = tmpdir / "velmora-run-Start1";
     fs::create_directory(killed);
     fs::create_directory(starting);
+    // A run killed while a stage checked a copy in its scratch folder: a
+    // prefix whose drive links to a folder of the user's, never followed.
+    const fs::path checking = tmpdir / "velmora-run-Check1";
+    const fs::path scratch = checking / "check-AbC123";
+    WriteFile(checking / "run.lock", "");
+    WriteFile(scratch / "prefix" / "drive_c" / "FS2002" / "TRAFFIC.BGL", "a copy");
+    fs::create_directories(scratch / "prefix" / "dosdevices");
+    fs::create_directory_symlink(work, scratch / "prefix" / "dosdevices" / "z:");
     const timespec minuteAgo[2] = {{std::time(nullptr) - 61, 0}, {std::time(nullptr) - 61, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, killed.c_str(), minuteAgo, 0), 0);
     ScopedEnv temporary("TMPDIR", tmpdir.path().string());
@@ -184,6 +192,8 @@ TEST_F(TemporaryFolder, ARunRemovesWhatKilledRunsLeftAndNothingOfLiveOnes) {
     EXPECT_TRUE(fs::exists(work / ".notes.txt.abcdef"));
     EXPECT_TRUE(fs::exists(work / ".sccache.txt.old"));
     EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(checking));
+    EXPECT_TRUE(fs::exists(work / "air_class.cfg"));
     EXPECT_TRUE(fs::exists(starting));
     close(writer);
 }
