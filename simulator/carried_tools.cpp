@@ -215,6 +215,8 @@ int GetTempFolder(std::string& folder, std::string& refusal) {
 // lock, by an empty folder that has been there for a minute.
 constexpr const char* kRunFolderStart = "velmora-run-";
 constexpr const char* kRunLockName = "run.lock";
+// The lock while it is being made, before it is held and takes its name.
+constexpr const char* kUnnamedRunLockName = "run.lock.new";
 
 // How long a run folder may be without its lock before it counts as left by
 // a run killed between making the folder and the lock.
@@ -292,10 +294,12 @@ void RemoveFoldersOfEndedRuns(const std::string& parent) {
         const std::string lock = path + "/" + kRunLockName;
         const int fd = open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            // A run makes its lock at once; one whose folder has stayed
-            // without it this long was killed in between. rmdir takes only
-            // an empty folder, so nothing of a live run can go.
+            // A run names its lock at once; one whose folder has stayed
+            // without it this long was killed in between, perhaps with the
+            // lock made but not yet named.
+            // rmdir takes only an empty folder, so nothing else in it goes.
             if (errno == ENOENT && time(nullptr) - info.st_mtime > kLocklessFolderSeconds) {
+                unlink((path + "/" + kUnnamedRunLockName).c_str());
                 rmdir(path.c_str());
             }
             continue;
@@ -336,9 +340,13 @@ int MakeRunFolder(const std::string& parent, std::string& folder) {
         rmdir(pattern.c_str());
         return error;
     }
+    // The lock takes its name only once it is held: a run that cleans up
+    // after ended ones must never find it free while this run is starting,
+    // and take this folder for one of theirs.
     const std::string lock = pattern + "/" + kRunLockName;
-    const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+    const std::string unnamed = pattern + "/" + kUnnamedRunLockName;
+    const int fd = open(unnamed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || rename(unnamed.c_str(), lock.c_str()) != 0) {
         const int error = errno;
         if (fd >= 0) {
             close(fd);

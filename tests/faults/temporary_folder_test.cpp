@@ -160,12 +160,13 @@ TEST_F(TemporaryFolder, ARunRemovesWhatKilledRunsLeftAndNothingOfLiveOnes) {
     WriteFile(work / ".notes.txt.abcdef", "mine");
     WriteFile(work / ".sccache.txt.old", "mine");
 
-    // A run killed between making its folder and its lock, a minute ago, and
-    // one that may be making its lock now.
+    // A run killed between making its folder and naming its lock, a minute
+    // ago, and one that may be making its lock now.
     TempDir tmpdir;
     const fs::path killed = tmpdir / "velmora-run-Kill01";
     const fs::path starting = tmpdir / "velmora-run-Start1";
     fs::create_directory(killed);
+    WriteFile(killed / "run.lock.new", "");
     fs::create_directory(starting);
     // A run killed while a stage checked a copy in its scratch folder: a
     // prefix whose drive links to a folder of the user's, never followed.
