@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,6 +261,17 @@ bool RenameDurably(const fs::path& from, const fs::path& to, std::string& error)
     SyncFolder(FolderOf(to));
     if (FolderOf(from) != FolderOf(to)) {
         SyncFolder(FolderOf(from));
+    }
+    return true;
+}
+
+bool ExchangeNamesDurably(const fs::path& first, const fs::path& second) {
+    if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) != 0) {
+        return false;
+    }
+    SyncFolder(FolderOf(first));
+    if (FolderOf(first) != FolderOf(second)) {
+        SyncFolder(FolderOf(second));
     }
     return true;
 }

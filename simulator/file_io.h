@@ -91,6 +91,11 @@ bool IsReadOnlyFile(const std::filesystem::path& target);
 bool RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to,
                    std::string& error);
 
+// Gives `first` the name `second` and `second` the name `first` in one step
+// of the file system, so that neither is ever lost, and makes the change
+// durable; false when the file system cannot (nothing was changed then).
+bool ExchangeNamesDurably(const std::filesystem::path& first, const std::filesystem::path& second);
+
 // Removes `file` when it is there, durably; true when it is gone.
 bool RemoveDurably(const std::filesystem::path& file, std::string& error);
 

@@ -241,6 +241,11 @@ bool RenameDurably(const fs::path& from, const fs::path& to, std::string& error)
     return true;
 }
 
+// Windows has no exchange of two names in one step.
+bool ExchangeNamesDurably(const fs::path&, const fs::path&) {
+    return false;
+}
+
 bool RemoveDurably(const fs::path& file, std::string& error) {
     if (DeleteFileA(file.string().c_str())) {
         return true;

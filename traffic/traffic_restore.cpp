@@ -44,26 +44,6 @@ RestoreOutcome Refuse(TrafficWindowSink& window, const std::string& text) {
     return RestoreOutcome::Failed;
 }
 
-void SyncFolderOf(const fs::path& file) {
-    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
-// The previous copy and the traffic file trade names in one step of the
-// file system, so that neither is ever lost; false when the file system
-// cannot (another one under either name), and nothing was changed then.
-bool SwapNames(const fs::path& previous, const fs::path& traffic) {
-    if (::renameat2(AT_FDCWD, previous.c_str(), AT_FDCWD, traffic.c_str(), RENAME_EXCHANGE) != 0) {
-        return false;
-    }
-    SyncFolderOf(previous);
-    SyncFolderOf(traffic);
-    return true;
-}
-
 // The copy's bytes become the traffic file, and the traffic file they
 // replace the previous copy. The previous copy trades names with the traffic
 // file in one step; the original's bytes and the traffic they replace are
@@ -78,7 +58,7 @@ bool PutBack(TrafficCopy copy, const std::string& bytes, const fs::path& source,
     std::string now;
     if (kept && copy == TrafficCopy::Previous) {
         if (IsRegularUnderItsName(traffic) && ReadWholeFile(source, now, reason) && now == bytes &&
-            SwapNames(source, traffic)) {
+            ExchangeNamesDurably(source, traffic)) {
             return true;
         }
         // Written one after the other, the previous copy would be written
