@@ -198,16 +198,14 @@ bool CAircraftDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CAircraftDialog::AddCategoryTreeNodes(const std::string& category,
-                                           const std::string& manufacturer,
-                                           const std::string& type) {
-    QTreeWidgetItem* node = FindOrAddTreeNode(nullptr, category, kCategoryLevel);
-    node = FindOrAddTreeNode(node, manufacturer, kManufacturerLevel);
-    FindOrAddTreeNode(node, type, kTypeLevel);
-}
-
-void CAircraftDialog::EnableGenerateAirlines() {
-    runner_.Enable(*ui_->generateAirlines);
+void CAircraftDialog::AddCatalogueToTree() {
+    for (const AircraftModel& model : aircraftModels_) {
+        for (const auto& [title, entry] : model.variations) {
+            QTreeWidgetItem* node = FindOrAddTreeNode(nullptr, model.category, kCategoryLevel);
+            node = FindOrAddTreeNode(node, entry.uiManufacturer, kManufacturerLevel);
+            FindOrAddTreeNode(node, entry.uiType, kTypeLevel);
+        }
+    }
 }
 
 // Siblings are matched by their bytes and placed in alphabetical order of
@@ -249,6 +247,11 @@ void CAircraftDialog::OnImportAircraft() {
         ui_->list->setEnabled(false);
         catalogueComplete_ =
             ImportAircraft(aircraftModels_, categories_, folder_, *this).complete();
+        if (catalogueComplete_) {
+            AddCatalogueToTree();
+            // Once enabled, for the rest of the window's life.
+            runner_.Enable(*ui_->generateAirlines);
+        }
     });
 }
 

@@ -42,15 +42,14 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
     // The one-line result the main window shows once this window has closed.
     const std::string& statusText() const { return statusText_; }
 
-    // What the aircraft import does to the window. It has no status box of
-    // progress, only the line that shows the status text.
+    // What the aircraft import tells the window. It has no progress line,
+    // only the line that shows the status text.
     void SetStatusText(const std::string& text) override;
-    void SetStatusBox(const std::string&) override {}
-    // The tree is never emptied while the window is open: a second import
-    // adds to the nodes of the first.
-    void AddCategoryTreeNodes(const std::string& category, const std::string& manufacturer,
-                              const std::string& type) override;
-    void EnableGenerateAirlines() override;
+
+    // Adds the nodes of every variation of the catalogue, as an import does
+    // once it is complete. The tree is never emptied while the window is
+    // open: a second import adds to the nodes of the first.
+    void AddCatalogueToTree();
 
   protected:
     void done(int result) override;

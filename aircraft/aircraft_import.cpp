@@ -278,7 +278,8 @@ namespace {
 // `models`; false with `failure` at the first thing that cannot be read,
 // what was read before it kept.
 bool ScanAircraft(const std::string& root, const CategoryTable& categories,
-                  std::vector<AircraftModel>& models, std::string& failure) {
+                  std::vector<AircraftModel>& models, AircraftWindowSink& window,
+                  std::string& failure) {
     fs::path hostRoot;
     if (!LocateSimulatorFolder(root, hostRoot, failure)) {
         failure += kImportFailed;
@@ -292,7 +293,11 @@ bool ScanAircraft(const std::string& root, const CategoryTable& categories,
         failure += kImportFailed;
         return false;
     }
-    for (const std::string& name : names) {
+    for (std::size_t read = 0; read < names.size(); ++read) {
+        const std::string& name = names[read];
+        window.Progress({"Importing aircraft: " + std::to_string(read) + " of " +
+                             std::to_string(names.size()) + " folders",
+                         read, names.size()});
         std::optional<AircraftModel> model;
         if (!ReadAircraftConfigIn(hostFolder / name, aircraftFolder + "\\" + name, model,
                                   failure)) {
@@ -306,17 +311,11 @@ bool ScanAircraft(const std::string& root, const CategoryTable& categories,
     return true;
 }
 
-void ShowCatalogue(const std::vector<AircraftModel>& models, AircraftWindowSink& window) {
-    for (const AircraftModel& model : models) {
-        for (const auto& [title, entry] : model.variations) {
-            window.AddCategoryTreeNodes(model.category, entry.uiManufacturer, entry.uiType);
-        }
-    }
+void ShowCounts(const std::vector<AircraftModel>& models, AircraftWindowSink& window) {
     const CatalogueCounts counts = CountCatalogue(models);
     window.SetStatusText("Import succeeded. " + std::to_string(counts.airlines) + " airlines, " +
                          std::to_string(counts.models) + " models, " +
                          std::to_string(counts.variations) + " variations.");
-    window.EnableGenerateAirlines();
 }
 
 }  // namespace
@@ -330,19 +329,17 @@ StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& c
 
     StageOutcome outcome = StageOutcome::Complete();
     try {
-        BusyCursor busy(window);
         outcome = LoadCategoryRules(folder, categories);
         if (std::string failure;
-            outcome.complete() && !ScanAircraft(root, categories, models, failure)) {
+            outcome.complete() && !ScanAircraft(root, categories, models, window, failure)) {
             outcome = StageOutcome::Failed(failure);
         }
         if (outcome.complete()) {
-            ShowCatalogue(models, window);
+            ShowCounts(models, window);
         }
     } catch (const std::bad_alloc&) {
         outcome = StageOutcome::Failed("Out of memory.");
     }
-    // Shown once the busy cursor is gone, as the box of a failed command.
     if (!outcome.complete()) {
         window.ShowMessage(outcome.reason(), kProductName, MessageIcon::Error);
     }

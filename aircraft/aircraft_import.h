@@ -10,28 +10,15 @@
 
 #include "aircraft/aircraft_model.h"
 #include "aircraft/category_rules.h"
+#include "aircraft/aircraft_window_sink.h"
 #include "core/stage_outcome.h"
-#include "core/window_sink.h"
-
-// What the aircraft import does to the aircraft window. The Qt window and
-// the batch program implement it; tests record it.
-class AircraftWindowSink : public WindowSink {
-  public:
-    // The window's one-line statusText, which the main window shows when the
-    // aircraft window closes.
-    virtual void SetStatusText(const std::string& text) = 0;
-    // Finds or adds the category node, the manufacturer node below it and the
-    // type node below that, each matched by its exact text.
-    virtual void AddCategoryTreeNodes(const std::string& category, const std::string& manufacturer,
-                                      const std::string& type) = 0;
-    // Enables "Generate airlines.cfg" for the rest of the window's life.
-    virtual void EnableGenerateAirlines() = 0;
-};
 
 // Scans every folder below root\AIRCRAFT (root is the simulator's root
 // folder as a Windows path), classifies each aircraft by air_class.cfg of
-// the current folder and fills `categories` and `aircraftModels`; the status text then counts airlines, models and variations and
-// the window's tree and "Generate airlines.cfg" button are set up. An
+// the working folder and fills `categories` and `aircraftModels`, telling
+// the window how many of the folders it has read; the status text then
+// counts airlines, models and variations, and the window builds its tree
+// from the catalogue. An
 // aircraft.cfg that is there but cannot be read (not a regular file, not
 // opened, a read error), a root folder that is not in the prefix, an AIRCRAFT
 // folder that is missing or cannot be listed, and two entries whose names

@@ -40,10 +40,14 @@ constexpr const char* kToolMissing = "BGL disassembler is missing. Import has fa
 constexpr const char* kImportFailed = "Import failed.";
 constexpr const char* kNothingChanged = " Import has failed, and sccache.txt was not changed.";
 
+}  // namespace
+
 std::string CompletedText(const DirectoryCounts& counts) {
     return "Import completed. " + std::to_string(counts.airports) + " airports in " +
            std::to_string(counts.countries) + " countries";
 }
+
+namespace {
 
 StageOutcome Fail(SceneryWindowSink& window, const std::string& text) {
     window.ShowMessage(text, kProductName, MessageIcon::Error);
@@ -239,14 +243,15 @@ StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
     runs.files = static_cast<size_t>(
         std::count_if(entries.begin(), entries.end(), [](const AfdEntry& e) { return !e.folder; }));
     size_t position = 0;
+    size_t filesDone = 0;
     for (const AfdEntry& entry : entries) {
         ++position;
-        BusyCursor busy(window);
         if (entry.folder) {
             continue;
         }
-        window.SetStatusBox("Importing AFD: Processing " + entry.name + " (" +
-                            std::to_string(position) + " of " + std::to_string(runs.files) + ")");
+        window.Progress({"Importing AFD: Processing " + entry.name + " (" +
+                             std::to_string(position) + " of " + std::to_string(runs.files) + ")",
+                         filesDone++, runs.files});
         const std::string file = afdFolder + "\\" + entry.name;
         if (const char c = ForbiddenNameCharacter(entry.name)) {
             const std::string shown = c < 32 ? "a control character" : std::string("'") + c + "'";
@@ -286,7 +291,6 @@ StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
                    !failure.empty()) {
             return Fail(window, failure + kNothingChanged);
         }
-        window.PumpEvents();
     }
     return StageOutcome::Complete();
 }
@@ -344,16 +348,13 @@ StageOutcome ImportAndCache(AirportDirectory& directory, const WorkingFolder& wo
     if (!LoadNationalities(directory, work, window)) {
         return StageOutcome::Failed("air_nat.cfg");
     }
-    const DirectoryCounts counts = directory.CountDirectory();
-    window.SetStatusText(CompletedText(counts));
-    window.FillDirectoryTree(directory);
-    window.SetStatusBox("Saving AFD to cache file...");
-    window.PumpEvents();
+    window.SetStatusText(CompletedText(directory.CountDirectory()));
+    window.Progress("Saving AFD to cache file...");
     if (!SaveCache(directory, work.File(kCacheFile))) {
         window.ShowMessage(kImportFailed, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(kImportFailed);
     }
-    window.SetStatusBox("Import succeeded.");
+    window.Progress("Import succeeded.");
     return StageOutcome::Complete();
 }
 
@@ -365,7 +366,6 @@ StageOutcome RunImportAfd(AirportDirectory& directory, const WorkingFolder& work
     }
     window.SetStatusText(kNotImported);
     directory.ClearDirectory();
-    window.DeleteAllTreeItems();
 
     try {
         std::string root;
@@ -382,7 +382,7 @@ StageOutcome RunImportAfd(AirportDirectory& directory, const WorkingFolder& work
                               hostRoot);
     } catch (const std::exception& failure) {
         // A file that cannot be read or deleted, or memory that runs out: the
-        // directory and the tree keep what they hold at this moment, and the
+        // directory keeps what it holds at this moment, and the
         // tool's copy is already gone with its PreparedTool.
         DiscardStaleSceneryText(work);
         const std::string text = dynamic_cast<const std::runtime_error*>(&failure)
@@ -404,25 +404,16 @@ StageOutcome ImportAfd(AirportDirectory& directory, const WorkingFolder& folder,
 
 StageOutcome LoadCached(AirportDirectory& directory, const WorkingFolder& work,
                         SceneryWindowSink& window) {
-    {
-        BusyCursor busy(window);
-        window.DeleteAllTreeItems();
-        directory.ClearDirectory();
-    }
-    const bool loaded = LoadCache(directory, kCacheFile, window, work.path());
-    BusyCursor busy(window);
-    if (!loaded) {
+    directory.ClearDirectory();
+    if (!LoadCache(directory, kCacheFile, window, work.path())) {
         window.SetStatusText("Not imported");
         return StageOutcome::Failed("sccache.txt");
     }
     if (!LoadNationalities(directory, work, window)) {
         return StageOutcome::Failed("air_nat.cfg");
     }
-    window.SetStatusBox("Filling tree....");
-    window.PumpEvents();
-    window.FillDirectoryTree(directory);
-    const DirectoryCounts counts = directory.CountDirectory();
-    window.SetStatusText(CompletedText(counts));
-    window.SetStatusBox("Completed.");
+    window.Progress("Filling tree....");
+    window.SetStatusText(CompletedText(directory.CountDirectory()));
+    window.Progress("Completed.");
     return StageOutcome::Complete();
 }

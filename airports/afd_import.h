@@ -4,23 +4,13 @@
 #include <string_view>
 
 #include "airports/airport_directory.h"
+#include "airports/scenery_window_sink.h"
 #include "core/stage_outcome.h"
-#include "core/window_sink.h"
 #include "simulator/working_folder.h"
 
-// What the airport import does to the scenery window besides the status box,
-// messages, events and busy cursor that every window offers. The Qt window
-// and the batch program implement it; tests record it.
-class SceneryWindowSink : public WindowSink {
-  public:
-    // Removes every item of the directory tree.
-    virtual void DeleteAllTreeItems() = 0;
-    // Rebuilds the tree from the hierarchy of `directory`.
-    virtual void FillDirectoryTree(const AirportDirectory& directory) = 0;
-    // The one-line result the window hands back to the main window when it
-    // closes ("Not Inmported.", "Import completed. ...").
-    virtual void SetStatusText(const std::string& text) = 0;
-};
+// The status text of an import that read the whole directory: "Import
+// completed. N airports in M countries".
+std::string CompletedText(const DirectoryCounts& counts);
 
 // The folder of the airport directory files, below the simulator's root.
 inline constexpr std::string_view kAfdFolder = "\\SCENEDB\\AFDFILES\\SCENERY";
@@ -29,8 +19,9 @@ inline constexpr std::string_view kAfdFolder = "\\SCENEDB\\AFDFILES\\SCENERY";
 // through WINEPREFIX: every "*.bgl" of the folder (any case, in byte order of
 // the names, folders skipped) is disassembled by the carried scdis (or the
 // original one that tools.cfg names, through Wine) into temp.sca of the
-// current folder, which is read and deleted. Then air_nat.cfg is loaded, the
-// tree refilled and the hierarchy saved to sccache.txt.
+// working folder, which is read and deleted. Then air_nat.cfg is loaded and
+// the hierarchy saved to sccache.txt; the window shows the directory once the
+// import is complete.
 //
 // The old cache is replaced only by a complete import, and the outcome is
 // complete only then. The import fails, with a box that names the file or
@@ -50,8 +41,8 @@ StageOutcome ImportAfd(AirportDirectory& directory, const WorkingFolder& folder,
                        SceneryWindowSink& window);
 
 // "Load Cached": rebuilds `directory` from sccache.txt instead of the
-// scenery, then loads air_nat.cfg and refills the tree. A refused cache
-// leaves the directory and tree empty and the status text "Not imported"; a
+// scenery, then loads air_nat.cfg. A refused cache leaves the directory
+// empty and the status text "Not imported"; a
 // missing air_nat.cfg keeps the airports and the status text as they were.
 // Either is a failed outcome.
 StageOutcome LoadCached(AirportDirectory& directory, const WorkingFolder& folder,

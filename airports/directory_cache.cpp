@@ -151,8 +151,8 @@ std::string ReadRecords(LineReader& lines, const std::string& fileName, int32_t 
                 ? static_cast<int64_t>(100.0 * static_cast<double>(linesDone) / storedCount)
                 : 100;
         if (percent != shownPercent) {
-            statusBox.SetStatusBox(std::to_string(percent) + "% processed");
-            statusBox.PumpEvents();
+            statusBox.Progress({std::to_string(percent) + "% processed",
+                                static_cast<std::size_t>(percent), 100});
             shownPercent = percent;
         }
         ReadRecord(line, directory, place);
@@ -201,7 +201,6 @@ bool ReadCache(std::istream& in, const std::string& fileName, AirportDirectory& 
 
 bool LoadCache(AirportDirectory& directory, const std::string& fileName, WindowSink& statusBox,
                const std::filesystem::path& folder) {
-    BusyCursor busy(statusBox);
     std::ifstream in;
     if (!OpenRegularFile(folder / fileName, in)) {
         ShowMessageWithoutOwner(kCacheMissing, kCacheCaption, MessageIcon::Warning);

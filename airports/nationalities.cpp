@@ -38,13 +38,12 @@ void ReadNationalities(std::istream& in, NationalityTable& table) {
 
 bool LoadNationalities(AirportDirectory& directory, const WorkingFolder& folder,
                        WindowSink& window) {
-    window.SetStatusBox("Loading airlines...");
+    window.Progress("Loading airlines...");
     directory.nationalities().clear();
-    window.PumpEvents();
     std::ifstream in;
     if (!OpenRegularFile(folder.File("air_nat.cfg"), in)) {
         window.ShowMessage("air_nat.cfg is missing", kProductName, MessageIcon::Error);
-        window.SetStatusBox("Import failed.");
+        window.Progress("Import failed.");
         return false;
     }
     ReadNationalities(in, directory.nationalities());
@@ -55,7 +54,7 @@ bool LoadNationalities(AirportDirectory& directory, const WorkingFolder& folder,
         directory.nationalities().clear();
         error[0] = 'C';  // "cannot read ..."
         window.ShowMessage(error + ".", kProductName, MessageIcon::Error);
-        window.SetStatusBox("Import failed.");
+        window.Progress("Import failed.");
         return false;
     }
     return true;

@@ -55,21 +55,18 @@ void CSceneryDialog::SetStatusText(const std::string& text) {
     resultLine_->setText(ToDisplayText(text));
 }
 
-void CSceneryDialog::SetStatusBox(const std::string& text) {
-    ui_->statusBox->setText(ToDisplayText(text));
-}
-
-void CSceneryDialog::DeleteAllTreeItems() {
-    ui_->directoryTree->clear();
+void CSceneryDialog::ShowProgress(const StageProgress& progress) {
+    ui_->statusBox->setText(ToDisplayText(progress.text));
 }
 
 // The items are built away from the view and handed over in one go: a
 // directory holds tens of thousands of airports.
-void CSceneryDialog::FillDirectoryTree(const AirportDirectory& directory) {
+void CSceneryDialog::FillDirectoryTree() {
+    ui_->directoryTree->clear();
     QList<QTreeWidgetItem*> topLevel;
     // The last item of every depth so far: the parent of the next deeper one.
     std::vector<QTreeWidgetItem*> lastAtDepth;
-    for (const DirectoryTreeItem& entry : DirectoryTreeItems(directory)) {
+    for (const DirectoryTreeItem& entry : DirectoryTreeItems(directory_)) {
         const size_t depth = static_cast<size_t>(entry.depth);
         QTreeWidgetItem* parent =
             depth > 0 && depth <= lastAtDepth.size() ? lastAtDepth[depth - 1] : nullptr;
@@ -84,11 +81,25 @@ void CSceneryDialog::FillDirectoryTree(const AirportDirectory& directory) {
     ui_->directoryTree->addTopLevelItems(topLevel);
 }
 
+void CSceneryDialog::RunFilling(const QString& activity,
+                                StageOutcome (*fill)(AirportDirectory&, const WorkingFolder&,
+                                                     SceneryWindowSink&)) {
+    runner_.Run(activity, [this, fill] {
+        ui_->directoryTree->clear();
+        fill(directory_, folder_, *this);
+        // Shown whenever the stage says that it holds the whole directory:
+        // after a complete run, after one that could only not save the
+        // cache, and after one refused before it changed anything.
+        if (statusText_ == CompletedText(directory_.CountDirectory())) {
+            FillDirectoryTree();
+        }
+    });
+}
+
 void CSceneryDialog::OnImportFromFs() {
-    runner_.Run(QStringLiteral("importing"), [this] { ImportAfd(directory_, folder_, *this); });
+    RunFilling(QStringLiteral("importing"), &ImportAfd);
 }
 
 void CSceneryDialog::OnLoadCached() {
-    runner_.Run(QStringLiteral("loading the cache"),
-                [this] { LoadCached(directory_, folder_, *this); });
+    RunFilling(QStringLiteral("loading the cache"), &LoadCached);
 }

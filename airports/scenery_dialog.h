@@ -33,18 +33,23 @@ class CSceneryDialog : public QDialog, public QtWindowSink<SceneryWindowSink> {
     // The one-line result the main window shows once this window has closed.
     const std::string& statusText() const { return statusText_; }
 
-    // What the import and the cache load do to the window.
+    // What the import and the cache load tell the window.
     void SetStatusText(const std::string& text) override;
-    void SetStatusBox(const std::string& text) override;
-    void DeleteAllTreeItems() override;
-    void FillDirectoryTree(const AirportDirectory& directory) override;
+
+    // The tree of the directory's hierarchy, as a complete import leaves it.
+    void FillDirectoryTree();
 
   protected:
+    void ShowProgress(const StageProgress& progress) override;
     void done(int result) override;
 
   private:
     void OnImportFromFs();
     void OnLoadCached();
+    // Runs an import or the cache load, with the tree emptied meanwhile.
+    void RunFilling(const QString& activity,
+                    StageOutcome (*fill)(AirportDirectory&, const WorkingFolder&,
+                                         SceneryWindowSink&));
 
     AirportDirectory& directory_;
     const ImageList& images_;

@@ -46,19 +46,21 @@ class StandardErrorMessages : public MessagePresenter {
     }
 };
 
-// What every stage's window does on a terminal: boxes are answered OK on
-// standard error, progress overwrites one line of a terminal, and there is
-// no cursor and no event to let run.
+// What every stage's window does on a terminal: boxes are written on
+// standard error, questions answered OK, and progress overwrites one line of
+// a terminal.
 template <typename Sink>
 class BatchWindow : public Sink {
   public:
     explicit BatchWindow(bool progress) : progress_(progress) {}
     ~BatchWindow() override { EndProgressLine(); }
 
-    void SetStatusBox(const std::string& text) override {
-        if (progress_) {
-            std::fprintf(stderr, "\r%s\x1b[K", text.c_str());
+    using Sink::Progress;
+    void Progress(const StageProgress& progress) override {
+        if (progress_ && progress.text != shownProgress_) {
+            std::fprintf(stderr, "\r%s\x1b[K", progress.text.c_str());
             std::fflush(stderr);
+            shownProgress_ = progress.text;
             progressShown_ = true;
         }
     }
@@ -67,37 +69,31 @@ class BatchWindow : public Sink {
         EndProgressLine();
         WriteMessageLine(text, caption, icon);
     }
-    void PumpEvents() override {}
-    void BeginBusyCursor() override {}
-    void EndBusyCursor() override {}
+    // A question is shown as every box is, and answered OK.
+    bool AskOkCancel(const std::string& text, const std::string& caption) override {
+        ShowMessage(text, caption, MessageIcon::Question);
+        return true;
+    }
 
     void EndProgressLine() {
         if (progressShown_) {
             std::fputs("\r\x1b[K", stderr);
             std::fflush(stderr);
             progressShown_ = false;
+            shownProgress_.clear();
         }
-    }
-
-  protected:
-    // A question is shown as every box is, and answered OK.
-    bool AnswerOk(const std::string& text, const std::string& caption) {
-        ShowMessage(text, caption, MessageIcon::Question);
-        return true;
     }
 
   private:
     bool progress_;
     bool progressShown_ = false;
+    std::string shownProgress_;
 };
 
 class BatchAircraftWindow : public BatchWindow<AircraftWindowSink> {
   public:
     using BatchWindow::BatchWindow;
     void SetStatusText(const std::string& text) override { statusText = text; }
-    void AddCategoryTreeNodes(const std::string&, const std::string&, const std::string&) override {
-    }
-    void EnableGenerateAirlines() override {}
 
     std::string statusText;
 };
@@ -105,8 +101,6 @@ class BatchAircraftWindow : public BatchWindow<AircraftWindowSink> {
 class BatchSceneryWindow : public BatchWindow<SceneryWindowSink> {
   public:
     using BatchWindow::BatchWindow;
-    void DeleteAllTreeItems() override {}
-    void FillDirectoryTree(const AirportDirectory&) override {}
     void SetStatusText(const std::string& text) override { statusText = text; }
 
     std::string statusText;
@@ -117,11 +111,7 @@ class BatchTrafficWindow : public BatchWindow<TrafficWindowSink> {
     BatchTrafficWindow(bool progress, bool showConsole)
         : BatchWindow(progress), showConsole_(showConsole) {}
     bool HideCompiler() const override { return !showConsole_; }
-    void SetAirportRows(const std::vector<TrafficAirportRow>&) override {}
     void SetStatusText(const std::string& text) override { statusText = text; }
-    bool AskOkCancel(const std::string& text, const std::string& caption) override {
-        return AnswerOk(text, caption);
-    }
 
     std::string statusText;
 
@@ -135,13 +125,6 @@ class BatchGenerationWindow : public BatchWindow<GenWindowSink> {
         : BatchWindow(progress), options_(options) {}
     DistributionMethod SelectedMethod() override { return options_.method; }
     bool HideCompiler() const override { return !options_.showConsole; }
-    void ClearAircraftList() override {}
-    void FillAircraftList(const std::vector<AircraftListRow>&) override {}
-    void EnableResultButtons() override {}
-    void EnableSavedFileButtons() override {}
-    bool AskOkCancel(const std::string& text, const std::string& caption) override {
-        return AnswerOk(text, caption);
-    }
 
   private:
     const CliOptions& options_;
@@ -250,10 +233,8 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
         }
         const StageOutcome imported =
             options.traffic == CliOptions::Traffic::Files
-                ? ImportTrafficFiles(window, database.airportDirectory(),
-                                     database.trafficAircraft(), database.flightPlans())
-                : ImportTraffic(window, database.airportDirectory(), database.trafficAircraft(),
-                                database.flightPlans());
+                ? ImportTrafficFiles(window, database.trafficAircraft(), database.flightPlans())
+                : ImportTraffic(window, database.trafficAircraft(), database.flightPlans());
         window.EndProgressLine();
         if (imported.missing()) {
             return kExitNotFound;

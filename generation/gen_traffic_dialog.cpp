@@ -96,8 +96,8 @@ bool CGenTraffic::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CGenTraffic::SetStatusBox(const std::string& text) {
-    ui_->progressBox->setText(ToDisplayText(text));
+void CGenTraffic::ShowProgress(const StageProgress& progress) {
+    ui_->progressBox->setText(ToDisplayText(progress.text));
 }
 
 DistributionMethod CGenTraffic::SelectedMethod() {
@@ -108,23 +108,14 @@ bool CGenTraffic::HideCompiler() const {
     return ui_->hideCompiler->isChecked();
 }
 
-// A run begins: whatever was saved is no longer what the window holds.
-void CGenTraffic::ClearAircraftList() {
-    saved_ = false;
-    aircraft_->Clear();
-}
-
-// The rows come sorted, the most flown title first.
-void CGenTraffic::FillAircraftList(const std::vector<AircraftListRow>& rows) {
+void CGenTraffic::ShowResults() {
     std::vector<std::vector<std::string>> cells;
+    const std::vector<AircraftListRow> rows = AircraftListRows(results_.flightCounts);
     cells.reserve(rows.size());
     for (const AircraftListRow& row : rows) {
         cells.push_back({row.title, std::to_string(row.flights)});
     }
     aircraft_->SetRows(std::move(cells));
-}
-
-void CGenTraffic::EnableResultButtons() {
     for (QWidget* button :
          {ui_->viewReport, ui_->showSummary, ui_->saveOnly, ui_->saveAndCompile}) {
         runner_.Enable(*button);
@@ -133,20 +124,22 @@ void CGenTraffic::EnableResultButtons() {
 
 // Only a complete save enables these: the results are in the traffic text
 // files now.
-void CGenTraffic::EnableSavedFileButtons() {
+void CGenTraffic::ShowSaved() {
     saved_ = true;
     for (QWidget* button : {ui_->editAircraft, ui_->editFlightPlans, ui_->compileOnly}) {
         runner_.Enable(*button);
     }
 }
 
-bool CGenTraffic::AskOkCancel(const std::string& text, const std::string& caption) {
-    return AskWindowQuestion(this, text, caption);
-}
-
+// A run begins: whatever was saved is no longer what the window holds.
 void CGenTraffic::OnGenerate() {
     runner_.Run(QStringLiteral("generating"), [this] {
-        GenerateTraffic(records_, folder_, *this, results_, MillisecondTickCount());
+        saved_ = false;
+        aircraft_->Clear();
+        if (GenerateTraffic(records_, folder_, *this, results_, MillisecondTickCount())
+                .complete()) {
+            ShowResults();
+        }
     });
 }
 
@@ -171,11 +164,19 @@ void CGenTraffic::OnEditFlightPlans() {
 }
 
 void CGenTraffic::OnSaveOnly() {
-    runner_.Run(QStringLiteral("saving"), [this] { SaveOnly(results_, *this); });
+    runner_.Run(QStringLiteral("saving"), [this] {
+        if (SaveOnly(results_, *this).complete()) {
+            ShowSaved();
+        }
+    });
 }
 
 void CGenTraffic::OnSaveAndCompile() {
-    runner_.Run(QStringLiteral("compiling"), [this] { SaveAndCompile(results_, *this); });
+    runner_.Run(QStringLiteral("compiling"), [this] {
+        if (SaveAndCompile(results_, *this).saved) {
+            ShowSaved();
+        }
+    });
 }
 
 // The files on disk are compiled as they are, edited or not, and always
@@ -190,12 +191,11 @@ void CGenTraffic::OnAircraftDoubleClicked(const QPoint& position) {
         const QModelIndex row = ui_->aircraftList->indexAt(position);
         const std::string title = row.isValid() ? aircraft_->Cell(row.row(), 0) : std::string();
         std::unique_ptr<CFlightsByAcDlg> flights;
-        {
-            BusyCursor busy(*this);
+        ProcedureRunner::ShowBusyWhile([&] {
             flights = std::make_unique<CFlightsByAcDlg>(
                 records_.airportDirectory, title, results_.newPlanLines, results_.planOutcomes,
                 results_.newAircraft, this);
-        }
+        });
         flights->exec();
     });
 }

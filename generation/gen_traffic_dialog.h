@@ -36,21 +36,21 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     std::map<std::string, int>& flightCounts() { return results_.flightCounts; }
     const GenerationResults& results() const { return results_; }
 
-    // What the generation, the save and the compilation do to the window.
-    void SetStatusBox(const std::string& text) override;
+    // What the generation, the save and the compilation ask of the window.
     // The method the box shows, "Evenly" or "Randomly".
     DistributionMethod SelectedMethod() override;
     bool HideCompiler() const override;
-    void ClearAircraftList() override;
-    void FillAircraftList(const std::vector<AircraftListRow>& rows) override;
-    // View Report, Summary, Save Only and Save && Compile; nothing is
-    // disabled again.
-    void EnableResultButtons() override;
-    // Edit Aircraft, Edit FlighPlans and Compile only.
-    void EnableSavedFileButtons() override;
-    bool AskOkCancel(const std::string& text, const std::string& caption) override;
+
+    // What a complete run shows: the titles of the results, the most flown
+    // first, and View Report, Summary, Save Only and Save && Compile
+    // enabled; nothing is disabled again.
+    void ShowResults();
+    // What a complete save shows: Edit Aircraft, Edit FlighPlans and Compile
+    // only enabled, and the results count as saved.
+    void ShowSaved();
 
   protected:
+    void ShowProgress(const StageProgress& progress) override;
     // Close, the Escape key and the close box: the results go with the window.
     void reject() override;
     // Escape asks first while the results are not saved.

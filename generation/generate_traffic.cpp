@@ -47,7 +47,6 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, const WorkingFolder
                              GenWindowSink& window, GenerationResults& results, uint32_t seed) {
     if (!NamesAnAirline(records.airportDirectory.nationalities())) {
         results = GenerationResults();
-        window.ClearAircraftList();
         const std::string text =
             "air_nat.cfg lists no airline, so no flight could keep an airline of its countries. "
             "Add lines such as \"France/Air France,Regional\" to air_nat.cfg in the working "
@@ -63,13 +62,11 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, const WorkingFolder
     // the finished report is renamed over it.
     const bool opened = CanReplaceFile(reportFile) && report.Open(error);
     results = GenerationResults();
-    window.ClearAircraftList();
     if (!opened) {
         window.ShowMessage(std::string("Cannot create ") + kReportFileName + ".", kProductName,
                            MessageIcon::Error);
         return StageOutcome::Failed("report.txt");
     }
-    BusyCursor busy(window);
     bool written =
         ReplaceTrafficAircraft(records, window.SelectedMethod(), seed, report, window, results);
     if (!written || !report || !report.Commit(error)) {
@@ -79,8 +76,6 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, const WorkingFolder
                            kProductName, MessageIcon::Error);
         return StageOutcome::Failed("report.txt");
     }
-    window.FillAircraftList(AircraftListRows(results.flightCounts));
-    window.EnableResultButtons();
     window.ShowMessage(
         "Generation complete. " + std::to_string(results.newPlanLines.size()) + " plans generated.",
         kProductName, MessageIcon::Information);

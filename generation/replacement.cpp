@@ -778,11 +778,11 @@ bool Replacement::ShowProgress() {
         return true;
     }
     lastPercent_ = percent;
-    window_.SetStatusBox(std::to_string(percent) + "% processed");
     if (!PassReport(true)) {
         return false;
     }
-    window_.PumpEvents();
+    window_.Progress(
+        {std::to_string(percent) + "% processed", processed_, records_.flightPlans.size()});
     return true;
 }
 

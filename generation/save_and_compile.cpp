@@ -18,14 +18,7 @@
 #include "traffic/traffic_restore.h"
 
 StageOutcome SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
-    StageOutcome saved = StageOutcome::Complete();
-    {
-        BusyCursor busy(window);
-        saved = WriteTrafficFiles(results.newAircraft, results.newPlanLines, window);
-        if (saved.complete()) {
-            window.EnableSavedFileButtons();
-        }
-    }
+    StageOutcome saved = WriteTrafficFiles(results.newAircraft, results.newPlanLines, window);
     EndIfInterrupted();
     return saved;
 }
@@ -112,7 +105,6 @@ StageOutcome RunCompiler(Console console, GenWindowSink& window) {
     if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
         return StageOutcome::Failed("tools.cfg");
     }
-    BusyCursor busy(window);
     // From the backup to the compiler's end, no other run may write the
     // traffic or its copies.
     SimulatorFilesLock lock;
@@ -228,17 +220,18 @@ StageOutcome SaveOnly(const GenerationResults& results, GenWindowSink& window) {
     return saved;
 }
 
-StageOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& window) {
+SaveAndCompileOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& window) {
     if (!HasPlansToSave(results, window)) {
-        return StageOutcome::Failed(kNothingToSave);
+        return {false, StageOutcome::Failed(kNothingToSave)};
     }
     StageOutcome saved = SaveTrafficFiles(results, window);
     if (!saved.complete() || !window.AskOkCancel(kSavedCompileQuestion, kProductName)) {
-        return saved;
+        return {saved.complete(), saved};
     }
     StageOutcome compiled = CompileTraffic(window.CompilerConsole(), window);
-    return compiled.complete() || compiled.missing() ? compiled
-                                                     : StageOutcome::Failed(kCompilationFailed);
+    return {true, compiled.complete() || compiled.missing()
+                      ? compiled
+                      : StageOutcome::Failed(kCompilationFailed)};
 }
 
 void CompileOnly(GenWindowSink& window) {

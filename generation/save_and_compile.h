@@ -20,9 +20,9 @@ inline constexpr const char* kCompilationFailed =
     "The compilation failed, so the simulator's traffic was not changed.";
 
 // Writes Aircraft.txt and FlightPlans.txt in the working folder from
-// `results`, then enables the buttons that edit and compile them. A save that
-// fails says why in its error box and leaves the earlier pair and the
-// results as they were; the front end decides how to go on.
+// `results`; once that is complete the files can be edited and compiled. A
+// save that fails says why in its error box and leaves the earlier pair and
+// the results as they were; the front end decides how to go on.
 StageOutcome SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window);
 
 // Runs the carried traffic compiler (or the original one that tools.cfg
@@ -56,11 +56,20 @@ bool HasPlansToSave(const GenerationResults& results, WindowSink& window);
 // stop before it changes the text files.
 StageOutcome ReadyToCompile(GenWindowSink& window);
 
-// "Save Only": saves, then says how to go on.
+// "Save Only": saves, then says how to go on. Complete when the text files
+// hold the results.
 StageOutcome SaveOnly(const GenerationResults& results, GenWindowSink& window);
+
+// What "Save && Compile" did: whether the text files hold the results now
+// (they do even when the compile then fails or is declined), and how the
+// command ended.
+struct SaveAndCompileOutcome {
+    bool saved = false;
+    StageOutcome outcome = StageOutcome::Complete();
+};
 // "Save && Compile": saves, then, only when the save is complete, compiles
 // when the user answers OK, with the compiler shown unless "Hide Compiler" is
 // ticked.
-StageOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& window);
+SaveAndCompileOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& window);
 // "Compile only": compiles the files as they are on disk, compiler hidden.
 void CompileOnly(GenWindowSink& window);

@@ -50,16 +50,17 @@ void CTraffic::done(int result) {
     }
 }
 
-void CTraffic::SetStatusBox(const std::string& text) {
-    ui_->progressLine->setText(ToDisplayText(text));
+void CTraffic::ShowProgress(const StageProgress& progress) {
+    ui_->progressLine->setText(ToDisplayText(progress.text));
 }
 
 bool CTraffic::HideCompiler() const {
     return ui_->hideCompiler->isChecked();
 }
 
-// The import hands the rows over sorted; the list keeps their order.
-void CTraffic::SetAirportRows(const std::vector<TrafficAirportRow>& rows) {
+// The rows come sorted; the list keeps their order.
+void CTraffic::ListAirports() {
+    const std::vector<TrafficAirportRow> rows = AirportRowsOf(flightPlans_, directory_);
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size());
     for (const TrafficAirportRow& row : rows) {
@@ -68,16 +69,21 @@ void CTraffic::SetAirportRows(const std::vector<TrafficAirportRow>& rows) {
     airports_->SetRows(std::move(cells));
 }
 
-bool CTraffic::AskOkCancel(const std::string& text, const std::string& caption) {
-    return AskWindowQuestion(this, text, caption);
-}
-
 void CTraffic::OnImportTraffic() {
     if (runner_.running()) {
         return;
     }
-    runner_.Run(QStringLiteral("importing"),
-                [this] { ImportTraffic(*this, directory_, trafficAircraft_, flightPlans_); });
+    runner_.Run(QStringLiteral("importing"), [this] {
+        if (ImportTraffic(*this, trafficAircraft_, flightPlans_).complete()) {
+            const QString summary = ui_->progressLine->text();
+            Progress("Sorting items...");
+            ListAirports();
+            ui_->progressLine->setText(summary);
+        } else if (flightPlans_.empty()) {
+            // A refused import keeps the traffic it had, and its list.
+            airports_->SetRows({});
+        }
+    });
     // The first import makes the backup. Asked once the run has given the
     // buttons back, which would otherwise undo the answer.
     EnableRestoreButtons();

@@ -36,14 +36,16 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     // The one-line result the main window shows once this window has closed.
     const std::string& statusText() const { return statusText_; }
 
-    // What the traffic import does to the window.
+    // What the traffic import and the restore tell the window.
     void SetStatusText(const std::string& text) override { statusText_ = text; }
-    void SetStatusBox(const std::string& text) override;
     bool HideCompiler() const override;
-    void SetAirportRows(const std::vector<TrafficAirportRow>& rows) override;
-    bool AskOkCancel(const std::string& text, const std::string& caption) override;
+
+    // Lists the airports of the plans held, the busiest first, as a
+    // complete import does.
+    void ListAirports();
 
   protected:
+    void ShowProgress(const StageProgress& progress) override;
     void done(int result) override;
 
   private:

@@ -28,10 +28,8 @@ constexpr const char* kFilesMissing =
     "Cannot find the files after decompilation. Import has failed.";
 constexpr std::size_t kProgressEvery = 1000;
 
-// What an import fills (the caller's records, by reference), and the
-// directory that names the airports of its list.
+// What an import fills: the caller's records, by reference.
 struct ImportTargets {
-    const AirportDirectory& directory;
     std::map<std::string, TrafficAircraft>& aircraft;
     std::vector<FlightPlan>& plans;
 };
@@ -53,19 +51,17 @@ bool WasReadWhole(TrafficWindowSink& window, std::istream& in, const char* file)
 }
 
 // What both forms of the import do before the text files are there: a failure
-// after this point leaves the traffic and the list empty, not as they were.
-// No traffic in the records or the list, and the status of a failed import
-// until one is complete.
+// after this point leaves the traffic empty, not as it was.
+// No traffic in the records, and the status of a failed import until one is
+// complete.
 void ForgetTraffic(TrafficWindowSink& window, const ImportTargets& records) {
     records.aircraft.clear();
     records.plans.clear();
-    window.SetAirportRows({});
     window.SetStatusText(kImportFailed);
 }
 
 void BeginImport(TrafficWindowSink& window, const ImportTargets& records) {
-    window.SetStatusBox("Clearing...");
-    window.PumpEvents();
+    window.Progress("Clearing...");
     ForgetTraffic(window, records);
 }
 
@@ -180,8 +176,7 @@ class TextFilesSetAside {
 };
 
 bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
-    window.SetStatusBox("Decompliling AI traffic...");
-    window.PumpEvents();
+    window.Progress("Decompliling AI traffic...");
     int exitCode = 0;
     bool started = false;
     std::string startFailure;
@@ -229,11 +224,9 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     return true;
 }
 
-// Reads both text files of the working folder into the records, then fills
-// the list and the status.
+// Reads both text files of the working folder into the records, then sets
+// the status.
 bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
-    std::map<std::string, std::size_t> legsByAirport;
-
     std::ifstream aircraftFile;
     if (!OpenRegularFile(kAircraftFileName, aircraftFile)) {
         ShowError(window, kFilesMissing);
@@ -255,14 +248,10 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
     }
     std::size_t legs = 0;
     ReadFlightPlansFile(plansFile, plans, [&](const FlightPlan& plan) {
-        for (const FlightLeg& leg : plan.legs) {
-            ++legsByAirport[leg.airport];
-        }
         legs += plan.legs.size();
         if (plans.size() % kProgressEvery == 0) {
-            window.SetStatusBox("Loading AI Traffic, " + std::to_string(plans.size()) +
-                                " plans loaded");
-            window.PumpEvents();
+            window.Progress("Loading AI Traffic, " + std::to_string(plans.size()) +
+                            " plans loaded");
         }
     });
     if (!WasReadWhole(window, plansFile, kFlightPlansFileName)) {
@@ -270,27 +259,11 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
         return false;
     }
 
-    std::vector<TrafficAirportRow> rows;
-    rows.reserve(legsByAirport.size());
-    const AirportDirectory& directory = records.directory;
-    for (const auto& [icao, count] : legsByAirport) {
-        AirportEntry entry;
-        directory.LookupAirport(icao, entry);
-        rows.push_back({icao, entry.name, entry.country, count});
-    }
-    window.SetStatusBox("Sorting items...");
-    window.PumpEvents();
-    // Stable, so airports with equal counts stay in identifier order.
-    std::stable_sort(
-        rows.begin(), rows.end(),
-        [](const TrafficAirportRow& a, const TrafficAirportRow& b) { return a.legs > b.legs; });
-    window.SetAirportRows(rows);
-
     const std::string status = "Loaded " + std::to_string(aircraftLines) + " AI aircraft, " +
                                std::to_string(plans.size()) + " plans, " + std::to_string(legs) +
                                " legs";
     window.SetStatusText(status);
-    window.SetStatusBox(status);
+    window.Progress(status);
     return true;
 }
 
@@ -339,7 +312,6 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const ImportTargets& re
     if (!LoadToolConfigForStage(kToolTrafficDecompiler, window, tools)) {
         return Failed("tools.cfg");
     }
-    BusyCursor busy(window);
     BeginImport(window, records);
     std::string root;
     std::string reason;
@@ -382,7 +354,7 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const ImportTargets& re
 
 }  // namespace
 
-StageOutcome ImportTraffic(TrafficWindowSink& window, const AirportDirectory& directory,
+StageOutcome ImportTraffic(TrafficWindowSink& window,
                            std::map<std::string, TrafficAircraft>& trafficAircraft,
                            std::vector<FlightPlan>& flightPlans) {
     StageOutcome outcome = StageOutcome::Complete();
@@ -390,17 +362,16 @@ StageOutcome ImportTraffic(TrafficWindowSink& window, const AirportDirectory& di
         // From setting the user's text files aside to putting them back or
         // letting them go.
         DeferInterrupts steps;
-        outcome = RunImportTraffic(window, {directory, trafficAircraft, flightPlans});
+        outcome = RunImportTraffic(window, {trafficAircraft, flightPlans});
     }
     EndIfInterrupted();
     return outcome;
 }
 
-StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const AirportDirectory& directory,
+StageOutcome ImportTrafficFiles(TrafficWindowSink& window,
                                 std::map<std::string, TrafficAircraft>& trafficAircraft,
                                 std::vector<FlightPlan>& flightPlans) {
-    const ImportTargets records{directory, trafficAircraft, flightPlans};
-    BusyCursor busy(window);
+    const ImportTargets records{trafficAircraft, flightPlans};
     BeginImport(window, records);
     if (std::string error; !RecoverTextFiles(error)) {
         const std::string text = TextFilesNotRecoveredText(error);
@@ -409,4 +380,26 @@ StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const AirportDirector
     }
     return ReadTrafficFiles(window, records) ? StageOutcome::Complete()
                                              : StageOutcome::Failed(kFilesMissing);
+}
+
+std::vector<TrafficAirportRow> AirportRowsOf(const std::vector<FlightPlan>& plans,
+                                             const AirportDirectory& directory) {
+    std::map<std::string, std::size_t> legsByAirport;
+    for (const FlightPlan& plan : plans) {
+        for (const FlightLeg& leg : plan.legs) {
+            ++legsByAirport[leg.airport];
+        }
+    }
+    std::vector<TrafficAirportRow> rows;
+    rows.reserve(legsByAirport.size());
+    for (const auto& [icao, count] : legsByAirport) {
+        AirportEntry entry;
+        directory.LookupAirport(icao, entry);
+        rows.push_back({icao, entry.name, entry.country, count});
+    }
+    // Stable, so airports with equal counts stay in identifier order.
+    std::stable_sort(
+        rows.begin(), rows.end(),
+        [](const TrafficAirportRow& a, const TrafficAirportRow& b) { return a.legs > b.legs; });
+    return rows;
 }

@@ -13,8 +13,8 @@
 
 #include "airports/airport_directory.h"
 #include "core/stage_outcome.h"
-#include "core/window_sink.h"
 #include "traffic/traffic_records.h"
+#include "traffic/traffic_window_sink.h"
 
 // One row of the traffic window's airport list: an airport that legs of the
 // imported plans fly to, with its name and country from the airport directory
@@ -26,30 +26,12 @@ struct TrafficAirportRow {
     std::size_t legs = 0;
 };
 
-// What the traffic import needs of the window that runs it, beyond the
-// progress line, messages, events and busy cursor of every window and the
-// "Hide Compiler" box of the decompiler. The traffic window implements it,
-// and so does the batch program.
-class TrafficWindowSink : public CompilerWindowSink {
-  public:
-    // Replaces every row of the airport list with `rows`, shown in this
-    // order (the import hands them over sorted, the most legs first).
-    virtual void SetAirportRows(const std::vector<TrafficAirportRow>& rows) = 0;
-    // The one-line summary that the main window shows once the window closes:
-    // "Import Failed" from the start of an import, "Loaded %d AI aircraft, %d
-    // plans, %d legs" after a successful one.
-    virtual void SetStatusText(const std::string& text) = 0;
-    // A question box with OK and Cancel owned by the window; true for OK.
-    virtual bool AskOkCancel(const std::string& text, const std::string& caption) = 0;
-};
-
 // Runs the carried decompiler (or the original one that tools.cfg names,
 // through Wine; a tools.cfg line naming no file stops the import before it
 // changes anything) on the simulator's traffic file and reads what it leaves
 // in the working folder into `trafficAircraft` and `flightPlans` (both
-// emptied first), fills the airport list, with the names and countries of
-// `directory`, and the status text, and makes the first-run backup of the
-// traffic file.
+// emptied first), sets the status text, and makes the first-run backup of
+// the traffic file.
 //
 // The earlier Aircraft.txt, FlightPlans.txt and Airports.txt are set aside
 // (renamed in the folder) while the decompiler runs, so that they never pass
@@ -59,12 +41,18 @@ class TrafficWindowSink : public CompilerWindowSink {
 // decompiler that exits with an error, text files it did not leave, and a
 // first-run backup that cannot be written (the first compile would replace
 // the only copy of the original).
-StageOutcome ImportTraffic(TrafficWindowSink& window, const AirportDirectory& directory,
+StageOutcome ImportTraffic(TrafficWindowSink& window,
                            std::map<std::string, TrafficAircraft>& trafficAircraft,
                            std::vector<FlightPlan>& flightPlans);
 
 // The same with the Aircraft.txt and FlightPlans.txt that are already in the
 // working folder: no decompiler and no backup, so the simulator is not needed.
-StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const AirportDirectory& directory,
+StageOutcome ImportTrafficFiles(TrafficWindowSink& window,
                                 std::map<std::string, TrafficAircraft>& trafficAircraft,
                                 std::vector<FlightPlan>& flightPlans);
+
+// The traffic window's airport list for `plans`: every airport a leg flies
+// to, named from `directory`, the most legs first (airports with as many
+// legs in identifier order).
+std::vector<TrafficAirportRow> AirportRowsOf(const std::vector<FlightPlan>& plans,
+                                             const AirportDirectory& directory);

@@ -146,7 +146,6 @@ RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window) {
                             kProductName)) {
         return RestoreOutcome::Declined;
     }
-    BusyCursor busy(window);
     SimulatorFilesLock lock;
     if (!lock.Acquire("traffic", reason)) {
         return Refuse(window, reason);

@@ -35,16 +35,11 @@ void ProcedureRunner::Run(const QString& activity, const std::function<void()>& 
                 control->setEnabled(false);
             }
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     // Whatever way the procedure ends, the window is given back.
     struct Restore {
         ProcedureRunner& runner;
-        bool busy;
         ~Restore() {
-            if (busy) {
-                QApplication::restoreOverrideCursor();
-            }
             for (const QPointer<QWidget>& control : runner.disabled_ + runner.enableAfter_) {
                 if (control) {
                     control->setEnabled(true);
@@ -60,13 +55,25 @@ void ProcedureRunner::Run(const QString& activity, const std::function<void()>& 
     };
     std::function<void()> close;
     {
-        Restore restore{*this, looksBusy};
-        procedure();
+        Restore restore{*this};
+        if (looksBusy) {
+            ShowBusyWhile(procedure);
+        } else {
+            procedure();
+        }
         close = std::exchange(close_, nullptr);
     }
     if (close) {
         close();
     }
+}
+
+void ProcedureRunner::ShowBusyWhile(const std::function<void()>& work) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    work();
 }
 
 bool ProcedureRunner::DeferClose(std::function<void()> close) {

@@ -37,6 +37,11 @@ class ProcedureRunner {
     // that no button can be pressed in the middle of it.
     void Enable(QWidget& control);
 
+    // The busy cursor over the program while `work` runs: the one place that
+    // sets it, for work that is not a procedure of its own (building a big
+    // window) as for the procedures.
+    static void ShowBusyWhile(const std::function<void()>& work);
+
   private:
     QWidget& window_;
     bool running_ = false;

@@ -221,29 +221,31 @@ TEST(ImportAircraft, CataloguesTheSampleAsItsFilesRead) {
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("import " + std::to_string(run));
         RecordingAircraftWindow window;
-        ImportAircraft(aircraftModels, categories, kRoot, sample.workingFolder(), window);
+        EXPECT_TRUE(
+            ImportAircraft(aircraftModels, categories, kRoot, sample.workingFolder(), window)
+                .complete());
         const std::vector<AircraftModel>& models = aircraftModels;
         EXPECT_EQ(Describe(models, folders), Describe(folders));
         EXPECT_EQ(window.statusText, success);
-        EXPECT_TRUE(window.generateEnabled);
         EXPECT_TRUE(window.messages.empty());
+        // Every folder counted off, of all of them.
+        ASSERT_FALSE(window.progress.empty());
+        for (std::size_t i = 0; i < window.progress.size(); ++i) {
+            EXPECT_EQ(window.progress[i].done, i);
+            EXPECT_EQ(window.progress[i].total, window.progress.size());
+        }
 
         // Every aircraft has a category of the rules, and the rules' every
         // category has an aircraft of the sample.
         ASSERT_FALSE(categories.empty());
         std::set<std::string> used;
-        std::vector<std::string> expected = {"status text: Import failed.", "busy on"};
         for (const AircraftModel& model : models) {
             EXPECT_TRUE(categories.count(model.category)) << model.category;
             used.insert(model.category);
-            for (const auto& [title, entry] : model.variations) {
-                expected.push_back("tree: " + model.category + " / " + entry.uiManufacturer +
-                                   " / " + entry.uiType);
-            }
         }
         EXPECT_EQ(used.size(), categories.size());
-        expected.insert(expected.end(), {"status text: " + success, "enable generate", "busy off"});
-        EXPECT_EQ(window.events, expected);
+        EXPECT_EQ(window.events, (std::vector<std::string>{"status text: Import failed.",
+                                                           "status text: " + success}));
     }
 }
 
@@ -271,7 +273,7 @@ TEST(ImportAircraft, AnEmptyFolderSucceedsWithZerosAndAMissingOneFails) {
         if (folderRemoved) {
             EXPECT_EQ(window.events,
                       (std::vector<std::string>{
-                          "status text: Import failed.", "busy on", "busy off",
+                          "status text: Import failed.",
                           "message: The aircraft folder C:\\FS2002\\AIRCRAFT is missing (" +
                               (folder.parent_path() / "AIRCRAFT").string() +
                               "): the simulator keeps its aircraft there. Put the folder back, or "
@@ -280,9 +282,8 @@ TEST(ImportAircraft, AnEmptyFolderSucceedsWithZerosAndAMissingOneFails) {
         } else {
             EXPECT_EQ(window.events,
                       (std::vector<std::string>{
-                          "status text: Import failed.", "busy on",
-                          "status text: Import succeeded. 0 airlines, 0 models, 0 variations.",
-                          "enable generate", "busy off"}));
+                          "status text: Import failed.",
+                          "status text: Import succeeded. 0 airlines, 0 models, 0 variations."}));
         }
     }
 }
@@ -305,16 +306,16 @@ TEST(ImportAircraft, AReadErrorEndsTheImportWithAnErrorBox) {
     std::vector<AircraftModel> aircraftModels;
     CategoryTable categories;
     RecordingAircraftWindow window;
-    ImportAircraft(aircraftModels, categories, kRoot, sample.workingFolder(), window);
+    EXPECT_FALSE(ImportAircraft(aircraftModels, categories, kRoot, sample.workingFolder(), window)
+                     .complete());
     // What was read before stays; nothing after the broken file is read.
     EXPECT_EQ(aircraftModels.size(), before);
     EXPECT_EQ(window.statusText, "Import failed.");
-    EXPECT_FALSE(window.generateEnabled);
     const std::string message =
         "Cannot read C:\\FS2002\\AIRCRAFT\\AI_B744\\aircraft.cfg: Input/output error. Import has "
         "failed.";
-    EXPECT_EQ(window.events, (std::vector<std::string>{"status text: Import failed.", "busy on",
-                                                       "busy off", "message: " + message}));
+    EXPECT_EQ(window.events,
+              (std::vector<std::string>{"status text: Import failed.", "message: " + message}));
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].caption, "Velmora");
     EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
@@ -353,7 +354,6 @@ TEST(ImportAircraft, WithoutAirClassCfgOrARootTheImportRefusesAndHandsItBack) {
         EXPECT_TRUE(aircraftModels.empty());
         EXPECT_TRUE(categories.empty());
         EXPECT_EQ(window.statusText, "Import failed.");
-        EXPECT_FALSE(window.generateEnabled);
         ASSERT_EQ(window.messages.size(), 1u);
         EXPECT_EQ(window.messages[0].text, c.message);
         EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);

@@ -196,8 +196,8 @@ TEST(GenerateAirlinesFile, ListsTheCallsignsOfTheImportedSample) {
     std::vector<AircraftModel> aircraftModels;
     CategoryTable categories;
     RecordingAircraftWindow window;
-    ImportAircraft(aircraftModels, categories, kRoot, sample.workingFolder(), window);
-    ASSERT_TRUE(window.generateEnabled);
+    ASSERT_TRUE(ImportAircraft(aircraftModels, categories, kRoot, sample.workingFolder(), window)
+                    .complete());
     GenerateAirlinesFile(aircraftModels, kRoot, window);
     EXPECT_EQ(window.events.back(), "message: airlines.cfg updated successfully.");
 

@@ -10,24 +10,19 @@
 namespace testing_support {
 
 // Stands in for the aircraft window: records every call in order as a short
-// line ("status text: ...", "tree: category / manufacturer / type",
-// "enable generate", "message: ...", "busy on", "busy off") and keeps what
-// the window would hold. Messages also go to standard error, where a death
-// test sees them.
+// line ("status text: ...", "message: ...") and keeps the status text and
+// the progress. Messages also go to standard error, where a test of a whole
+// program sees them.
 class RecordingAircraftWindow : public RecordingWindow<AircraftWindowSink> {
   public:
     void SetStatusText(const std::string& text) override {
         events.push_back("status text: " + text);
         statusText = text;
     }
-    void AddCategoryTreeNodes(const std::string& category, const std::string& manufacturer,
-                              const std::string& type) override {
-        events.push_back("tree: " + category + " / " + manufacturer + " / " + type);
-    }
-    void EnableGenerateAirlines() override {
-        events.push_back("enable generate");
-        generateEnabled = true;
-    }
+    // The folders counted off as they are read, kept apart from `events`:
+    // their number says nothing of what the import told the window.
+    using RecordingWindow::Progress;
+    void Progress(const StageProgress& step) override { progress.push_back(step); }
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageIcon icon) override {
         RecordingWindow::ShowMessage(text, caption, icon);
@@ -35,7 +30,6 @@ class RecordingAircraftWindow : public RecordingWindow<AircraftWindowSink> {
     }
 
     std::string statusText;
-    bool generateEnabled = false;
 };
 
 }  // namespace testing_support

@@ -184,8 +184,6 @@ TEST(ImportAfd, PutsEverySampleAirportUnderItsPlaceAndCachesIt) {
     EXPECT_EQ(run.window.statusText, "Import completed. " + std::to_string(airports.size()) +
                                          " airports in " + std::to_string(countries.size()) +
                                          " countries");
-    ASSERT_TRUE(run.window.tree.has_value());
-    EXPECT_TRUE(*run.window.tree == run.directory.regions());
 
     // One run of the disassembler per file, in byte order of the names.
     Lines files;
@@ -202,7 +200,6 @@ TEST(ImportAfd, PutsEverySampleAirportUnderItsPlaceAndCachesIt) {
     const Lines& status = run.window.statusTexts;
     EXPECT_EQ(Lines(status.end() - 3, status.end()),
               (Lines{"Loading airlines...", "Saving AFD to cache file...", "Import succeeded."}));
-    EXPECT_EQ(run.window.busyDepth, 0);
 
     std::ifstream nationalities(run.sample.work() / "air_nat.cfg", std::ios::binary);
     NationalityTable table;
@@ -245,7 +242,6 @@ TEST(ImportAfd, TakesBglFilesOfAnyCaseInNameOrderAndSkipsFolders) {
     EXPECT_EQ(run.directory.airportIndex().size(), 4838u);
     EXPECT_EQ(run.window.statusText.rfind("Import completed. 4838 airports in ", 0), 0u)
         << run.window.statusText;
-    EXPECT_EQ(run.window.busyDepth, 0);
 }
 
 // A file the import cannot read, or cannot hand to the tool, would leave its
@@ -422,10 +418,8 @@ TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
         EXPECT_EQ(run.window.statusText, "Not Inmported.");
         EXPECT_EQ(run.Progress(), Lines{"Importing AFD: Processing AFD_Africa.bgl (1 of 7)"});
         EXPECT_EQ(run.directory.CountDirectory().airports, 0u);
-        EXPECT_FALSE(run.window.tree.has_value());
         EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
         EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
-        EXPECT_EQ(run.window.busyDepth, 0);
     }
 }
 
@@ -439,21 +433,20 @@ TEST(ImportAfd, MissingNationalitiesKeepTheAirportsButNotTheResult) {
     EXPECT_EQ(MessageTexts(run.window.messages), Lines{"air_nat.cfg is missing"});
     EXPECT_EQ(run.window.statusText, "Not Inmported.");
     EXPECT_EQ(run.directory.CountDirectory().airports, 4838u);
-    EXPECT_FALSE(run.window.tree.has_value());
     EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
     EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
 }
 
-TEST(ImportAfd, CacheThatCannotBeWrittenFailsTheImportAfterTheTreeIsShown) {
+TEST(ImportAfd, CacheThatCannotBeWrittenFailsTheImportAfterTheDirectoryIsComplete) {
     SampleImport run;
     MakeFolder("sccache.txt");
 
-    ImportAfd(run.directory, run.sample.workingFolder(), run.window);
+    EXPECT_FALSE(ImportAfd(run.directory, run.sample.workingFolder(), run.window).complete());
 
     EXPECT_EQ(MessageTexts(run.window.messages), Lines{"Import failed."});
+    EXPECT_EQ(run.window.statusText, CompletedText(run.directory.CountDirectory()));
     EXPECT_EQ(run.window.statusText.rfind("Import completed. 4838 airports in ", 0), 0u)
         << run.window.statusText;
-    ASSERT_TRUE(run.window.tree.has_value());
     EXPECT_EQ(run.window.statusTexts.back(), "Saving AFD to cache file...");
     EXPECT_TRUE(fs::is_directory("sccache.txt"));
     EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());

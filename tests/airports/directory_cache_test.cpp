@@ -115,9 +115,6 @@ TEST(DirectoryCache, SaveThenLoadGivesTheSameDirectory) {
 
     ASSERT_FALSE(sink.statusTexts.empty());
     EXPECT_EQ(sink.statusTexts.front(), "0% processed");
-    EXPECT_EQ(sink.events.front(), "busy on");
-    EXPECT_EQ(sink.events.back(), "busy off");
-    EXPECT_EQ(sink.busyDepth, 0);
 
     AirportDirectory empty;
     ASSERT_TRUE(SaveCache(empty, file));
@@ -161,11 +158,10 @@ TEST(ReadCache, ShowsProgressOnlyWhenThePercentageChanges) {
         RecordingSink sink;
         EXPECT_TRUE(ReadCache(in, "sccache.txt", directory, sink));
         EXPECT_EQ(Progress(sink), c.expected);
-        // Each new text is shown and then the window may repaint.
-        for (size_t i = 0; i + 1 < sink.events.size(); ++i) {
-            if (sink.events[i].rfind("status: ", 0) == 0) {
-                EXPECT_EQ(sink.events[i + 1], "pump");
-            }
+        // Each step counts off the percent of 100, for a window's bar.
+        for (const StageProgress& step : sink.progress) {
+            EXPECT_EQ(step.text, std::to_string(step.done) + "% processed");
+            EXPECT_EQ(step.total, 100u);
         }
     }
 }
@@ -265,7 +261,7 @@ TEST(LoadCache, RefusesMissingAndOutdatedFilesUnderTheBusyCursor) {
         EXPECT_EQ(presenter.messages[0].text, c.message);
         EXPECT_EQ(presenter.messages[0].caption, "Orvandel");
         EXPECT_EQ(presenter.messages[0].icon, MessageIcon::Warning);
-        EXPECT_EQ(sink.events, (Lines{"busy on", "busy off"}));
+        EXPECT_TRUE(sink.events.empty());
         // What cannot be opened leaves the directory alone; a file that opens replaces it.
         EXPECT_EQ(directory.airportIndex().empty(), c.file.has_value());
     }

@@ -32,7 +32,7 @@ struct LoadCachedTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(LoadCachedTest, FillsTheDirectoryAndTreeFromTheCache) {
+TEST_F(LoadCachedTest, FillsTheDirectoryFromTheCache) {
     WriteFile(work / "sccache.txt", kCache);
     WriteFile(work / "air_nat.cfg", kNationalities);
     directory.AddAirport("Old", "Old", "Old", "Old", "Old airport", "XXXX");
@@ -45,9 +45,6 @@ TEST_F(LoadCachedTest, FillsTheDirectoryAndTreeFromTheCache) {
     EXPECT_FALSE(directory.LookupAirport("XXXX", entry)) << "the directory is emptied first";
     ASSERT_TRUE(directory.LookupAirport("LFPO", entry));
     EXPECT_EQ(entry.state, "Default");
-    ASSERT_TRUE(window.tree.has_value());
-    EXPECT_EQ(*window.tree, directory.regions());
-    EXPECT_EQ(window.busyDepth, 0);
     EXPECT_TRUE(presenter.messages.empty());
 }
 
@@ -59,10 +56,8 @@ TEST_F(LoadCachedTest, RefusedCacheLeavesEverythingEmpty) {
 
     EXPECT_EQ(window.statusText, "Not imported");
     EXPECT_EQ(directory.CountDirectory().airports, 0u);
-    EXPECT_FALSE(window.tree.has_value());
     ASSERT_EQ(presenter.messages.size(), 1u);
     EXPECT_EQ(presenter.messages[0].caption, "Orvandel");
-    EXPECT_EQ(window.busyDepth, 0);
 }
 
 TEST_F(LoadCachedTest, WithoutNationalitiesTheAirportsStayButTheStatusDoesNotChange) {
@@ -73,7 +68,6 @@ TEST_F(LoadCachedTest, WithoutNationalitiesTheAirportsStayButTheStatusDoesNotCha
 
     EXPECT_EQ(window.statusText, "earlier");
     EXPECT_EQ(directory.CountDirectory().airports, 3u);
-    EXPECT_FALSE(window.tree.has_value());
     EXPECT_EQ(window.statusTexts.back(), "Import failed.");
 }
 

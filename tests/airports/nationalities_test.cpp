@@ -59,7 +59,7 @@ TEST(LoadNationalities, ReadsAirNatCfgOfTheWorkingFolder) {
     EXPECT_TRUE(LoadNationalities(directory, WorkingFolder(dir.path()), sink));
     EXPECT_EQ(directory.nationalities(),
               (NationalityTable{{"France", {"Air France", "Regional"}}}));
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"status: Loading airlines...", "pump"}));
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"status: Loading airlines..."}));
 }
 
 TEST(LoadNationalities, MissingFileIsReportedAndLeavesTheTableEmpty) {
@@ -74,7 +74,7 @@ TEST(LoadNationalities, MissingFileIsReportedAndLeavesTheTableEmpty) {
         EXPECT_FALSE(LoadNationalities(directory, WorkingFolder(dir.path()), sink));
         EXPECT_TRUE(directory.nationalities().empty());
         EXPECT_EQ(directory.airportIndex().size(), 1u);
-        EXPECT_EQ(sink.events, (std::vector<std::string>{"status: Loading airlines...", "pump",
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"status: Loading airlines...",
                                                          "message: air_nat.cfg is missing",
                                                          "status: Import failed."}));
         ASSERT_EQ(sink.messages.size(), 1u);

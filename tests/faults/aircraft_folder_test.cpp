@@ -43,8 +43,8 @@ void MakeSocket(const fs::path& path) {
 class AircraftFolderEntries : public ::testing::Test {
   protected:
     void SetUp() override {
-        ImportAircraft(aircraftModels, categories, root, sample.workingFolder(), clean);
-        ASSERT_TRUE(clean.generateEnabled);
+        ASSERT_TRUE(ImportAircraft(aircraftModels, categories, root, sample.workingFolder(), clean)
+                        .complete());
         models = aircraftModels.size();
     }
 
@@ -116,7 +116,6 @@ TEST_F(AircraftFolderEntries, AnAircraftCfgThatIsThereButCannotBeReadFailsTheImp
             ImportAircraft(aircraftModels, categories, root, sample.workingFolder(), window)
                 .complete());
         EXPECT_EQ(window.statusText, "Import failed.");
-        EXPECT_FALSE(window.generateEnabled);
         ASSERT_EQ(window.messages.size(), 1u);
         EXPECT_EQ(
             window.messages[0].text,

@@ -76,7 +76,7 @@ TEST(MissingSimulator, EveryStageThatNeedsTheRootRefusesInItsWindow) {
          [&] {
              testing_support::RecordingTrafficWindow window;
              return RefusalOf(
-                 ImportTraffic(window, directory, trafficAircraft, flightPlans).missing(), window);
+                 ImportTraffic(window, trafficAircraft, flightPlans).missing(), window);
          }},
         {"check before a compile",
          [&] {

@@ -179,9 +179,7 @@ TEST(Coverage, OnTheSampleChangesNothingTheRunWrites) {
     RecordingScenerySink scenery;
     ASSERT_TRUE(ImportAfd(records.airportDirectory, sample.workingFolder(), scenery).complete());
     RecordingTrafficWindow traffic;
-    ASSERT_TRUE(ImportTraffic(traffic, records.airportDirectory, records.trafficAircraft,
-                              records.flightPlans)
-                    .complete());
+    ASSERT_TRUE(ImportTraffic(traffic, records.trafficAircraft, records.flightPlans).complete());
 
     for (const DistributionMethod method :
          {DistributionMethod::Evenly, DistributionMethod::Randomly}) {

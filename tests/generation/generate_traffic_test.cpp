@@ -69,19 +69,15 @@ TEST_F(GenerateTrafficTest, WritesTheReportAndShowsTheResults) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\r'), 19);
     EXPECT_EQ(results.newPlanLines.size(), 19u);
     EXPECT_EQ(results.newPlanLines[0], "AC#1,N1,100%,WEEK,IFR,0/06:00,0/07:00,230,F,100,KSEA");
-    EXPECT_EQ(window.listRows,
+    // The window's list: the most flown first, titles as many times flown in
+    // their order.
+    EXPECT_EQ(AircraftListRows(results.flightCounts),
               (std::vector<AircraftListRow>{{"Jet Nine", 9}, {"Heli Five", 5}, {"Prop Five", 5}}));
 
-    ASSERT_GE(window.events.size(), 6u);
-    EXPECT_EQ(window.events[0], "list cleared");
-    EXPECT_EQ(window.events[1], "busy on");
-    const std::vector<std::string> end(window.events.end() - 4, window.events.end());
-    EXPECT_EQ(end, (std::vector<std::string>{"list filled", "result buttons",
-                                             "message: Generation complete. 19 plans generated.",
-                                             "busy off"}));
+    ASSERT_FALSE(window.events.empty());
+    EXPECT_EQ(window.events.back(), "message: Generation complete. 19 plans generated.");
     EXPECT_EQ(window.messages.back().icon, MessageIcon::Information);
     EXPECT_EQ(window.messages.back().caption, "Velmora");
-    EXPECT_EQ(window.busyDepth, 0);
 }
 
 TEST_F(GenerateTrafficTest, ChoosesByTheMethodInTheMethodBox) {
@@ -110,10 +106,11 @@ TEST_F(GenerateTrafficTest, GeneratesNothingWhenTheReportCannotBeCreated) {
         }
         RecordingGenSink sink;
         results = SomeResults();
-        GenerateTraffic(world.records, WorkingFolder(folder.path()), sink, results, 1);
+        EXPECT_FALSE(
+            GenerateTraffic(world.records, WorkingFolder(folder.path()), sink, results, 1)
+                .complete());
         EXPECT_EQ(Describe(results), "");
-        EXPECT_EQ(sink.events,
-                  (std::vector<std::string>{"list cleared", "message: Cannot create report.txt."}));
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"message: Cannot create report.txt."}));
         EXPECT_EQ(sink.messages[0].icon, MessageIcon::Error);
         EXPECT_EQ(fs::status(folder / "report.txt").type(),
                   folderInTheWay ? fs::file_type::directory : fs::file_type::character);
@@ -126,16 +123,15 @@ TEST_F(GenerateTrafficTest, StopsWithNoResultsAndKeepsTheEarlierReportWhenTheDis
     results = SomeResults();
     {
         FileSizeLimit full(512);
-        GenerateTraffic(world.records, WorkingFolder(folder.path()), window, results, 1);
+        EXPECT_FALSE(
+            GenerateTraffic(world.records, WorkingFolder(folder.path()), window, results, 1)
+                .complete());
     }
     EXPECT_EQ(Describe(results), "");
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].text,
               "Cannot write report.txt, so the generation was stopped and nothing was generated.");
     EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
-    EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "result buttons"), 0);
-    EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "list filled"), 0);
     EXPECT_EQ(ReadFile(folder / "report.txt"), "The report of an earlier run.\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
-    EXPECT_EQ(window.busyDepth, 0);
 }

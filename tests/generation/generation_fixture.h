@@ -15,31 +15,14 @@ namespace generation_testing {
 
 // Stands in for the generation window: records every call in order as a
 // short line, answers the method box, the check box and the question box as
-// told, and runs `onPump` whenever the run lets events through.
+// told, and runs `onProgress` at every report of progress.
 class RecordingGenSink : public testing_support::RecordingWindow<GenWindowSink> {
   public:
     DistributionMethod SelectedMethod() override { return method; }
     bool HideCompiler() const override { return hideCompiler; }
-    void ClearAircraftList() override {
-        events.push_back("list cleared");
-        listRows.clear();
-    }
-    void FillAircraftList(const std::vector<AircraftListRow>& rows) override {
-        events.push_back("list filled");
-        listRows = rows;
-    }
-    void EnableResultButtons() override { events.push_back("result buttons"); }
-    void EnableSavedFileButtons() override { events.push_back("saved file buttons"); }
-    bool AskOkCancel(const std::string& text, const std::string& caption) override {
-        events.push_back("ask: " + text);
-        messages.push_back({text, caption, MessageIcon::Question});
-        return answerOk;
-    }
 
     DistributionMethod method = DistributionMethod::Evenly;
     bool hideCompiler = true;
-    bool answerOk = true;
-    std::vector<AircraftListRow> listRows;
 };
 
 inline AircraftEntry Variation(const std::string& title, const std::string& airline,
@@ -113,6 +96,7 @@ struct Outcome {
     GenerationResults results;
     std::string report;
     std::vector<std::string> events;
+    std::vector<StageProgress> progress;
     std::vector<testing_support::RecordedMessage> messages;
 
     // The report's lines without their CR LF.
@@ -135,6 +119,7 @@ inline Outcome RunReplacement(Replace replace, const ImportedRecords& records,
     outcome.written = replace(records, method, seed, report, window, outcome.results);
     outcome.report = report.str();
     outcome.events = window.events;
+    outcome.progress = window.progress;
     outcome.messages = window.messages;
     return outcome;
 }

@@ -331,9 +331,8 @@ bool ReplaceTrafficAircraftLiterally(const ImportedRecords& records, Distributio
         const std::string progress = std::to_string(percent) + "% processed";
         if (progress != lastProgress) {
             lastProgress = progress;
-            window.SetStatusBox(progress);
             report.flush();
-            window.PumpEvents();
+            window.Progress({progress, processed, static_cast<std::size_t>(flights)});
         }
         if (!report) {
             results = GenerationResults();

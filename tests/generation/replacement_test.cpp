@@ -397,10 +397,12 @@ TEST_P(Replacement, ShowsEachWholePercentOnceThenFlushesAndLetsEventsRun) {
         percents.push_back(std::to_string(percent) + "% processed");
     }
     EXPECT_EQ(StatusTexts(thousand), percents);
-    for (size_t i = 0; i < thousand.events.size(); ++i) {
-        if (thousand.events[i].rfind("status: ", 0) == 0) {
-            ASSERT_LT(i + 1, thousand.events.size());
-            EXPECT_EQ(thousand.events[i + 1], "pump");
+    // Counted in plans of all of them, for a window's bar.
+    for (size_t i = 0; i < thousand.progress.size(); ++i) {
+        EXPECT_EQ(thousand.progress[i].total, 1000u);
+        EXPECT_LE(thousand.progress[i].done, 1000u);
+        if (i > 0) {
+            EXPECT_GT(thousand.progress[i].done, thousand.progress[i - 1].done);
         }
     }
 

@@ -124,10 +124,9 @@ class SaveAndCompileTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(SaveAndCompileTest, CompilesTheSavedFilesAsEditedIntoTheTrafficFile) {
-    SaveOnly(results, window);
+    EXPECT_TRUE(SaveOnly(results, window).complete());
     EXPECT_EQ(window.events,
-              (std::vector<std::string>{"busy on", "saved file buttons", "busy off",
-                                        std::string("message: ") + kSavedOnlyMessage}));
+              (std::vector<std::string>{std::string("message: ") + kSavedOnlyMessage}));
     std::string aircraftText;
     for (const auto& [key, aircraft] : results.newAircraft) {
         aircraftText += key + "," + aircraft.secondField + ",\"" + aircraft.title + "\"\r\n";
@@ -145,7 +144,6 @@ TEST_F(SaveAndCompileTest, CompilesTheSavedFilesAsEditedIntoTheTrafficFile) {
     window = RecordingGenSink();
     CompileOnly(window);
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFinished}));
-    EXPECT_EQ(window.busyDepth, 0);
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_NE(ReadFile(TrafficFile()), before);
     EXPECT_TRUE(TempFolderIsEmpty());
@@ -277,12 +275,12 @@ TEST_F(SaveAndCompileTest, SaveAndCompileAsksThenCompilesShownUnlessHidden) {
         window.answerOk = c.ok;
         window.hideCompiler = c.hideCompiler;
         StandardOutputCapture output(outputs / "stdout");
-        SaveAndCompile(results, window);
+        const SaveAndCompileOutcome done = SaveAndCompile(results, window);
         output.Restore();
         const std::string shown = ReadFile(outputs / "stdout");
 
         EXPECT_TRUE(fs::exists(sample.work() / "FlightPlans.txt"));
-        EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "saved file buttons"), 1);
+        EXPECT_TRUE(done.saved);
         EXPECT_EQ(window.messages[0].text, kSavedCompileQuestion);
         EXPECT_EQ(ReadFile(TrafficFile()) != original, c.compiled);
         EXPECT_EQ(std::count(window.events.begin(), window.events.end(),
@@ -300,9 +298,14 @@ TEST_F(SaveAndCompileTest, ResultsOfARunThatStoppedSaveNothing) {
     const std::string plans = ReadFile(sample.work() / "FlightPlans.txt");
     const std::string traffic = ReadFile(TrafficFile());
     const GenerationResults stopped;
-    for (auto save : {&SaveOnly, &SaveAndCompile}) {
+    for (auto save : {std::function([](const GenerationResults& r, GenWindowSink& w) {
+                          return SaveOnly(r, w).complete();
+                      }),
+                      std::function([](const GenerationResults& r, GenWindowSink& w) {
+                          return SaveAndCompile(r, w).saved;
+                      })}) {
         window = RecordingGenSink();
-        save(stopped, window);
+        EXPECT_FALSE(save(stopped, window));
         ASSERT_EQ(MessageTexts(), (std::vector<std::string>{kNothingToSave}));
         EXPECT_EQ(window.messages[0].icon, MessageIcon::Warning);
     }
@@ -321,5 +324,5 @@ TEST(CompileTraffic, StopsAfterTheRunnerWhenTheCompilerCannotBeExtracted) {
     EXPECT_NE(presenter.messages[0].text.find("failed during extraction of (139)"),
               std::string::npos);
     EXPECT_EQ(presenter.messages[1].text, "CreateProcess ( /np) failed: 0x2");
-    EXPECT_EQ(window.events, (std::vector<std::string>{"busy on", "busy off"}));
+    EXPECT_TRUE(window.events.empty());
 }

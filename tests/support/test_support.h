@@ -101,41 +101,40 @@ class RecordingPresenter : public MessagePresenter {
 
 // Stands in for a window of any stage: records every call of the part all
 // windows share, in order, as a short line ("status: ...", "message: ...",
-// "pump", "busy on", "busy off"), and runs `onPump` whenever the procedure
-// lets events through. A stage's fake derives from it with its interface
-// and adds that interface's calls to the same `events`.
+// "ask: ...", each question answered `answerOk`), keeps each report of
+// progress, and runs `onProgress` at each, where a window takes its events.
+// A stage's fake derives from it with its interface and adds that
+// interface's calls to the same `events`.
 template <typename Sink>
 class RecordingWindow : public Sink {
   public:
-    void SetStatusBox(const std::string& text) override {
-        events.push_back("status: " + text);
-        statusTexts.push_back(text);
+    using Sink::Progress;
+    void Progress(const StageProgress& step) override {
+        events.push_back("status: " + step.text);
+        statusTexts.push_back(step.text);
+        progress.push_back(step);
+        if (onProgress) {
+            onProgress();
+        }
     }
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageIcon icon) override {
         events.push_back("message: " + text);
         messages.push_back({text, caption, icon});
     }
-    void PumpEvents() override {
-        events.push_back("pump");
-        if (onPump) {
-            onPump();
-        }
-    }
-    void BeginBusyCursor() override {
-        events.push_back("busy on");
-        ++busyDepth;
-    }
-    void EndBusyCursor() override {
-        events.push_back("busy off");
-        --busyDepth;
+    bool AskOkCancel(const std::string& text, const std::string& caption) override {
+        events.push_back("ask: " + text);
+        messages.push_back({text, caption, MessageIcon::Question});
+        return answerOk;
     }
 
     std::vector<std::string> events;
     std::vector<RecordedMessage> messages;
     std::vector<std::string> statusTexts;
-    int busyDepth = 0;
-    std::function<void()> onPump;
+    std::vector<StageProgress> progress;
+    // Runs at every report of progress, where a window takes its events.
+    std::function<void()> onProgress;
+    bool answerOk = true;
 };
 
 using RecordingSink = RecordingWindow<WindowSink>;

@@ -11,49 +11,48 @@
 
 namespace testing_support {
 
-// Stands in for the traffic window: the list ("rows: N"), the status text
-// ("statusText: ...") and the questions ("ask: ...", answered `answerOk`)
-// join the common calls in `events`; the list and the status text are kept.
+// Stands in for the traffic window: the status text ("statusText: ...")
+// joins the common calls in `events`, and is kept.
 class RecordingTrafficWindow : public RecordingWindow<TrafficWindowSink> {
   public:
     bool HideCompiler() const override { return hideCompiler; }
-    void SetAirportRows(const std::vector<TrafficAirportRow>& newRows) override {
-        events.push_back("rows: " + std::to_string(newRows.size()));
-        rows = newRows;
-    }
     void SetStatusText(const std::string& text) override {
         events.push_back("statusText: " + text);
         statusText = text;
     }
-    bool AskOkCancel(const std::string& text, const std::string& caption) override {
-        events.push_back("ask: " + text);
-        messages.push_back({text, caption, MessageIcon::Question});
-        return answerOk;
-    }
 
     bool hideCompiler = true;
-    bool answerOk = true;
-    std::vector<TrafficAirportRow> rows;
     std::string statusText;
 };
 
 // What a traffic import works on: the directory that names the airports of
-// its list, and the traffic it fills.
+// its list, the traffic it fills, and the list the window shows of it.
 struct ImportedTraffic {
     AirportDirectory airportDirectory;
     std::map<std::string, TrafficAircraft> trafficAircraft;
     std::vector<FlightPlan> flightPlans;
+    std::vector<TrafficAirportRow> rows;
 };
+
+// The list as the traffic window keeps it after an import: the airports of a
+// complete one, none once the traffic is gone, the earlier list after an
+// import that was refused before it began.
+inline StageOutcome ListedAsTheWindowDoes(StageOutcome outcome, ImportedTraffic& records) {
+    if (outcome.complete() || records.flightPlans.empty()) {
+        records.rows = AirportRowsOf(records.flightPlans, records.airportDirectory);
+    }
+    return outcome;
+}
 
 // The import through the decompiler, and the one of the text files alone,
 // into `records`.
 inline StageOutcome ImportTrafficInto(TrafficWindowSink& window, ImportedTraffic& records) {
-    return ImportTraffic(window, records.airportDirectory, records.trafficAircraft,
-                         records.flightPlans);
+    return ListedAsTheWindowDoes(
+        ImportTraffic(window, records.trafficAircraft, records.flightPlans), records);
 }
 inline StageOutcome ImportTrafficFilesInto(TrafficWindowSink& window, ImportedTraffic& records) {
-    return ImportTrafficFiles(window, records.airportDirectory, records.trafficAircraft,
-                              records.flightPlans);
+    return ListedAsTheWindowDoes(
+        ImportTrafficFiles(window, records.trafficAircraft, records.flightPlans), records);
 }
 
 // "error|Velmora|text" for each message, so that a table of cases can

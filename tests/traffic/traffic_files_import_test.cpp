@@ -56,7 +56,7 @@ class TrafficFilesImport : public ::testing::Test {
         // What an earlier import left must not survive this one.
         records_.trafficAircraft["AC#7"] = {"AC#7", "1", "Old"};
         records_.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
-        window_.rows = {{"OLD", "Old", "Nowhere", 5}};
+        records_.rows = {{"OLD", "Old", "Nowhere", 5}};
     }
 
     bool Import() { return ImportTrafficFilesInto(window_, records_).complete(); }
@@ -85,7 +85,7 @@ TEST_F(TrafficFilesImport, CountsEveryAircraftLineAndListsAirportsByLegCount) {
 
     const std::string status = "Loaded 4 AI aircraft, 3 plans, 8 legs";
     EXPECT_EQ(window_.statusText, status);
-    EXPECT_EQ(Describe(window_.rows),
+    EXPECT_EQ(Describe(records_.rows),
               (std::vector<std::string>{
                   "KSEA|Seattle-Tacoma International Airport|United States|3",
                   "EGLL|London Heathrow Airport|United Kingdom|2",
@@ -93,10 +93,8 @@ TEST_F(TrafficFilesImport, CountsEveryAircraftLineAndListsAirportsByLegCount) {
                   "XXXX|||1",
               }));
     EXPECT_EQ(window_.events,
-              (std::vector<std::string>{"busy on", "status: Clearing...", "pump", "rows: 0",
-                                        "statusText: Import Failed", "status: Sorting items...",
-                                        "pump", "rows: 4", "statusText: " + status,
-                                        "status: " + status, "busy off"}));
+              (std::vector<std::string>{"status: Clearing...", "statusText: Import Failed",
+                                        "statusText: " + status, "status: " + status}));
 
     const auto& aircraft = records_.trafficAircraft;
     ASSERT_EQ(aircraft.size(), 2u);
@@ -136,20 +134,11 @@ TEST_F(TrafficFilesImport, ReportsProgressAtEveryThousandthPlan) {
 
         const std::string status = "Loaded 4 AI aircraft, " + std::to_string(c.plans) + " plans, " +
                                    std::to_string(c.plans) + " legs";
-        std::vector<std::string> expected = {"status: Clearing...", "pump"};
-        for (const std::string& line : c.progress) {
-            expected.push_back("status: " + line);
-            expected.push_back("pump");
-        }
-        expected.insert(expected.end(), {"status: Sorting items...", "pump", "status: " + status});
-        std::vector<std::string> shown;
-        for (const std::string& event : window_.events) {
-            if (event.starts_with("status: ") || event == "pump") {
-                shown.push_back(event);
-            }
-        }
-        EXPECT_EQ(shown, expected);
-        EXPECT_EQ(Describe(window_.rows),
+        std::vector<std::string> expected = {"Clearing..."};
+        expected.insert(expected.end(), c.progress.begin(), c.progress.end());
+        expected.push_back(status);
+        EXPECT_EQ(window_.statusTexts, expected);
+        EXPECT_EQ(Describe(records_.rows),
                   std::vector<std::string>{"KSEA|Seattle-Tacoma International Airport|United "
                                            "States|" +
                                            std::to_string(c.plans)});
@@ -184,7 +173,7 @@ TEST_F(TrafficFilesImport, MissingFileStopsTheImportWithWhatWasReadSoFar) {
         ScopedCurrentDir inWork(work.path());
         c.prepare(work.path());
         window_ = RecordingTrafficWindow();
-        window_.rows = {{"OLD", "Old", "Nowhere", 5}};
+        records_.rows = {{"OLD", "Old", "Nowhere", 5}};
         records_.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
 
         EXPECT_FALSE(Import());
@@ -193,10 +182,9 @@ TEST_F(TrafficFilesImport, MissingFileStopsTheImportWithWhatWasReadSoFar) {
                   std::vector<std::string>{std::string("error|Velmora|") + kFilesMissing});
         EXPECT_EQ(window_.statusText, "Import Failed");
         EXPECT_EQ(window_.statusTexts, std::vector<std::string>{"Clearing..."});
-        EXPECT_TRUE(window_.rows.empty());
+        EXPECT_TRUE(records_.rows.empty());
         EXPECT_EQ(records_.trafficAircraft.size(), c.aircraftKept);
         EXPECT_TRUE(records_.flightPlans.empty());
-        EXPECT_EQ(window_.busyDepth, 0);
     }
 }
 

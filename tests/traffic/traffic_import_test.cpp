@@ -123,7 +123,7 @@ class TrafficImportOnSample : public ::testing::Test {
     void LeaveEarlierResults() {
         records_.trafficAircraft["AC#7"] = {"AC#7", "1", "Old"};
         records_.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
-        window_.rows = {{"OLD", "Old", "Nowhere", 5}};
+        records_.rows = {{"OLD", "Old", "Nowhere", 5}};
     }
 
     static AirportDirectory* directory_;
@@ -150,7 +150,7 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
     for (int plans = 1000; plans <= reported.plans; plans += 1000) {
         progress.push_back("Loading AI Traffic, " + std::to_string(plans) + " plans loaded");
     }
-    progress.insert(progress.end(), {"Sorting items...", status});
+    progress.push_back(status);
     EXPECT_EQ(window_.statusTexts, progress);
 
     EXPECT_EQ(records_.trafficAircraft.size(), static_cast<size_t>(reported.titles));
@@ -165,8 +165,8 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
     // airport of the sample's traffic is in its scenery.
     std::map<std::string, size_t> listed;
     size_t legs = 0;
-    for (size_t i = 0; i < window_.rows.size(); ++i) {
-        const TrafficAirportRow& row = window_.rows[i];
+    for (size_t i = 0; i < records_.rows.size(); ++i) {
+        const TrafficAirportRow& row = records_.rows[i];
         listed[row.icao] = row.legs;
         legs += row.legs;
         AirportEntry entry;
@@ -174,7 +174,7 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
         EXPECT_EQ(row.name, entry.name);
         EXPECT_EQ(row.country, entry.country);
         if (i > 0) {
-            EXPECT_GE(window_.rows[i - 1].legs, row.legs) << i;
+            EXPECT_GE(records_.rows[i - 1].legs, row.legs) << i;
         }
     }
     EXPECT_EQ(listed, testing_support::CountDestinations(sample_->work() / "FlightPlans.txt"));
@@ -189,8 +189,6 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
         "original traffic.bgl that was copied now will remain intact.";
     EXPECT_EQ(Describe(window_.messages), std::vector<std::string>{backedUp});
     EXPECT_EQ(ReadFile(Host(kBackupFile)), ReadFile(Host(kTrafficFile)));
-    EXPECT_EQ(window_.events.back(), "busy off");
-    EXPECT_EQ(window_.busyDepth, 0);
 
     EXPECT_TRUE(presenter_.messages.empty());
     EXPECT_TRUE(LeftInTemporaryFolder().empty());
@@ -215,7 +213,7 @@ TEST_F(TrafficImportOnSample, LaterImportReplacesTheTrafficButNotTheBackup) {
     EXPECT_EQ(window_.statusText, LoadedStatus(reported));
     EXPECT_EQ(records_.flightPlans.size(), 1500u);
     size_t legs = 0;
-    for (const TrafficAirportRow& row : window_.rows) {
+    for (const TrafficAirportRow& row : records_.rows) {
         legs += row.legs;
     }
     EXPECT_EQ(legs, static_cast<size_t>(reported.legs));
@@ -299,10 +297,9 @@ TEST_F(TrafficImportOnSample, FailedDecompilationLeavesNoTraffic) {
         EXPECT_EQ(window_.statusText, "Import Failed");
         EXPECT_EQ(window_.statusTexts,
                   (std::vector<std::string>{"Clearing...", "Decompliling AI traffic..."}));
-        EXPECT_TRUE(window_.rows.empty());
+        EXPECT_TRUE(records_.rows.empty());
         EXPECT_TRUE(records_.trafficAircraft.empty());
         EXPECT_TRUE(records_.flightPlans.empty());
-        EXPECT_EQ(window_.busyDepth, 0);
         EXPECT_FALSE(fs::exists(Host(kBackupFile)));
         EXPECT_TRUE(LeftInTemporaryFolder().empty());
     }
@@ -378,7 +375,7 @@ TEST_F(TrafficImportOnSample, DecompilerThatCannotBeWrittenOutIsReportedMissing)
     EXPECT_EQ(Describe(window_.messages),
               std::vector<std::string>{"error|Velmora|TTools is missing. Import has failed."});
     EXPECT_EQ(window_.statusText, "Import Failed");
-    EXPECT_TRUE(window_.rows.empty());
+    EXPECT_TRUE(records_.rows.empty());
     EXPECT_TRUE(records_.trafficAircraft.empty());
     EXPECT_TRUE(records_.flightPlans.empty());
 }

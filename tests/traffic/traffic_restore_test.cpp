@@ -107,7 +107,6 @@ TEST_F(TrafficRestore, PutsEachCopyBackAndKeepsTheTrafficItReplaces) {
         EXPECT_TRUE(ReadFile(Traffic()) == c.restored);
         EXPECT_TRUE(ReadFile(Atc() / "BACKUP_TRAFFIC.BGL") == original);
         EXPECT_TRUE(ReadFile(Atc() / "PREVIOUS_TRAFFIC.BGL") == last);
-        EXPECT_EQ(window.busyDepth, 0);
     }
     EXPECT_TRUE(presenter.messages.empty());
 }

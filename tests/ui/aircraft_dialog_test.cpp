@@ -99,16 +99,20 @@ class AircraftDialogTest : public QObject {
         CTrafficDatabase database;
         CAircraftDialog dialog(database.aircraftModels(), database.categories(),
                                ui_testing::kNoStageFolder, nullptr);
-        dialog.AddCategoryTreeNodes("Jet", "Boeing", "737-400");
-        dialog.AddCategoryTreeNodes("Jet", "Airbus", "A321");
-        dialog.AddCategoryTreeNodes("Jet", "boeing", "737-800");
-        dialog.AddCategoryTreeNodes("Jet", "Boeing", "737-400");
-        dialog.AddCategoryTreeNodes("Prop", "", "");
-        dialog.AddCategoryTreeNodes("Jet", "Boeing", "717");
-        dialog.AddCategoryTreeNodes("Prop", "Soci\xe9t\xe9", "Caravelle");
-        dialog.AddCategoryTreeNodes("GA", "Cessna", "172");
+        database.aircraftModels() = {
+            Model("Jet", {Variation("1", "Boeing", "737-400", "", ""),
+                          Variation("2", "Airbus", "A321", "", ""),
+                          Variation("3", "boeing", "737-800", "", ""),
+                          Variation("4", "Boeing", "737-400", "", "")}),
+            Model("Prop", {Variation("5", "", "", "", "")}),
+            Model("Jet", {Variation("6", "Boeing", "717", "", "")}),
+            Model("Prop", {Variation("7", "Soci\xe9t\xe9", "Caravelle", "", "")}),
+            Model("GA", {Variation("8", "Cessna", "172", "", "")}),
+        };
+        dialog.AddCatalogueToTree();
         // A second import adds to what the first one left.
-        dialog.AddCategoryTreeNodes("Jet", "Airbus", "A319");
+        database.aircraftModels() = {Model("Jet", {Variation("9", "Airbus", "A319", "", "")})};
+        dialog.AddCatalogueToTree();
 
         QCOMPARE(TreeOutline(tree(dialog).invisibleRootItem()),
                  QStringLiteral("GA 1\n"
@@ -147,11 +151,7 @@ class AircraftDialogTest : public QObject {
                   {Variation("B737 Caf\xe9", "Boeing", "737", "Caf\xe9", "C:\\c\\aircraft.cfg")}),
         };
         database.aircraftModels()[0].variations["B737 KLM"].useForAi = false;
-        for (const AircraftModel& model : database.aircraftModels()) {
-            for (const auto& [title, entry] : model.variations) {
-                dialog.AddCategoryTreeNodes(model.category, entry.uiManufacturer, entry.uiType);
-            }
-        }
+        dialog.AddCatalogueToTree();
         QTreeWidgetItem* jet737 = node(dialog, {"Jet", "Boeing", "737"});
         tree(dialog).setCurrentItem(jet737);
         QVERIFY(list(dialog).isEnabled());
@@ -211,7 +211,7 @@ class AircraftDialogTest : public QObject {
         database.aircraftModels() = {
             Model("Jet", {Variation("B737 BA", "Boeing", "737", "BA",
                                     "C:\\FS2002\\AIRCRAFT\\B737 BA\\aircraft.cfg")})};
-        dialog.AddCategoryTreeNodes("Jet", "Boeing", "737");
+        dialog.AddCatalogueToTree();
         tree(dialog).setCurrentItem(node(dialog, {"Jet", "Boeing", "737"}));
 
         QWidget* rowsArea = list(dialog).viewport();

@@ -152,7 +152,12 @@ const Window kWindows[] = {
          auto window =
              std::make_unique<CAircraftDialog>(f.database.aircraftModels(), f.database.categories(),
                                                ui_testing::kNoStageFolder, nullptr);
-         window->AddCategoryTreeNodes("Jet", "Boeing", "737-400");
+         AircraftModel model;
+         model.category = "Jet";
+         model.variations["Boeing 737-400"].uiManufacturer = "Boeing";
+         model.variations["Boeing 737-400"].uiType = "737-400";
+         f.database.aircraftModels() = {model};
+         window->AddCatalogueToTree();
          return window;
      },
      "list", [](int width) { return Shares(width, 5); }},
@@ -160,8 +165,8 @@ const Window kWindows[] = {
      [](Fixture& f) {
          auto window = std::make_unique<CSceneryDialog>(f.database.airportDirectory(), f.images,
                                                         ui_testing::kNoStageFolder, nullptr);
-         window->FillDirectoryTree(f.database.airportDirectory());
-         window->SetStatusBox("Import completed. 1 airports in 1 countries");
+         window->FillDirectoryTree();
+         window->Progress("Import completed. 1 airports in 1 countries");
          return window;
      }},
     {"traffic", 264, 178,
@@ -169,8 +174,9 @@ const Window kWindows[] = {
          auto window =
              std::make_unique<CTraffic>(f.database.airportDirectory(), f.database.trafficAircraft(),
                                         f.database.flightPlans(), nullptr);
-         window->SetAirportRows({{"EGLL", "London Heathrow", "United Kingdom", 12}});
-         window->SetStatusBox("Loaded 120 AI aircraft, 2300 plans, 9000 legs");
+         f.database.flightPlans() = {{"AC#1,N1", "AC#1", std::vector<FlightLeg>(12, {"EGLL"})}};
+         window->ListAirports();
+         window->Progress("Loaded 120 AI aircraft, 2300 plans, 9000 legs");
          return window;
      },
      "airportList", [](int width) { return Shares(width, 3); }},
@@ -178,7 +184,8 @@ const Window kWindows[] = {
      [](Fixture& f) {
          auto window = std::make_unique<CGenTraffic>(f.database.records(),
                                                      ui_testing::kNoStageFolder, nullptr);
-         window->FillAircraftList({{"Boeing 737-400 British Airways", 1}});
+         window->flightCounts() = {{"Boeing 737-400 British Airways", 1}};
+         window->ShowResults();
          return window;
      },
      "aircraftList",

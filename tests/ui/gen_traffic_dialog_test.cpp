@@ -139,7 +139,7 @@ class GenTrafficDialogTest : public QObject {
         dialog.newAircraft() = {{"AC#1", {"440", "Caf\xe9 Air"}}};
         dialog.newPlanLines() = {"AC#1,N1,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,EGLL"};
         dialog.flightCounts() = {{"Caf\xe9 Air", 1}};
-        dialog.FillAircraftList({{"Caf\xe9 Air", 1}});
+        dialog.ShowResults();
         QTreeView& list = Find<QTreeView>(dialog, "aircraftList");
         QWidget* rowsArea = list.viewport();
 
@@ -315,7 +315,7 @@ class GenTrafficDialogTest : public QObject {
         dialog.newAircraft() = {{"AC#1", {"440", "Fokker 100"}}};
         dialog.newPlanLines() = {"AC#1,N1"};
         dialog.flightCounts() = {{"Fokker 100", 1}};
-        dialog.FillAircraftList({{"Fokker 100", 1}});
+        dialog.ShowResults();
         QTreeView& list = Find<QTreeView>(dialog, "aircraftList");
         bool openWhileShown = false;
         std::vector<std::string> linesWhileShown;
@@ -360,12 +360,11 @@ class GenTrafficDialogTest : public QObject {
             dialog.show();
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
             if (c.results) {
-                dialog.ClearAircraftList();
                 dialog.newPlanLines() = {"AC#1,N1"};
-                dialog.EnableResultButtons();
+                dialog.ShowResults();
             }
             if (c.saved) {
-                dialog.EnableSavedFileButtons();
+                dialog.ShowSaved();
             }
             QTest::keyClick(&dialog, Qt::Key_Escape);
             QVERIFY2(messages.shown.size() == size_t{c.asks}, c.name);
@@ -398,7 +397,7 @@ class GenTrafficDialogTest : public QObject {
         testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
         CGenTraffic dialog(database.records(), WorkingFolder(work.path()), nullptr);
-        dialog.EnableResultButtons();
+        dialog.ShowResults();
         QTest::mouseClick(&Find<QPushButton>(dialog, "viewReport"), Qt::LeftButton);
         QCOMPARE(editor.NextFileOpened(), (work.path() / "report.txt").string());
         QTRY_COMPARE(messages.shown.size(), size_t{1});
@@ -418,8 +417,8 @@ class GenTrafficDialogTest : public QObject {
         testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
         CGenTraffic dialog(database.records(), WorkingFolder(work.path()), nullptr);
-        dialog.EnableResultButtons();
-        dialog.EnableSavedFileButtons();
+        dialog.ShowResults();
+        dialog.ShowSaved();
         const struct {
             const char* button;
             const char* file;

@@ -121,7 +121,7 @@ class SceneryDialogTest : public QObject {
         const ImageList images = LoadTreeImages();
         CSceneryDialog dialog(directory, images, ui_testing::kNoStageFolder, nullptr);
 
-        dialog.FillDirectoryTree(directory);
+        dialog.FillDirectoryTree();
         const QString expected = QStringLiteral(
             "Europe 0\n"
             "  France 1\n"
@@ -156,9 +156,8 @@ class SceneryDialogTest : public QObject {
         }
         QCOMPARE(drawn.size(), images.size());
 
-        dialog.DeleteAllTreeItems();
-        QCOMPARE(tree.topLevelItemCount(), 0);
-        dialog.FillDirectoryTree(directory);
+        // Filled again, the tree is what it was, not twice as big.
+        dialog.FillDirectoryTree();
         QCOMPARE(TreeOutline(tree.invisibleRootItem(), images), expected);
     }
 

@@ -61,20 +61,34 @@ class TrafficDialogTest : public QObject {
         QVERIFY(!list.header()->sectionsClickable());
     }
 
-    // The rows as the import hands them over, names that are not UTF-8 shown
-    // as Windows-1252; a second import replaces every row.
+    // The airports of the plans held, the busiest first and airports with
+    // as many legs in identifier order, named from the directory (names
+    // that are not UTF-8 shown as Windows-1252, an airport it does not hold
+    // without a name); a second import replaces every row.
     void airportRowsReplaceTheList() {
         CTrafficDatabase database;
-        CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
-                        database.flightPlans(), nullptr);
-        dialog.SetAirportRows({{"EGLL", "London Heathrow", "United Kingdom", 40},
-                               {"LFPG", "Charles de Gaulle", "France", 12},
-                               {"LSZH", "Z\xfcrich", "Switzerland", 9},
-                               {"XXXX", "", "", 3}});
+        AirportDirectory& directory = database.airportDirectory();
+        directory.AddAirport("Europe", "United Kingdom", "England", "London", "London Heathrow",
+                             "EGLL");
+        directory.AddAirport("Europe", "France", "", "Paris", "Charles de Gaulle", "LFPG");
+        directory.AddAirport("Europe", "France", "", "Paris", "Orly", "LFPO");
+        directory.AddAirport("Europe", "Switzerland", "", "Z\xfcrich", "Z\xfcrich", "LSZH");
+        const auto plan = [](std::vector<std::string> airports) {
+            FlightPlan plan{"AC#1,N1", "AC#1", {}};
+            for (std::string& airport : airports) {
+                plan.legs.push_back({std::move(airport)});
+            }
+            return plan;
+        };
+        database.flightPlans() = {plan({"LSZH", "EGLL", "EGLL", "XXXX"}),
+                                  plan({"LFPG", "EGLL", "LSZH"}), plan({"XXXX", "LFPG"})};
+        CTraffic dialog(directory, database.trafficAircraft(), database.flightPlans(), nullptr);
+        dialog.ListAirports();
         QCOMPARE(rows(dialog),
-                 QStringList({"London Heathrow|United Kingdom|40", "Charles de Gaulle|France|12",
-                              "Z\u00fcrich|Switzerland|9", "||3"}));
-        dialog.SetAirportRows({{"LFPO", "Orly", "France", 1}});
+                 QStringList({"London Heathrow|United Kingdom|3", "Charles de Gaulle|France|2",
+                              "Z\u00fcrich|Switzerland|2", "||2"}));
+        database.flightPlans() = {plan({"LFPO"})};
+        dialog.ListAirports();
         QCOMPARE(rows(dialog), QStringList({"Orly|France|1"}));
     }
 

@@ -94,7 +94,6 @@ TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnythi
         Lines{"error|Velmora|tools.cfg, line 1 (tcompiler = \"C:\\AI Tools\\TCompiler.exe\"): "
               "there is no such file in the Wine prefix " +
               run.sample.prefix().string() + "."});
-    EXPECT_EQ(generationWindow.busyDepth, 0);
 
     EXPECT_EQ(ReadFile("Aircraft.txt"), oldAircraft);
     EXPECT_EQ(ReadFile("sccache.txt"), oldCache);

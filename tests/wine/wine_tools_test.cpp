@@ -331,7 +331,7 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     EXPECT_EQ(Describe(traffic.messages), Describe(carriedTraffic.messages));
     EXPECT_EQ(records.flightPlans.size(), carried.flightPlans.size());
     EXPECT_EQ(records.trafficAircraft.size(), carried.trafficAircraft.size());
-    EXPECT_EQ(traffic.rows.size(), carriedTraffic.rows.size());
+    EXPECT_EQ(records.rows.size(), carried.rows.size());
     EXPECT_TRUE(SameBytes(ReadFile(sample.backupFile()), original));
 
     // The decompiled text compiles back into the same traffic file.
