@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "aircraft/aircraft_model.h"
-#include "aircraft/category_rules.h"
 #include "aircraft/aircraft_window_sink.h"
+#include "aircraft/category_rules.h"
 #include "core/stage_outcome.h"
 
 // Scans every folder below root\AIRCRAFT (root is the simulator's root

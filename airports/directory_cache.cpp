@@ -151,8 +151,8 @@ std::string ReadRecords(LineReader& lines, const std::string& fileName, int32_t 
                 ? static_cast<int64_t>(100.0 * static_cast<double>(linesDone) / storedCount)
                 : 100;
         if (percent != shownPercent) {
-            statusBox.Progress({std::to_string(percent) + "% processed",
-                                static_cast<std::size_t>(percent), 100});
+            statusBox.Progress(
+                {std::to_string(percent) + "% processed", static_cast<std::size_t>(percent), 100});
             shownPercent = percent;
         }
         ReadRecord(line, directory, place);

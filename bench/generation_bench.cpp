@@ -34,6 +34,7 @@
 #include "simulator/staged_stream.h"
 #include "tests/generation/literal_generation.h"
 #include "tests/support/silent_window_sink.h"
+#include "tests/support/uncounted_replacement.h"
 
 namespace {
 

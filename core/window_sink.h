@@ -49,4 +49,3 @@ class CompilerWindowSink : public WindowSink {
     // How the tool is run as the box says.
     Console CompilerConsole() const { return HideCompiler() ? Console::Hidden : Console::Shown; }
 };
-

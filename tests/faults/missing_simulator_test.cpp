@@ -75,8 +75,8 @@ TEST(MissingSimulator, EveryStageThatNeedsTheRootRefusesInItsWindow) {
         {"traffic import",
          [&] {
              testing_support::RecordingTrafficWindow window;
-             return RefusalOf(
-                 ImportTraffic(window, trafficAircraft, flightPlans).missing(), window);
+             return RefusalOf(ImportTraffic(window, trafficAircraft, flightPlans).missing(),
+                              window);
          }},
         {"check before a compile",
          [&] {

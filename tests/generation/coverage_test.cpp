@@ -16,6 +16,7 @@
 #include "tests/generation/generation_fixture.h"
 #include "tests/generation/literal_generation.h"
 #include "tests/support/programs.h"
+#include "tests/support/uncounted_replacement.h"
 #include "tests/traffic/recording_traffic_window.h"
 #include "traffic/traffic_import.h"
 

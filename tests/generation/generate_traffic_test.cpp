@@ -106,9 +106,8 @@ TEST_F(GenerateTrafficTest, GeneratesNothingWhenTheReportCannotBeCreated) {
         }
         RecordingGenSink sink;
         results = SomeResults();
-        EXPECT_FALSE(
-            GenerateTraffic(world.records, WorkingFolder(folder.path()), sink, results, 1)
-                .complete());
+        EXPECT_FALSE(GenerateTraffic(world.records, WorkingFolder(folder.path()), sink, results, 1)
+                         .complete());
         EXPECT_EQ(Describe(results), "");
         EXPECT_EQ(sink.events, (std::vector<std::string>{"message: Cannot create report.txt."}));
         EXPECT_EQ(sink.messages[0].icon, MessageIcon::Error);

@@ -7,6 +7,7 @@
 #include "generation/replacement.h"
 #include "tests/generation/generation_fixture.h"
 #include "tests/generation/literal_generation.h"
+#include "tests/support/uncounted_replacement.h"
 
 using namespace generation_testing;
 

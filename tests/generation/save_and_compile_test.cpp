@@ -298,10 +298,10 @@ TEST_F(SaveAndCompileTest, ResultsOfARunThatStoppedSaveNothing) {
     const std::string plans = ReadFile(sample.work() / "FlightPlans.txt");
     const std::string traffic = ReadFile(TrafficFile());
     const GenerationResults stopped;
-    for (auto save : {std::function([](const GenerationResults& r, GenWindowSink& w) {
+    for (auto save : {std::function([](const GenerationResults&r, GenWindowSink&w) {
                           return SaveOnly(r, w).complete();
                       }),
-                      std::function([](const GenerationResults& r, GenWindowSink& w) {
+                      std::function([](const GenerationResults&r, GenWindowSink&w) {
                           return SaveAndCompile(r, w).saved;
                       })}) {
         window = RecordingGenSink();
