@@ -806,11 +806,11 @@ bool ReplaceTrafficAircraft(const ImportedRecords& records, DistributionMethod m
                             uint32_t seed, std::ostream& report, WindowSink& window,
                             GenerationResults& results) {
     CoverageTally tally;
-    return ReplaceTrafficAircraft(records, method, seed, report, window, results, &tally);
+    return ReplaceTrafficAircraftTallied(records, method, seed, report, window, results, &tally);
 }
 
-bool ReplaceTrafficAircraft(const ImportedRecords& records, DistributionMethod method,
-                            uint32_t seed, std::ostream& report, WindowSink& window,
-                            GenerationResults& results, CoverageTally* tally) {
+bool ReplaceTrafficAircraftTallied(const ImportedRecords& records, DistributionMethod method,
+                                   uint32_t seed, std::ostream& report, WindowSink& window,
+                                   GenerationResults& results, CoverageTally* tally) {
     return Replacement(records, method, seed, report, window, tally).Run(results);
 }

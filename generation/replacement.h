@@ -97,6 +97,6 @@ bool ReplaceTrafficAircraft(const ImportedRecords& records, DistributionMethod m
 // The same with the coverage counted into `tally`; with none, the coverage
 // stays empty. The generation always counts: the run without a tally is what
 // the counting is held to, byte for byte and in time.
-bool ReplaceTrafficAircraft(const ImportedRecords& records, DistributionMethod method,
-                            uint32_t seed, std::ostream& report, WindowSink& window,
-                            GenerationResults& results, CoverageTally* tally);
+bool ReplaceTrafficAircraftTallied(const ImportedRecords& records, DistributionMethod method,
+                                   uint32_t seed, std::ostream& report, WindowSink& window,
+                                   GenerationResults& results, CoverageTally* tally);

@@ -11,5 +11,5 @@ inline bool ReplaceTrafficAircraftUncounted(const ImportedRecords& records,
                                             DistributionMethod method, uint32_t seed,
                                             std::ostream& report, WindowSink& window,
                                             GenerationResults& results) {
-    return ReplaceTrafficAircraft(records, method, seed, report, window, results, nullptr);
+    return ReplaceTrafficAircraftTallied(records, method, seed, report, window, results, nullptr);
 }
