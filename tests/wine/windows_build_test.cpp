@@ -6,13 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "simulator/working_folder_lock.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
+#include "tests/wine/wine_programs.h"
 #include "tests/wine/wine_session.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +149,98 @@ TEST(WindowsCli, GivesTheLinuxBuildsOutputsByteForByte) {
     for (size_t i = 0; i < kRuns.size(); ++i) {
         ExpectSame(windows[i], linux[i], Shown(kRuns[i]));
     }
+}
+
+ProgramRun RunLinux(const std::vector<std::string>& arguments, const fs::path& work) {
+    return RunProgram("velmora-cli", arguments, work, WineSession::Get().prefix());
+}
+
+ProgramRun RunWindows(const std::vector<std::string>& arguments, const fs::path& work) {
+    std::vector<std::string> line = {WindowsProgram("velmora-cli.exe").string()};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    ProgramRun run = WineSession::Get().RunWine(line, work);
+    WineSession::Get().WaitForWine();
+    return run;
+}
+
+// `text` with every mention of `folder` as `start` names it (the host path,
+// or Wine's Z:\ path) made "<work>".
+std::string WithoutFolder(std::string text, const fs::path& folder, bool windows) {
+    std::string named = folder.string();
+    if (windows) {
+        std::replace(named.begin(), named.end(), '/', '\\');
+        named = "Z:" + named;
+    }
+    for (size_t at = text.find(named); at != std::string::npos; at = text.find(named, at)) {
+        text.replace(at, named.size(), "<work>");
+    }
+    return text;
+}
+
+TEST(WindowsCli, ASecondRunInTheSameFolderIsRefusedAsOnLinux) {
+    REQUIRE_WINDOWS_BUILD("velmora_windows_platform_tests.exe");
+    SampleInPrefix sample;
+    const std::vector<std::string> arguments = {"--seed=2002"};
+    ProgramRun linux;
+    {
+        int fd = -1;
+        std::string reason;
+        ASSERT_EQ(TakeLockFile(sample.work(), kWorkingFolderLockName, fd, reason),
+                  LockResult::Held);
+        linux = RunLinux(arguments, sample.work());
+        close(fd);
+    }
+    // A Windows run holds the lock by Windows' own calls meanwhile.
+    const pid_t holder = StartProgram(
+        WineSession::Get().wine().string(),
+        {WindowsProgram("velmora_windows_platform_tests.exe").string(), "--hold-lock",
+         sample.work().string()},
+        sample.work(), WineSession::Get().prefix());
+    for (int tick = 0; tick < 200 && !fs::exists(sample.work() / "holding.txt"); ++tick) {
+        usleep(100000);
+    }
+    ASSERT_TRUE(fs::exists(sample.work() / "holding.txt"));
+    std::vector<std::string> line = {WindowsProgram("velmora-cli.exe").string()};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    const ProgramRun windows = WineSession::Get().RunWine(line, sample.work());
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    WineSession::Get().WaitForWine();
+    EXPECT_NE(linux.exitCode, 0);
+    EXPECT_EQ(windows.exitCode, linux.exitCode);
+    EXPECT_EQ(windows.out, linux.out);
+    EXPECT_EQ(WithoutFolder(windows.err, sample.work(), true),
+              WithoutFolder(linux.err, sample.work(), false));
+}
+
+// The compiler that tools.cfg names crashes half way: both builds fail the
+// stage, leave the simulator's files and the cache as the run before left
+// them (the new text files are saved before the compile, as they should),
+// and say the same, but for the crash's status: Wine gives the low byte of
+// what Windows gives.
+TEST(WindowsCli, AFailingToolKeepsEveryFileAsOnLinux) {
+    REQUIRE_WINDOWS_BUILD("velmora-cli.exe");
+    const std::vector<std::string> arguments = {"--scenery=cache", "--seed=7", "--compile"};
+    std::vector<Outcome> outcomes;
+    for (const auto run : {RunLinux, RunWindows}) {
+        SampleInPrefix sample;
+        ASSERT_EQ(run(kRuns.front(), sample.work()).exitCode, 0);
+        const Outcome before = Observe(ProgramRun{}, sample.work());
+        const std::string tool = InstallToolInPrefix(WineSession::Get().prefix(),
+                                                     "crashing_tool.exe", "TCompiler.exe", 64);
+        WriteFile(sample.work() / "tools.cfg", "tcompiler=" + tool + "\n");
+        Outcome after = Observe(run(arguments, sample.work()), sample.work());
+        EXPECT_NE(after["exit status"], "0");
+        for (const auto& [name, bytes] : before) {
+            if (name != "exit status" && name != "standard output" && name != "standard error" &&
+                name != "report.txt" && name != "Aircraft.txt" && name != "FlightPlans.txt") {
+                EXPECT_TRUE(after[name] == bytes) << name << " changed";
+            }
+        }
+        after.erase("standard error");
+        outcomes.push_back(after);
+    }
+    ExpectSame(outcomes[1], outcomes[0], Shown(arguments) + " with a crashing compiler");
 }
 
 }  // namespace
