@@ -47,7 +47,6 @@ constexpr const char* kNamesWindowsCannotHold =
     "one of the characters \" * ? < > | \\ or a control character, or a name that ends in a "
     "blank or a dot";
 
-
 // Wine takes a Windows path of its prefix as it is, and a host path when it
 // is absolute; the working folder is not where a relative one would be
 // looked for.
@@ -168,8 +167,8 @@ std::string OriginalToolStartFailureText(const std::string& file, int exitCode) 
     if (reason.empty()) {
         reason = exitCode == 126 ? "the wine program cannot be run" : "there is no wine program";
     }
-    return "Wine could not start " + file + ": " + reason + " (status " +
-           std::to_string(exitCode) + ").";
+    return "Wine could not start " + file + ": " + reason + " (status " + std::to_string(exitCode) +
+           ").";
 }
 
 std::string WhereWindowsPathsAre(const std::string& file) {

@@ -67,7 +67,8 @@ FileStamp StampOf(const std::filesystem::path& file) {
         const auto ticks = written.time_since_epoch().count();
         stamp.present = true;
         stamp.size = static_cast<off_t>(size);
-        stamp.modified = {static_cast<time_t>(ticks / 1000000000), static_cast<long>(ticks % 1000000000)};
+        stamp.modified = {static_cast<time_t>(ticks / 1000000000),
+                          static_cast<long>(ticks % 1000000000)};
     }
 #else
     struct stat info;

@@ -214,16 +214,15 @@ ULONGLONG AgeInSeconds(const FILETIME& time) {
     GetSystemTimeAsFileTime(&now);
     const ULARGE_INTEGER then{{time.dwLowDateTime, time.dwHighDateTime}};
     const ULARGE_INTEGER current{{now.dwLowDateTime, now.dwHighDateTime}};
-    return current.QuadPart > then.QuadPart ? (current.QuadPart - then.QuadPart) / 10000000ULL
-                                            : 0;
+    return current.QuadPart > then.QuadPart ? (current.QuadPart - then.QuadPart) / 10000000ULL : 0;
 }
 
 // The folders of runs that have ended without removing them: their lock
 // can be deleted, which nobody can while its run holds it open.
 void RemoveFoldersOfEndedRuns(const fs::path& parent) {
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((parent / (std::wstring(kRunFolderStart) + L"*")).c_str(),
-                                   &found);
+    HANDLE search =
+        FindFirstFileW((parent / (std::wstring(kRunFolderStart) + L"*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return;
     }

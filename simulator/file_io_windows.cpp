@@ -94,8 +94,7 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view name) {
 }
 
 bool Rename(const fs::path& from, const fs::path& to, DWORD flags) {
-    return MoveFileExW(from.c_str(), to.c_str(),
-                       flags | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace

@@ -452,4 +452,3 @@ std::unique_ptr<WatchedProgram> OpenWithDesktop(const std::filesystem::path& fil
     }
     return std::unique_ptr<WatchedProgram>(new WatchedProgram(child, file.string()));
 }
-

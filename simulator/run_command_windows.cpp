@@ -94,8 +94,7 @@ HANDLE MakeKillingJob() {
     }
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
-                                 sizeof limits)) {
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
         CloseHandle(job);
         return nullptr;
     }
@@ -237,13 +236,13 @@ DWORD Spawn(const std::string& commandLine, const std::wstring& program, bool wa
         held.emplace();
     }
     PROCESS_INFORMATION started{};
-    BOOL created = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, !inherited.empty(),
-                                  flags, nullptr, workFolder.empty() ? nullptr : workFolder.c_str(),
-                                  &startup.StartupInfo, &started);
+    BOOL created = CreateProcessW(
+        program.c_str(), line.data(), nullptr, nullptr, !inherited.empty(), flags, nullptr,
+        workFolder.empty() ? nullptr : workFolder.c_str(), &startup.StartupInfo, &started);
     if (!created && !wait && GetLastError() == ERROR_ACCESS_DENIED) {
         // A job of our own caller's that allows no breakaway: run inside it.
-        created = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr,
-                                 !inherited.empty(), flags & ~CREATE_BREAKAWAY_FROM_JOB, nullptr,
+        created = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, !inherited.empty(),
+                                 flags & ~CREATE_BREAKAWAY_FROM_JOB, nullptr,
                                  workFolder.empty() ? nullptr : workFolder.c_str(),
                                  &startup.StartupInfo, &started);
     }
@@ -342,8 +341,8 @@ std::unique_ptr<WatchedProgram> OpenWithDesktop(const fs::path& file) {
     if (!ShellExecuteExW(&open)) {
         const DWORD error = GetLastError();
         // A file without a program of its own goes to Notepad.
-        if (error != ERROR_NO_ASSOCIATION || !RunCommand(commandLine, RunMode::Detached,
-                                                         Console::Shown)) {
+        if (error != ERROR_NO_ASSOCIATION ||
+            !RunCommand(commandLine, RunMode::Detached, Console::Shown)) {
             if (error != ERROR_NO_ASSOCIATION) {
                 ShowStartFailure(commandLine, static_cast<int>(error));
             }

@@ -25,7 +25,7 @@ std::string SystemText(DWORD code) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message = length > 0 && text ? Utf8Text(std::wstring_view(text, length))
-                                              : "system error " + ErrorCodeText(code);
+                                             : "system error " + ErrorCodeText(code);
     LocalFree(text);
     while (!message.empty() && (message.back() == '\r' || message.back() == '\n' ||
                                 message.back() == ' ' || message.back() == '.')) {
@@ -91,8 +91,7 @@ LockResult TakeLockFile(const fs::path& folder, const char* name, int& fd, std::
     }
     OVERLAPPED where{};
     where.OffsetHigh = kLockedByteHigh;
-    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                    &where)) {
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
         const DWORD lockError = GetLastError();
         CloseHandle(handle);
         if (lockError == ERROR_LOCK_VIOLATION || lockError == ERROR_IO_PENDING) {

@@ -51,9 +51,9 @@ class TempFolder {
     TempFolder() {
         wchar_t temp[MAX_PATH + 1];
         GetTempPathW(MAX_PATH + 1, temp);
-        path_ = fs::path(temp) / (L"velmora test \u00e9t\u00e9 " +
-                                  std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                  std::to_wstring(++count_));
+        path_ = fs::path(temp) /
+                (L"velmora test \u00e9t\u00e9 " + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(++count_));
         fs::create_directories(path_);
     }
     ~TempFolder() {
@@ -137,10 +137,9 @@ TEST(RunCommandOnWindows, StartsAToolAndReadsItsOutputAndExitCode) {
     // writes it in the console's code page.
     const std::wstring folder = work.path().wstring();
     std::string inConsoleCodePage(folder.size() * 4, '\0');
-    inConsoleCodePage.resize(static_cast<size_t>(
-        WideCharToMultiByte(CP_OEMCP, 0, folder.data(), static_cast<int>(folder.size()),
-                            inConsoleCodePage.data(), static_cast<int>(inConsoleCodePage.size()),
-                            nullptr, nullptr)));
+    inConsoleCodePage.resize(static_cast<size_t>(WideCharToMultiByte(
+        CP_OEMCP, 0, folder.data(), static_cast<int>(folder.size()), inConsoleCodePage.data(),
+        static_cast<int>(inConsoleCodePage.size()), nullptr, nullptr)));
     EXPECT_EQ(lastOutput, "first\nsecond\n" + inConsoleCodePage);
 }
 
@@ -156,8 +155,8 @@ TEST(RunCommandOnWindows, AProgramThatIsNotThereIsAStartFailure) {
     Recorder recorder(shown);
     MessagePresenter* previous = InstallMessagePresenter(&recorder);
     int exitCode = -1;
-    const bool started = RunCommand("no-such-tool.exe /np", RunMode::WaitForEnd, Console::Hidden,
-                                    exitCode);
+    const bool started =
+        RunCommand("no-such-tool.exe /np", RunMode::WaitForEnd, Console::Hidden, exitCode);
     InstallMessagePresenter(previous);
     EXPECT_FALSE(started);
     EXPECT_EQ(shown, std::vector<std::string>{"CreateProcess (no-such-tool.exe /np) failed: 0x2"});
@@ -421,8 +420,7 @@ TEST(SimulatorRootOnWindows, AFolderWithLettersBeyondAsciiIsFound) {
 int Helper(const std::wstring& what, const fs::path& argument) {
     if (what == L"--wait-for-tool") {
         int exitCode = 0;
-        RunCommand(Quoted(WaitingTool()), RunMode::WaitForEnd, Console::Hidden, exitCode,
-                   argument);
+        RunCommand(Quoted(WaitingTool()), RunMode::WaitForEnd, Console::Hidden, exitCode, argument);
         return 0;
     }
     if (what == L"--hold-lock") {

@@ -33,18 +33,18 @@ fs::path WindowsProgram(const std::string& name) {
 
 // Skips without the Windows build (scripts/build-windows.sh makes it) or
 // Wine; a prefix that Wine could not make fails.
-#define REQUIRE_WINDOWS_BUILD(program)                                                   \
-    do {                                                                                 \
-        if (!fs::exists(WindowsProgram(program))) {                                      \
-            GTEST_SKIP() << WindowsProgram(program).string()                             \
-                         << " is not built; scripts/build-windows.sh builds it";         \
-        }                                                                                \
-        if (!WineSession::Get().ready()) {                                               \
-            if (WineSession::Get().failed()) {                                           \
-                FAIL() << WineSession::Get().reason();                                   \
-            }                                                                            \
-            GTEST_SKIP() << WineSession::Get().reason();                                 \
-        }                                                                                \
+#define REQUIRE_WINDOWS_BUILD(program)                                           \
+    do {                                                                         \
+        if (!fs::exists(WindowsProgram(program))) {                              \
+            GTEST_SKIP() << WindowsProgram(program).string()                     \
+                         << " is not built; scripts/build-windows.sh builds it"; \
+        }                                                                        \
+        if (!WineSession::Get().ready()) {                                       \
+            if (WineSession::Get().failed()) {                                   \
+                FAIL() << WineSession::Get().reason();                           \
+            }                                                                    \
+            GTEST_SKIP() << WineSession::Get().reason();                         \
+        }                                                                        \
     } while (false)
 
 TEST(WindowsPlatformLayer, ItsOwnTestsPassUnderWine) {
@@ -191,11 +191,11 @@ TEST(WindowsCli, ASecondRunInTheSameFolderIsRefusedAsOnLinux) {
         close(fd);
     }
     // A Windows run holds the lock by Windows' own calls meanwhile.
-    const pid_t holder = StartProgram(
-        WineSession::Get().wine().string(),
-        {WindowsProgram("velmora_windows_platform_tests.exe").string(), "--hold-lock",
-         sample.work().string()},
-        sample.work(), WineSession::Get().prefix());
+    const pid_t holder =
+        StartProgram(WineSession::Get().wine().string(),
+                     {WindowsProgram("velmora_windows_platform_tests.exe").string(), "--hold-lock",
+                      sample.work().string()},
+                     sample.work(), WineSession::Get().prefix());
     for (int tick = 0; tick < 200 && !fs::exists(sample.work() / "holding.txt"); ++tick) {
         usleep(100000);
     }
