@@ -220,26 +220,31 @@ bool ReadAircraftConfigIn(const fs::path& hostFolder, const std::string& folder,
     const std::string shown = folder + kConfigName;
     // A link to nothing (or to itself) names no file; passed over as a
     // folder without an aircraft.cfg.
-    struct stat info {};
-    if (::stat(file->c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ELOOP) {
+    std::error_code statusError;
+    const fs::file_status status = fs::status(*file, statusError);
+    if (statusError) {
+        if (statusError.value() == ENOENT || statusError.value() == ELOOP) {
             return true;
         }
-        error = shown + " cannot be read (" + std::strerror(errno) +
+        error = shown + " cannot be read (" + std::strerror(statusError.value()) +
                 "). Make it readable, or remove it." + kImportFailed;
         return false;
     }
     // A folder of that name would open on Linux, a named pipe would wait for
     // a writer and a device would never end: none of them is an aircraft.cfg,
     // and passing over it would drop its airlines from airlines.cfg.
-    if (!S_ISREG(info.st_mode)) {
+    if (!fs::is_regular_file(status)) {
         error = shown + " cannot be read: " + file->string() +
                 " is not a regular file. Replace it with the aircraft's aircraft.cfg, or remove "
                 "it." +
                 kImportFailed;
         return false;
     }
+#ifdef _WIN32
+    const int fd = ::_wopen(file->c_str(), _O_RDONLY | _O_BINARY);
+#else
     const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+#endif
     if (fd < 0) {
         error = shown + " cannot be read (" + std::strerror(errno) +
                 "). Make it readable, or remove it." + kImportFailed;

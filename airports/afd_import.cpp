@@ -149,7 +149,12 @@ char ForbiddenNameCharacter(std::string_view name) {
 
 // Empty when the file opens for reading as a regular file, else why not.
 std::string WhyUnreadable(const fs::path& file) {
+#ifdef _WIN32
+    // Windows has no named pipes or devices among a folder's files.
+    const int fd = _wopen(file.c_str(), _O_RDONLY | _O_BINARY);
+#else
     const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
     if (fd < 0) {
         return std::strerror(errno);
     }
@@ -350,7 +355,7 @@ StageOutcome ImportAndCache(AirportDirectory& directory, const WorkingFolder& wo
     }
     window.SetStatusText(CompletedText(directory.CountDirectory()));
     window.Progress("Saving AFD to cache file...");
-    if (!SaveCache(directory, work.File(kCacheFile))) {
+    if (!SaveCache(directory, work.File(kCacheFile).string())) {
         window.ShowMessage(kImportFailed, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(kImportFailed);
     }

@@ -1,3 +1,8 @@
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +18,12 @@
 // The batch program: the four stages of the desktop program, run in order in
 // the working folder, for scripts and for regenerating after every livery.
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // What the program says is the same bytes as on Linux, for the scripts
+    // that read it: the C runtime would make every line feed CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     CliOptions options;
     std::string error;

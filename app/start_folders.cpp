@@ -70,8 +70,10 @@ std::optional<fs::path> EnterStartFolders(const FolderOptions& named,
                 "). Name another with --work DIR.";
         return std::nullopt;
     }
-    if (::chdir(folder.c_str()) != 0) {
-        error = "Cannot work in the folder " + folder.string() + ": " + std::strerror(errno) +
+    std::error_code entered;
+    fs::current_path(folder, entered);
+    if (entered) {
+        error = "Cannot work in the folder " + folder.string() + ": " + entered.message() +
                 ". Name another with --work DIR.";
         return std::nullopt;
     }

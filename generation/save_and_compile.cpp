@@ -50,10 +50,25 @@ struct FileStamp {
 
 FileStamp StampOf(const std::filesystem::path& file) {
     FileStamp stamp;
+#ifdef _WIN32
+    // Windows keeps no inode and no change time; the write time is kept to
+    // a tenth of a microsecond, which tells a rewrite as well.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    const auto written = std::filesystem::last_write_time(file, error);
+    if (!file.empty() && !error) {
+        const auto ticks = written.time_since_epoch().count();
+        stamp.present = true;
+        stamp.size = static_cast<off_t>(size);
+        stamp.modified = {static_cast<time_t>(ticks / 1000000000),
+                          static_cast<long>(ticks % 1000000000)};
+    }
+#else
     struct stat info;
     if (!file.empty() && stat(file.c_str(), &info) == 0) {
         stamp = {true, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
     }
+#endif
     return stamp;
 }
 

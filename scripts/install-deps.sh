@@ -18,6 +18,10 @@ packages=(
     # installation. The originals are 32-bit programs: they need the 32-bit
     # Wine, which Debian has only for its i386 architecture.
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386
+    # The Windows programs (scripts/build-windows.sh): the posix-threads
+    # compilers, and GoogleTest's sources for the tests of their platform
+    # layer, built for Windows with them.
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest
     # The sanitizer and fuzzing builds: clang, its runtimes and llvm-symbolizer.
     clang-14 libclang-rt-14-dev llvm-14
 )

@@ -1,10 +1,9 @@
-// The platform half of simulator/file_io.h for the Windows build of the
-// carried tools, through the Win32 file calls. The rest of file_io.cpp is
+// The platform half of simulator/file_io.h for the Windows builds, through
+// the Win32 file calls. The rest of file_io.cpp is
 // shared with Linux.
 //
-// Paths go to the ANSI calls as the bytes they were given in: the tools get
-// them from their command line, which Windows hands over in the ANSI code
-// page, and std::filesystem keeps those bytes as they are.
+// Paths go to the wide calls as std::filesystem holds them on Windows, so a
+// folder whose name is outside the ANSI code page opens as well.
 
 #include <windows.h>
 
@@ -63,7 +62,7 @@ class FileHandle {
 };
 
 bool IsFolder(const fs::path& path) {
-    const DWORD attributes = GetFileAttributesA(path.string().c_str());
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -95,8 +94,7 @@ bool IsTemporaryNameOf(std::string_view entry, std::string_view name) {
 }
 
 bool Rename(const fs::path& from, const fs::path& to, DWORD flags) {
-    return MoveFileExA(from.string().c_str(), to.string().c_str(),
-                       flags | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace
@@ -107,7 +105,7 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes, std::string& error)
         error = "cannot read " + path.string() + ": it is a folder";
         return false;
     }
-    FileHandle file(CreateFileA(path.string().c_str(), GENERIC_READ,
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
@@ -145,7 +143,7 @@ StagedFile::~StagedFile() {
         CloseHandle(reinterpret_cast<HANDLE>(file_));
     }
     if (!committed_ && !temporary_.empty()) {
-        DeleteFileA(temporary_.string().c_str());
+        DeleteFileW(temporary_.c_str());
     }
 }
 
@@ -158,7 +156,7 @@ bool StagedFile::Open(std::string& error) {
                                (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS);
          ++attempt) {
         temporary = folder / TemporaryName(target_, attempt);
-        handle = CreateFileA(temporary.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         code = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     }
@@ -247,7 +245,7 @@ bool ExchangeNamesDurably(const fs::path&, const fs::path&) {
 }
 
 bool RemoveDurably(const fs::path& file, std::string& error) {
-    if (DeleteFileA(file.string().c_str())) {
+    if (DeleteFileW(file.c_str())) {
         return true;
     }
     const DWORD code = GetLastError();
@@ -276,13 +274,50 @@ void RemoveStaleTemporaryFiles(const fs::path& target) {
         if (!IsTemporaryNameOf(entry.filename().string(), name)) {
             continue;
         }
-        const DWORD attributes = GetFileAttributesA(entry.string().c_str());
+        const DWORD attributes = GetFileAttributesW(entry.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES ||
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
             continue;
         }
         // A writer holds its temporary file open without sharing it, so the
         // deletion of one still being written fails and leaves it alone.
-        DeleteFileA(entry.string().c_str());
+        DeleteFileW(entry.c_str());
     }
+}
+
+bool IsReadOnlyFile(const fs::path& target) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool CanReplaceFile(const fs::path& target) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!IsFolder(folder)) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+        return false;
+    }
+    // Opening to append changes nothing in it, and fails where a write would.
+    FileHandle file(CreateFileW(target.c_str(), FILE_APPEND_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.valid() && GetFileType(file.get()) == FILE_TYPE_DISK;
+}
+
+bool OpenRegularFile(const fs::path& path, std::ifstream& in) {
+    // Names such as CON or a pipe open as devices, which may never end.
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || IsFolder(path)) {
+        return false;
+    }
+    in.open(path, std::ios::binary);
+    return in.is_open();
 }

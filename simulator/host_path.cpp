@@ -86,6 +86,8 @@ std::string CaseAmbiguityText(const std::vector<fs::path>& entries, std::string_
            ". Move the one that does not belong out of the folder, or merge them.";
 }
 
+// On Windows a Windows path is the host path (host_path_windows.cpp).
+#ifndef _WIN32
 fs::path ResolveHostPath(std::string_view windowsPath) {
     return LookUpHostPath(WinePrefix(), windowsPath).path;
 }
@@ -93,6 +95,7 @@ fs::path ResolveHostPath(std::string_view windowsPath) {
 HostPathLookup LookUpHostPath(std::string_view windowsPath) {
     return LookUpHostPath(WinePrefix(), windowsPath);
 }
+#endif
 
 bool HasDriveLetter(std::string_view windowsPath) {
     return windowsPath.size() >= 2 && windowsPath[1] == ':' &&

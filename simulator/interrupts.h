@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
-// What SIGINT, SIGTERM and SIGHUP do to a front end that installs this.
+// What SIGINT, SIGTERM and SIGHUP do to a front end that installs this; on
+// Windows, Ctrl+C and Ctrl+Break, taken as SIGINT, and the console closed
+// (or the user logging off), taken as SIGTERM (interrupts_windows.cpp).
 //
 // While a tool runs, the tool is ended together with everything it started
 // (its process group), and the program ends only once the stage that ran it
@@ -25,9 +27,15 @@ int PendingInterrupt();
 // when an interrupt is pending; returns otherwise.
 void EndIfInterrupted();
 
+#ifdef _WIN32
+// For the process runner: the job object (a HANDLE) that holds the tool that
+// runs now, nullptr once it has ended.
+void SetRunningToolJob(void* job);
+#else
 // For the process runner: the process group of the tool that runs now, 0
 // once it has ended.
 void SetRunningToolGroup(pid_t group);
+#endif
 
 // While one lives, an interrupt that arrives with no tool running waits too,
 // as one during a tool's run does: for work that moves the user's files in

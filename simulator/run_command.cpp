@@ -1,7 +1,5 @@
 #include "simulator/run_command.h"
 
-#include "simulator/ascii_text.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +19,7 @@
 
 #include "simulator/interrupts.h"
 #include "simulator/message_presenter.h"
+#include "simulator/run_command_start.h"
 
 #ifndef CLOSE_RANGE_CLOEXEC
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
@@ -35,8 +34,6 @@ constexpr long kHighestDescriptorChecked = 1 << 20;
 // How often a waiting run looks at its program and lets the console output's
 // window repaint.
 constexpr int kWaitingMilliseconds = 50;
-
-ConsoleOutput* installedConsole = nullptr;
 
 // Finds `name` as execvp would, but here in the parent so that a missing
 // program is known before anything is started. A name with a slash is taken
@@ -237,70 +234,6 @@ int PassOutputUntilExit(pid_t child, int readEnd, ConsoleOutput& console) {
     }
 }
 
-// Hands a program's output on to the console shown for it, if any, and keeps
-// its end, for a message that says why the program failed.
-class OutputTail final : public ConsoleOutput {
-  public:
-    explicit OutputTail(ConsoleOutput* shown) : shown_(shown) {}
-
-    void Begin(const std::string& commandLine) override {
-        if (shown_) {
-            shown_->Begin(commandLine);
-        }
-    }
-    void Write(std::string_view bytes) override {
-        if (shown_) {
-            shown_->Write(bytes);
-        }
-        kept_.append(bytes);
-        if (kept_.size() > kKeptBytes) {
-            kept_.erase(0, kept_.size() - kKeptBytes);
-        }
-    }
-    void Waiting() override {
-        if (shown_) {
-            shown_->Waiting();
-        }
-    }
-    void End(int exitCode) override {
-        if (shown_) {
-            shown_->End(exitCode);
-        }
-    }
-
-    std::string LastLines() const {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < kept_.size()) {
-            const size_t end = std::min(kept_.find_first_of("\r\n", start), kept_.size());
-            std::string_view line(kept_.data() + start, end - start);
-            while (!line.empty() && IsSpaceOrTab(line.front())) {
-                line.remove_prefix(1);
-            }
-            while (!line.empty() && IsSpaceOrTab(line.back())) {
-                line.remove_suffix(1);
-            }
-            if (!line.empty()) {
-                lines.emplace_back(line.substr(0, kLongestLine));
-            }
-            start = end + 1;
-        }
-        std::string last;
-        for (size_t i = lines.size() > kLastOutputLines ? lines.size() - kLastOutputLines : 0;
-             i < lines.size(); ++i) {
-            last += (last.empty() ? "" : "\n") + lines[i];
-        }
-        return last;
-    }
-
-  private:
-    // Enough for the last lines of any tool's output.
-    static constexpr size_t kKeptBytes = 8192;
-    static constexpr size_t kLongestLine = 200;
-    ConsoleOutput* shown_;
-    std::string kept_;
-};
-
 // `watched`: the program is started without waiting, as this process's own
 // child, and its id is handed back there for the caller to wait for.
 int Spawn(const std::string& commandLine, const std::string& program,
@@ -447,8 +380,10 @@ int Spawn(const std::string& commandLine, const std::string& program,
     return started ? 0 : childError;
 }
 
-int Start(const std::string& commandLine, bool wait, bool showConsole, int& exitCode,
-          std::string* lastOutput, const std::string& folder) {
+}  // namespace
+
+int StartCommand(const std::string& commandLine, bool wait, bool showConsole, int& exitCode,
+                 std::string* lastOutput, const std::filesystem::path& folder) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty() || arguments.front().empty()) {
         return ENOENT;
@@ -463,69 +398,9 @@ int Start(const std::string& commandLine, bool wait, bool showConsole, int& exit
     if (int error = FindProgram(arguments.front(), program)) {
         return error;
     }
-    ConsoleOutput* console = showConsole && wait ? installedConsole : nullptr;
+    ConsoleOutput* console = showConsole && wait ? InstalledConsoleOutput() : nullptr;
     return Spawn(commandLine, program, arguments, wait, !showConsole, console, exitCode, nullptr,
-                 lastOutput, folder);
-}
-
-void ShowStartFailure(const std::string& commandLine, int error) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned int>(error));
-    ShowMessageWithoutOwner("CreateProcess (" + commandLine + ") failed: " + code, kProductName,
-                            MessageIcon::Error);
-}
-
-std::string& CurrentConsoleCaption() {
-    static std::string caption;
-    return caption;
-}
-
-bool RunKeepingOutput(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
-                      std::string* lastOutput, const std::filesystem::path& folder) {
-    const bool wait = mode == RunMode::WaitForEnd;
-    const bool showConsole = console == Console::Shown;
-    exitCode = 0;
-    // The program is on its way out: a tool started now would be one more
-    // to end, so it counts as ended by the signal.
-    if (const int signalNumber = PendingInterrupt(); signalNumber != 0 && wait) {
-        exitCode = 128 + signalNumber;
-        return true;
-    }
-    int processExit = 0;
-    const int error =
-        Start(commandLine, wait, showConsole, processExit, lastOutput, folder.string());
-    if (error == 0) {
-        if (wait) {
-            exitCode = processExit;
-        }
-        return true;
-    }
-    ShowStartFailure(commandLine, error);
-    return false;
-}
-
-}  // namespace
-
-ConsoleOutput* InstallConsoleOutput(ConsoleOutput* output) {
-    ConsoleOutput* previous = installedConsole;
-    installedConsole = output;
-    return previous;
-}
-
-bool RunCommand(const std::string& commandLine, RunMode mode, Console console) {
-    int exitCode = 0;
-    return RunCommand(commandLine, mode, console, exitCode);
-}
-
-bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
-                const std::filesystem::path& folder) {
-    return RunKeepingOutput(commandLine, mode, console, exitCode, nullptr, folder);
-}
-
-bool RunCommand(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
-                std::string& lastOutput, const std::filesystem::path& folder) {
-    lastOutput.clear();
-    return RunKeepingOutput(commandLine, mode, console, exitCode, &lastOutput, folder);
+                 lastOutput, folder.string());
 }
 
 WatchedProgram::WatchedProgram(int processId, std::string editedFile)
@@ -576,93 +451,4 @@ std::unique_ptr<WatchedProgram> OpenWithDesktop(const std::filesystem::path& fil
         return nullptr;
     }
     return std::unique_ptr<WatchedProgram>(new WatchedProgram(child, file.string()));
-}
-
-ConsoleCaption::ConsoleCaption(std::string caption)
-    : previous_(std::exchange(CurrentConsoleCaption(), std::move(caption))) {}
-
-ConsoleCaption::~ConsoleCaption() {
-    CurrentConsoleCaption() = std::move(previous_);
-}
-
-const std::string& ConsoleCaption::Current() {
-    return CurrentConsoleCaption();
-}
-
-std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
-    std::vector<std::string> arguments;
-    const size_t size = commandLine.size();
-    if (size > 0 && IsSpaceOrTab(commandLine.front())) {
-        arguments.emplace_back();
-    }
-    size_t i = 0;
-    while (true) {
-        while (i < size && IsSpaceOrTab(commandLine[i])) {
-            ++i;
-        }
-        if (i == size) {
-            return arguments;
-        }
-        std::string argument;
-        bool quoted = false;
-        while (i < size && (quoted || !IsSpaceOrTab(commandLine[i]))) {
-            const char c = commandLine[i];
-            if (c == '\\') {
-                size_t backslashes = 0;
-                while (i < size && commandLine[i] == '\\') {
-                    ++backslashes;
-                    ++i;
-                }
-                if (i < size && commandLine[i] == '"') {
-                    argument.append(backslashes / 2, '\\');
-                    if (backslashes % 2 == 1) {
-                        argument += '"';
-                        ++i;
-                    }
-                    // After an even number the quote is read as any other.
-                } else {
-                    argument.append(backslashes, '\\');
-                }
-            } else if (c == '"') {
-                if (quoted && i + 1 < size && commandLine[i + 1] == '"') {
-                    argument += '"';
-                    i += 2;
-                } else {
-                    quoted = !quoted;
-                    ++i;
-                }
-            } else {
-                argument += c;
-                ++i;
-            }
-        }
-        arguments.push_back(std::move(argument));
-    }
-}
-
-std::string QuoteArgument(std::string_view argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos) {
-        return std::string(argument);
-    }
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (const char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            // Every backslash before a quote is doubled, and one more makes
-            // the quote itself literal.
-            quoted.append(2 * backslashes + 1, '\\');
-        } else {
-            quoted.append(backslashes, '\\');
-        }
-        quoted += c;
-        backslashes = 0;
-    }
-    // Before the closing quote they are doubled too, so it still closes.
-    quoted.append(2 * backslashes, '\\');
-    quoted += '"';
-    return quoted;
 }

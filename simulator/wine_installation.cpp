@@ -71,7 +71,7 @@ ElfKind ReadElfKind(const fs::path& file) {
 
 bool IsExecutableFile(const fs::path& file) {
     std::error_code error;
-    return fs::is_regular_file(file, error) && access(file.c_str(), X_OK) == 0;
+    return fs::is_regular_file(file, error) && access(file.string().c_str(), X_OK) == 0;
 }
 
 // A 64-bit loader `<name>64` starts 32-bit programs with `<name>` from its

@@ -16,6 +16,7 @@
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 namespace {
 
 std::string ScratchRegistry() {
@@ -73,21 +74,23 @@ bool FillScratch(const fs::path& scratch, const std::string& bytes, std::string&
 }
 
 }  // namespace
+#endif
 
 bool ReadTrafficCopy(const fs::path& copy, std::string& bytes, std::string& reason) {
-    struct stat named {};
-    if (::lstat(copy.c_str(), &named) != 0) {
-        reason = std::strerror(errno);
+    std::error_code statusError;
+    const fs::file_status named = fs::symlink_status(copy, statusError);
+    if (statusError) {
+        reason = std::strerror(statusError.value());
         return false;
     }
-    if (S_ISLNK(named.st_mode)) {
+    if (fs::is_symlink(named)) {
         std::error_code error;
         reason = "it is a symbolic link (to " + fs::read_symlink(copy, error).string() +
                  "), and only a copy kept there itself is put back";
         return false;
     }
-    if (S_ISDIR(named.st_mode) || !S_ISREG(named.st_mode)) {
-        reason = S_ISDIR(named.st_mode) ? "it is a folder" : "it is not a regular file";
+    if (!fs::is_regular_file(named)) {
+        reason = fs::is_directory(named) ? "it is a folder" : "it is not a regular file";
         return false;
     }
     if (!ReadWholeFile(copy, bytes, reason)) {
@@ -100,6 +103,14 @@ bool ReadTrafficCopy(const fs::path& copy, std::string& bytes, std::string& reas
     return true;
 }
 
+#ifdef _WIN32
+// The carried decompiler of the Windows build finds its input through the
+// machine's registry, which cannot be pointed at a copy for one run: the
+// copy is not tried, as for an original decompiler.
+bool TrafficDecompilerReads(const std::string&, const ToolConfig&, std::string&) {
+    return true;
+}
+#else
 bool TrafficDecompilerReads(const std::string& bytes, const ToolConfig& tools,
                             std::string& reason) {
     if (tools.tools.count(kToolTrafficDecompiler) != 0) {
@@ -142,3 +153,4 @@ bool TrafficDecompilerReads(const std::string& bytes, const ToolConfig& tools,
     }
     return true;
 }
+#endif

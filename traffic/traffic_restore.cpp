@@ -34,8 +34,8 @@ bool IsThere(const fs::path& path) {
 }
 
 bool IsRegularUnderItsName(const fs::path& path) {
-    struct stat named {};
-    return !path.empty() && ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode);
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(fs::symlink_status(path, error));
 }
 
 RestoreOutcome Refuse(TrafficWindowSink& window, const std::string& text) {
@@ -228,7 +228,8 @@ void PreviousTraffic::PutBackOlder() {
     if (older_) {
         WriteFileAtomically(previous_, *older_, error);
     } else {
-        ::unlink(previous_.c_str());
+        std::error_code ignored;
+        fs::remove(previous_, ignored);
     }
     previous_.clear();
 }

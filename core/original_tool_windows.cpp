@@ -1,0 +1,84 @@
+// On Windows a tool that tools.cfg names is run as it is, in the working
+// folder; of the checks the Linux build makes for Wine, those about the
+// program itself remain.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "core/original_tool.h"
+#include "simulator/run_command.h"
+#include "simulator/wine_installation.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the loader ends a program with that it could not start: a library
+// the program imports is missing or of the other width, or refused to start.
+constexpr DWORD kDllNotFound = 0xC0000135;
+constexpr DWORD kDllInitFailed = 0xC0000142;
+
+// Whether this Windows runs 64-bit programs: it does when this program is
+// one, or when a 32-bit build of it runs under WoW64.
+bool Runs64BitPrograms() {
+    if constexpr (sizeof(void*) == 8) {
+        return true;
+    }
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+}  // namespace
+
+std::string CheckOriginalTool(const std::string&, const fs::path& host) {
+    switch (ReadWindowsProgramKind(host)) {
+        case WindowsProgramKind::Unreadable:
+            return "the file " + host.string() + " cannot be read; make it readable for you.";
+        case WindowsProgramKind::NotAProgram:
+            return "the file " + host.string() +
+                   " is not a Windows program; name the tool's .exe file itself.";
+        case WindowsProgramKind::OtherProcessor:
+            return "the file " + host.string() +
+                   " is a Windows program for another processor than x86; name the tool's "
+                   "32-bit x86 build.";
+        case WindowsProgramKind::X64:
+            if (!Runs64BitPrograms()) {
+                return "it is a 64-bit Windows program, and this Windows is a 32-bit one, "
+                       "which runs only 32-bit programs; name a 32-bit build of the tool (the "
+                       "original tools are 32-bit programs).";
+            }
+            break;
+        case WindowsProgramKind::X86:
+            break;
+    }
+    return std::string();
+}
+
+// A relative path would be looked for in the folder this process works in,
+// not the one the tool starts in.
+std::string OriginalToolCommand(const std::string& file) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(fs::path(file), error);
+    return QuoteArgument(error ? file : absolute.string());
+}
+
+bool OriginalToolStartFailed(int exitCode) {
+    const DWORD status = static_cast<DWORD>(exitCode);
+    return status == kDllNotFound || status == kDllInitFailed;
+}
+
+std::string OriginalToolStartFailureText(const std::string& file, int exitCode) {
+    const DWORD status = static_cast<DWORD>(exitCode);
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%lX", static_cast<unsigned long>(status));
+    return "Windows could not start " + file + ": " +
+           (status == kDllNotFound ? "a library it needs is missing or of the other width"
+                                   : "a library it needs failed to start") +
+           " (status " + code + ").";
+}
+
+std::string WhereWindowsPathsAre(const std::string&) {
+    return std::string();
+}
