@@ -55,10 +55,10 @@ std::string_view WithoutQuotes(std::string_view value) {
 }
 
 // Where the file the line names lies on this machine: below the prefix for
-// a Windows path, else the host path itself. Empty when a folder on the way
-// is missing.
-fs::path HostFile(const std::string& file) {
-    return HasDriveLetter(file) ? ResolveHostPath(file) : fs::path(file);
+// a Windows path, else the host path itself, a relative one taken from the
+// folder the tool runs in. Empty when a folder on the way is missing.
+fs::path HostFile(const std::string& file, const WorkingFolder& folder) {
+    return HasDriveLetter(file) ? ResolveHostPath(file) : folder.path() / file;
 }
 
 // `text` as one word of a shell command line, quoted only when it must be:
@@ -94,10 +94,11 @@ constexpr const char* kNamesWindowsCannotHold =
     "blank or a dot";
 
 // Empty when Wine can be expected to start the Windows program at `host` in
-// the working folder: what can be known without running it. A run that went
+// the working folder `work`: what can be known without running it. A run that went
 // wrong in any of these ways would look like a tool that ran and failed, or
 // worse, like one that succeeded (see simulator/wine_installation.h).
-std::string CheckWindowsProgram(const std::string& file, const fs::path& host) {
+std::string CheckWindowsProgram(const std::string& file, const fs::path& host,
+                                const fs::path& work) {
     const WindowsProgramKind kind = ReadWindowsProgramKind(host);
     switch (kind) {
         case WindowsProgramKind::Unreadable:
@@ -155,8 +156,6 @@ std::string CheckWindowsProgram(const std::string& file, const fs::path& host) {
                 break;
         }
     }
-    std::error_code error;
-    const fs::path work = fs::current_path(error);
     switch (FindWineReach(prefix, work, drive)) {
         case WineReach::NoDrive:
             return "Wine would start the tool elsewhere than in the working folder " +
@@ -175,13 +174,13 @@ std::string CheckWindowsProgram(const std::string& file, const fs::path& host) {
 
 // Empty when the line names a file that is there, and that Wine can be
 // expected to run.
-std::string CheckLine(int number, const ToolLine& line) {
+std::string CheckLine(int number, const ToolLine& line, const WorkingFolder& folder) {
     const std::string start = LineName(line.lineNumber) + " (" + line.text + "): ";
     if (line.file.empty()) {
         return start + "it names no file for " + KeyOf(number) + ".";
     }
     std::error_code error;
-    const fs::path host = HostFile(line.file);
+    const fs::path host = HostFile(line.file, folder);
     if (host.empty() || !fs::exists(host, error)) {
         return start + "there is no such file" +
                (HasDriveLetter(line.file) ? " in the Wine prefix " + WinePrefix().string() : "") +
@@ -190,7 +189,8 @@ std::string CheckLine(int number, const ToolLine& line) {
     if (!fs::is_regular_file(host, error)) {
         return start + "it names something that is not a file.";
     }
-    if (std::string problem = CheckWindowsProgram(line.file, host); !problem.empty()) {
+    if (std::string problem = CheckWindowsProgram(line.file, host, folder.path());
+        !problem.empty()) {
         return start + problem;
     }
     return std::string();
@@ -199,13 +199,8 @@ std::string CheckLine(int number, const ToolLine& line) {
 // Wine takes a Windows path of its prefix as it is, and a host path when it
 // is absolute; the working folder is not where a relative one would be
 // looked for.
-std::string WineArgument(const std::string& file) {
-    if (HasDriveLetter(file)) {
-        return file;
-    }
-    std::error_code error;
-    const fs::path absolute = fs::absolute(file, error);
-    return error ? file : absolute.string();
+std::string WineArgument(const std::string& file, const WorkingFolder& folder) {
+    return HasDriveLetter(file) ? file : (folder.path() / file).string();
 }
 
 // Wine hands a tool's unhandled exception to its debugger, and the crashed
@@ -262,14 +257,15 @@ void ReadToolConfig(std::istream& in, ToolConfig& config) {
     }
 }
 
-bool LoadToolConfig(ToolConfig& config, std::string& error) {
+bool LoadToolConfig(const WorkingFolder& folder, ToolConfig& config, std::string& error) {
     config = ToolConfig();
+    const fs::path file = folder.File(kToolConfigFile);
     std::error_code status;
-    if (!fs::exists(fs::symlink_status(kToolConfigFile, status))) {
+    if (!fs::exists(fs::symlink_status(file, status))) {
         return true;
     }
     std::ifstream in;
-    if (!OpenRegularFile(kToolConfigFile, in)) {
+    if (!OpenRegularFile(file, in)) {
         error = std::string(kToolConfigFile) + " cannot be read.";
         return false;
     }
@@ -328,16 +324,17 @@ std::string PreparedTool::TemporaryFolderTrouble() const {
     return original_ ? std::string() : ::TemporaryFolderTrouble();
 }
 
-bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::string& error) {
+bool PrepareTool(int number, const ToolConfig& config, const WorkingFolder& folder,
+                 PreparedTool& out, std::string& error) {
     out.Release();
     if (auto it = config.tools.find(number); it != config.tools.end()) {
-        if (std::string problem = CheckLine(number, it->second); !problem.empty()) {
+        if (std::string problem = CheckLine(number, it->second, folder); !problem.empty()) {
             error = problem;
             return false;
         }
         out.command_ = "env " + QuoteArgument(WithoutWineDebugger()) + " " +
                        QuoteArgument(FindWineProgram().name) + " " +
-                       QuoteArgument(WineArgument(it->second.file));
+                       QuoteArgument(WineArgument(it->second.file, folder));
         out.original_ = true;
         out.file_ = it->second.file;
         return true;
@@ -355,9 +352,10 @@ namespace {
 // Loads tools.cfg into `config` and checks the line of tool `number`, each
 // failure in a box of `window`; the warnings about stray lines too when
 // `warn` is set.
-bool LoadAndCheckForStage(int number, WindowSink& window, ToolConfig& config, bool warn) {
+bool LoadAndCheckForStage(int number, const WorkingFolder& folder, WindowSink& window,
+                          ToolConfig& config, bool warn) {
     std::string error;
-    if (!LoadToolConfig(config, error)) {
+    if (!LoadToolConfig(folder, config, error)) {
         window.ShowMessage(error, kProductName, MessageIcon::Error);
         return false;
     }
@@ -369,7 +367,7 @@ bool LoadAndCheckForStage(int number, WindowSink& window, ToolConfig& config, bo
         window.ShowMessage(text, kProductName, MessageIcon::Warning);
     }
     if (auto it = config.tools.find(number); it != config.tools.end()) {
-        if (std::string problem = CheckLine(number, it->second); !problem.empty()) {
+        if (std::string problem = CheckLine(number, it->second, folder); !problem.empty()) {
             window.ShowMessage(problem, kProductName, MessageIcon::Error);
             return false;
         }
@@ -382,11 +380,12 @@ bool LoadAndCheckForStage(int number, WindowSink& window, ToolConfig& config, bo
 
 }  // namespace
 
-bool CheckToolForStage(int number, WindowSink& window) {
+bool CheckToolForStage(int number, const WorkingFolder& folder, WindowSink& window) {
     ToolConfig config;
-    return LoadAndCheckForStage(number, window, config, false);
+    return LoadAndCheckForStage(number, folder, window, config, false);
 }
 
-bool LoadToolConfigForStage(int number, WindowSink& window, ToolConfig& config) {
-    return LoadAndCheckForStage(number, window, config, true);
+bool LoadToolConfigForStage(int number, const WorkingFolder& folder, WindowSink& window,
+                            ToolConfig& config) {
+    return LoadAndCheckForStage(number, folder, window, config, true);
 }

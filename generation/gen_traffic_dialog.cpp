@@ -171,17 +171,17 @@ void CGenTraffic::OnEditFlightPlans() {
 }
 
 void CGenTraffic::OnSaveOnly() {
-    runner_.Run(QStringLiteral("saving"), [this] { SaveOnly(results_, *this); });
+    runner_.Run(QStringLiteral("saving"), [this] { SaveOnly(results_, folder_, *this); });
 }
 
 void CGenTraffic::OnSaveAndCompile() {
-    runner_.Run(QStringLiteral("compiling"), [this] { SaveAndCompile(results_, *this); });
+    runner_.Run(QStringLiteral("compiling"), [this] { SaveAndCompile(results_, folder_, *this); });
 }
 
 // The files on disk are compiled as they are, edited or not, and always
 // without the compiler's console.
 void CGenTraffic::OnCompileOnly() {
-    runner_.Run(QStringLiteral("compiling"), [this] { CompileOnly(*this); });
+    runner_.Run(QStringLiteral("compiling"), [this] { CompileOnly(folder_, *this); });
 }
 
 // The flights window reads the results: the window must not close under it.

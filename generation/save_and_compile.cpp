@@ -17,11 +17,12 @@
 #include "traffic/traffic_files.h"
 #include "traffic/traffic_restore.h"
 
-StageOutcome SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
+StageOutcome SaveTrafficFiles(const GenerationResults& results, const WorkingFolder& folder,
+                              GenWindowSink& window) {
     StageOutcome saved = StageOutcome::Complete();
     {
         BusyCursor busy(window);
-        saved = WriteTrafficFiles(results.newAircraft, results.newPlanLines, window);
+        saved = WriteTrafficFiles(results.newAircraft, results.newPlanLines, folder, window);
         if (saved.complete()) {
             window.EnableSavedFileButtons();
         }
@@ -107,9 +108,9 @@ StageOutcome LockedAndReadyForCompile(GenWindowSink& window, SimulatorFilesLock&
     return SimulatorReadyForCompile(window, root);
 }
 
-StageOutcome RunCompiler(Console console, GenWindowSink& window) {
+StageOutcome RunCompiler(Console console, const WorkingFolder& folder, GenWindowSink& window) {
     ToolConfig tools;
-    if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
+    if (!LoadToolConfigForStage(kToolTrafficCompiler, folder, window, tools)) {
         return StageOutcome::Failed("tools.cfg");
     }
     BusyCursor busy(window);
@@ -140,13 +141,13 @@ StageOutcome RunCompiler(Console console, GenWindowSink& window) {
     std::string folderTrouble;
     {
         PreparedTool compiler;
-        prepared = PrepareTool(kToolTrafficCompiler, tools, compiler, error);
+        prepared = PrepareTool(kToolTrafficCompiler, tools, folder, compiler, error);
         if (prepared) {
             // A failed extraction leaves " /np", whose start fails with the
             // runner's message, as the user expects after the extraction's own.
             const ConsoleCaption caption(ToolTitle(kToolTrafficCompiler));
             started = RunCommand(compiler.command() + " /np", RunMode::WaitForEnd, console,
-                                 exitCode, lastOutput);
+                                 exitCode, lastOutput, folder.path());
             if (!started) {
                 folderTrouble = compiler.TemporaryFolderTrouble();
             }
@@ -194,8 +195,8 @@ StageOutcome RunCompiler(Console console, GenWindowSink& window) {
 
 }  // namespace
 
-StageOutcome ReadyToCompile(GenWindowSink& window) {
-    if (!CheckToolForStage(kToolTrafficCompiler, window)) {
+StageOutcome ReadyToCompile(const WorkingFolder& folder, GenWindowSink& window) {
+    if (!CheckToolForStage(kToolTrafficCompiler, folder, window)) {
         return StageOutcome::Failed("tools.cfg");
     }
     SimulatorFilesLock lock;
@@ -203,8 +204,8 @@ StageOutcome ReadyToCompile(GenWindowSink& window) {
     return LockedAndReadyForCompile(window, lock, root);
 }
 
-StageOutcome CompileTraffic(Console console, GenWindowSink& window) {
-    StageOutcome compiled = RunCompiler(console, window);
+StageOutcome CompileTraffic(Console console, const WorkingFolder& folder, GenWindowSink& window) {
+    StageOutcome compiled = RunCompiler(console, folder, window);
     EndIfInterrupted();
     return compiled;
 }
@@ -217,30 +218,32 @@ bool HasPlansToSave(const GenerationResults& results, WindowSink& window) {
     return false;
 }
 
-StageOutcome SaveOnly(const GenerationResults& results, GenWindowSink& window) {
+StageOutcome SaveOnly(const GenerationResults& results, const WorkingFolder& folder,
+                      GenWindowSink& window) {
     if (!HasPlansToSave(results, window)) {
         return StageOutcome::Failed(kNothingToSave);
     }
-    StageOutcome saved = SaveTrafficFiles(results, window);
+    StageOutcome saved = SaveTrafficFiles(results, folder, window);
     if (saved.complete()) {
         window.ShowMessage(kSavedOnlyMessage, kProductName, MessageIcon::Information);
     }
     return saved;
 }
 
-StageOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& window) {
+StageOutcome SaveAndCompile(const GenerationResults& results, const WorkingFolder& folder,
+                            GenWindowSink& window) {
     if (!HasPlansToSave(results, window)) {
         return StageOutcome::Failed(kNothingToSave);
     }
-    StageOutcome saved = SaveTrafficFiles(results, window);
+    StageOutcome saved = SaveTrafficFiles(results, folder, window);
     if (!saved.complete() || !window.AskOkCancel(kSavedCompileQuestion, kProductName)) {
         return saved;
     }
-    StageOutcome compiled = CompileTraffic(window.CompilerConsole(), window);
+    StageOutcome compiled = CompileTraffic(window.CompilerConsole(), folder, window);
     return compiled.complete() || compiled.missing() ? compiled
                                                      : StageOutcome::Failed(kCompilationFailed);
 }
 
-void CompileOnly(GenWindowSink& window) {
-    CompileTraffic(Console::Hidden, window);
+void CompileOnly(const WorkingFolder& folder, GenWindowSink& window) {
+    CompileTraffic(Console::Hidden, folder, window);
 }

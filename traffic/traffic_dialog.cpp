@@ -13,12 +13,14 @@ const QString kHelpText = QStringLiteral(
 
 CTraffic::CTraffic(const AirportDirectory& directory,
                    std::map<std::string, TrafficAircraft>& trafficAircraft,
-                   std::vector<FlightPlan>& flightPlans, QWidget* parent)
+                   std::vector<FlightPlan>& flightPlans, const WorkingFolder& folder,
+                   QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
       directory_(directory),
       trafficAircraft_(trafficAircraft),
       flightPlans_(flightPlans),
+      folder_(folder),
       runner_(*this),
       ui_(std::make_unique<Ui::CTraffic>()) {
     ui_->setupUi(this);
@@ -76,8 +78,9 @@ void CTraffic::OnImportTraffic() {
     if (runner_.running()) {
         return;
     }
-    runner_.Run(QStringLiteral("importing"),
-                [this] { ImportTraffic(*this, directory_, trafficAircraft_, flightPlans_); });
+    runner_.Run(QStringLiteral("importing"), [this] {
+        ImportTraffic(*this, directory_, folder_, trafficAircraft_, flightPlans_);
+    });
     // The first import makes the backup. Asked once the run has given the
     // buttons back, which would otherwise undo the answer.
     EnableRestoreButtons();
@@ -88,7 +91,7 @@ void CTraffic::OnRestore(TrafficCopy copy) {
         return;
     }
     runner_.Run(QStringLiteral("restoring the traffic"),
-                [this, copy] { RestoreTraffic(copy, *this); });
+                [this, copy] { RestoreTraffic(copy, folder_, *this); });
     EnableRestoreButtons();
 }
 

@@ -14,6 +14,7 @@
 #include "airports/airport_directory.h"
 #include "core/stage_outcome.h"
 #include "core/window_sink.h"
+#include "simulator/working_folder.h"
 #include "traffic/traffic_records.h"
 
 // One row of the traffic window's airport list: an airport that legs of the
@@ -45,11 +46,11 @@ class TrafficWindowSink : public CompilerWindowSink {
 
 // Runs the carried decompiler (or the original one that tools.cfg names,
 // through Wine; a tools.cfg line naming no file stops the import before it
-// changes anything) on the simulator's traffic file and reads what it leaves
-// in the working folder into `trafficAircraft` and `flightPlans` (both
-// emptied first), fills the airport list, with the names and countries of
-// `directory`, and the status text, and makes the first-run backup of the
-// traffic file.
+// changes anything) in `folder`, the working folder, on the simulator's
+// traffic file and reads what it leaves there into `trafficAircraft` and
+// `flightPlans` (both emptied first), fills the airport list, with the names
+// and countries of `directory`, and the status text, and makes the first-run
+// backup of the traffic file.
 //
 // The earlier Aircraft.txt, FlightPlans.txt and Airports.txt are set aside
 // (renamed in the folder) while the decompiler runs, so that they never pass
@@ -60,11 +61,13 @@ class TrafficWindowSink : public CompilerWindowSink {
 // first-run backup that cannot be written (the first compile would replace
 // the only copy of the original).
 StageOutcome ImportTraffic(TrafficWindowSink& window, const AirportDirectory& directory,
+                           const WorkingFolder& folder,
                            std::map<std::string, TrafficAircraft>& trafficAircraft,
                            std::vector<FlightPlan>& flightPlans);
 
-// The same with the Aircraft.txt and FlightPlans.txt that are already in the
-// working folder: no decompiler and no backup, so the simulator is not needed.
+// The same with the Aircraft.txt and FlightPlans.txt that are already in
+// `folder`: no decompiler and no backup, so the simulator is not needed.
 StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const AirportDirectory& directory,
+                                const WorkingFolder& folder,
                                 std::map<std::string, TrafficAircraft>& trafficAircraft,
                                 std::vector<FlightPlan>& flightPlans);

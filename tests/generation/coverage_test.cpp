@@ -179,8 +179,8 @@ TEST(Coverage, OnTheSampleChangesNothingTheRunWrites) {
     RecordingScenerySink scenery;
     ASSERT_TRUE(ImportAfd(records.airportDirectory, sample.workingFolder(), scenery).complete());
     RecordingTrafficWindow traffic;
-    ASSERT_TRUE(ImportTraffic(traffic, records.airportDirectory, records.trafficAircraft,
-                              records.flightPlans)
+    ASSERT_TRUE(ImportTraffic(traffic, records.airportDirectory, sample.workingFolder(),
+                              records.trafficAircraft, records.flightPlans)
                     .complete());
 
     for (const DistributionMethod method :

@@ -46,13 +46,15 @@ struct ImportedTraffic {
 };
 
 // The import through the decompiler, and the one of the text files alone,
-// into `records`.
-inline StageOutcome ImportTrafficInto(TrafficWindowSink& window, ImportedTraffic& records) {
-    return ImportTraffic(window, records.airportDirectory, records.trafficAircraft,
+// in `folder` into `records`.
+inline StageOutcome ImportTrafficInto(TrafficWindowSink& window, const WorkingFolder& folder,
+                                      ImportedTraffic& records) {
+    return ImportTraffic(window, records.airportDirectory, folder, records.trafficAircraft,
                          records.flightPlans);
 }
-inline StageOutcome ImportTrafficFilesInto(TrafficWindowSink& window, ImportedTraffic& records) {
-    return ImportTrafficFiles(window, records.airportDirectory, records.trafficAircraft,
+inline StageOutcome ImportTrafficFilesInto(TrafficWindowSink& window, const WorkingFolder& folder,
+                                           ImportedTraffic& records) {
+    return ImportTrafficFiles(window, records.airportDirectory, folder, records.trafficAircraft,
                               records.flightPlans);
 }
 

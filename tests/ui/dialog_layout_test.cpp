@@ -166,9 +166,9 @@ const Window kWindows[] = {
      }},
     {"traffic", 264, 178,
      [](Fixture& f) {
-         auto window =
-             std::make_unique<CTraffic>(f.database.airportDirectory(), f.database.trafficAircraft(),
-                                        f.database.flightPlans(), nullptr);
+         auto window = std::make_unique<CTraffic>(
+             f.database.airportDirectory(), f.database.trafficAircraft(), f.database.flightPlans(),
+             ui_testing::kNoStageFolder, nullptr);
          window->SetAirportRows({{"EGLL", "London Heathrow", "United Kingdom", 12}});
          window->SetStatusBox("Loaded 120 AI aircraft, 2300 plans, 9000 legs");
          return window;

@@ -395,7 +395,6 @@ class GenTrafficDialogTest : public QObject {
         ui_testing::MessageRecorder messages;
         ui_testing::DesktopEditor editor(3);
         testing_support::TempDir work;
-        testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
         CGenTraffic dialog(database.records(), WorkingFolder(work.path()), nullptr);
         dialog.EnableResultButtons();
@@ -415,7 +414,6 @@ class GenTrafficDialogTest : public QObject {
         ui_testing::MessageRecorder messages;
         ui_testing::DesktopEditor editor;
         testing_support::TempDir work;
-        testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
         CGenTraffic dialog(database.records(), WorkingFolder(work.path()), nullptr);
         dialog.EnableResultButtons();

@@ -30,7 +30,7 @@ class TrafficDialogTest : public QObject {
         testing_support::ScopedEnv prefix("WINEPREFIX", noSimulator.path().string());
         CTrafficDatabase database;
         CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
-                        database.flightPlans(), nullptr);
+                        database.flightPlans(), WorkingFolder(noSimulator.path()), nullptr);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("AI Traffic"));
         QCOMPARE(dialog.statusText(), std::string());
@@ -64,9 +64,10 @@ class TrafficDialogTest : public QObject {
     // The rows as the import hands them over, names that are not UTF-8 shown
     // as Windows-1252; a second import replaces every row.
     void airportRowsReplaceTheList() {
+        testing_support::TempDir work;
         CTrafficDatabase database;
         CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
-                        database.flightPlans(), nullptr);
+                        database.flightPlans(), WorkingFolder(work.path()), nullptr);
         dialog.SetAirportRows({{"EGLL", "London Heathrow", "United Kingdom", 40},
                                {"LFPG", "Charles de Gaulle", "France", 12},
                                {"LSZH", "Z\xfcrich", "Switzerland", 9},
@@ -179,7 +180,7 @@ class TrafficDialogTest : public QObject {
         CTrafficDatabase database;
         {
             CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
-                            database.flightPlans(), nullptr);
+                            database.flightPlans(), sample.workingFolder(), nullptr);
             dialog.show();
             QCOMPARE(enabledRestores(dialog), QStringList());
             ui_testing::Press(dialog, "import");
@@ -190,7 +191,7 @@ class TrafficDialogTest : public QObject {
         QVERIFY(!before.empty() && !compiled.empty());
         testing_support::WriteFile(atc / "PREVIOUS_TRAFFIC.BGL", before);
         CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
-                        database.flightPlans(), nullptr);
+                        database.flightPlans(), sample.workingFolder(), nullptr);
         dialog.show();
         QCOMPARE(enabledRestores(dialog),
                  QStringList({"Restore original traffic", "Restore previous traffic"}));
