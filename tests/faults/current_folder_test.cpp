@@ -1,7 +1,8 @@
 // The batch program works in the folder it is given, and never changes its own
 // current folder: only the tools it starts enter the working folder, each in
-// a process of its own on the way to starting the tool. Every stage and the
-// restore, which runs the decompiler in a scratch folder, are traced.
+// a process of its own on the way to starting the tool. Every stage in both
+// of its forms and the restore, which runs the decompiler in a scratch
+// folder, are traced.
 
 #include <gtest/gtest.h>
 
@@ -31,20 +32,22 @@ struct TracedCall {
     std::string line;
 };
 
-// The calls of an `strace -f -o` trace in their order; the second halves of
-// calls that another process interrupted ("<... execve resumed>") are left
-// out, their first halves count.
+// The calls of an `strace -f -o` trace in their order ("1777  execve(...)",
+// the process padded to a width); the second halves of calls that another
+// process interrupted ("<... execve resumed>") are left out, their first
+// halves count.
 std::vector<TracedCall> ReadTrace(const fs::path& trace) {
     std::vector<TracedCall> calls;
     std::istringstream in(ReadFile(trace));
     for (std::string line; std::getline(in, line);) {
-        const size_t space = line.find(' ');
-        const size_t open = line.find('(', space);
-        if (space == std::string::npos || open == std::string::npos ||
-            line.compare(space + 1, 4, "<...") == 0) {
+        const size_t pidEnd = line.find(' ');
+        const size_t call = line.find_first_not_of(' ', pidEnd);
+        const size_t open = line.find('(', call);
+        if (call == std::string::npos || open == std::string::npos ||
+            line.compare(call, 4, "<...") == 0) {
             continue;
         }
-        calls.push_back({line.substr(0, space), line.substr(space + 1, open - space - 1), line});
+        calls.push_back({line.substr(0, pidEnd), line.substr(call, open - call), line});
     }
     return calls;
 }
@@ -64,11 +67,15 @@ TEST(CurrentFolder, TheBatchProgramNeverChangesItsOwnCurrentFolder) {
     TempDir traces;
     const std::vector<std::vector<std::string>> runs = {
         {"--quiet", "--seed=3", "--compile"},
+        // What the first run left: the cache and the traffic text files.
+        {"--quiet", "--seed=4", "--scenery=cache", "--traffic=files", "--write-airlines",
+         "--compile"},
         {"--quiet", "--restore=previous"},
     };
-    for (std::vector<std::string> arguments : runs) {
-        SCOPED_TRACE(arguments.back());
-        const fs::path trace = traces / ("trace" + arguments.back());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::vector<std::string> arguments = runs[i];
+        SCOPED_TRACE(arguments[1]);
+        const fs::path trace = traces / ("trace" + std::to_string(i));
         arguments.insert(arguments.end(), {"--work", sample.work().string()});
 
         const ProgramRun run =
@@ -98,7 +105,7 @@ TEST(CurrentFolder, TheBatchProgramNeverChangesItsOwnCurrentFolder) {
         for (const auto& [pid, line] : changedWithoutStart) {
             ADD_FAILURE() << "changed folder and never started a program: " << line;
         }
-        if (arguments[1] == "--seed=3") {
+        if (i == 0) {
             // The disassembler, the decompiler and the compiler, in the
             // working folder: the trace sees the calls it looks for.
             EXPECT_GE(intoWork, 3u) << ReadFile(trace);
