@@ -140,7 +140,7 @@ std::optional<int> StartDesktop(const std::vector<std::string>& arguments, QSett
                                       RememberedFolder(settings, kPrefixKey)};
     std::string error;
     const std::optional<std::filesystem::path> entered =
-        EnterStartFolders(named, remembered, error);
+        SettleStartFolders(named, remembered, error);
     if (!entered) {
         ShowMessageWithoutOwner(error, kProductName, MessageIcon::Error);
         return kExitNotFound;

@@ -61,8 +61,8 @@ bool TakeFolderOption(const std::vector<std::string>& arguments, size_t& i, Fold
     return false;
 }
 
-std::optional<fs::path> EnterStartFolders(const FolderOptions& named,
-                                          const FolderOptions& remembered, std::string& error) {
+std::optional<fs::path> SettleStartFolders(const FolderOptions& named,
+                                           const FolderOptions& remembered, std::string& error) {
     // The prefix first: a relative one is meant from where the user started.
     const char* environment = std::getenv("WINEPREFIX");
     if (named.prefix) {

@@ -31,6 +31,6 @@ bool TakeFolderOption(const std::vector<std::string>& arguments, size_t& i, Fold
 // Returns the working folder from the root, or nullopt with a message when
 // it cannot be worked in (it is no folder, or one that cannot be searched)
 // or made.
-std::optional<std::filesystem::path> EnterStartFolders(const FolderOptions& named,
-                                                       const FolderOptions& remembered,
-                                                       std::string& error);
+std::optional<std::filesystem::path> SettleStartFolders(const FolderOptions& named,
+                                                        const FolderOptions& remembered,
+                                                        std::string& error);
