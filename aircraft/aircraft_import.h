@@ -30,8 +30,9 @@ class AircraftWindowSink : public WindowSink {
 
 // Scans every folder below root\AIRCRAFT (root is the simulator's root
 // folder as a Windows path), classifies each aircraft by air_class.cfg of
-// `folder`, the working folder, and fills `categories` and `aircraftModels`; the status text then counts airlines, models and variations and
-// the window's tree and "Generate airlines.cfg" button are set up. An
+// `folder`, the working folder, and fills `categories` and `aircraftModels`;
+// the status text then counts airlines, models and variations and the
+// window's tree and "Generate airlines.cfg" button are set up. An
 // aircraft.cfg that is there but cannot be read (not a regular file, not
 // opened, a read error), a root folder that is not in the prefix, an AIRCRAFT
 // folder that is missing or cannot be listed, and two entries whose names

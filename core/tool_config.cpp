@@ -94,9 +94,9 @@ constexpr const char* kNamesWindowsCannotHold =
     "blank or a dot";
 
 // Empty when Wine can be expected to start the Windows program at `host` in
-// the working folder `work`: what can be known without running it. A run that went
-// wrong in any of these ways would look like a tool that ran and failed, or
-// worse, like one that succeeded (see simulator/wine_installation.h).
+// the working folder `work`: what can be known without running it. A run
+// that went wrong in any of these ways would look like a tool that ran and
+// failed, or worse, like one that succeeded (see simulator/wine_installation.h).
 std::string CheckWindowsProgram(const std::string& file, const fs::path& host,
                                 const fs::path& work) {
     const WindowsProgramKind kind = ReadWindowsProgramKind(host);

@@ -108,23 +108,24 @@ class PreparedTool {
 std::string LastOutputText(int number, int exitCode, const std::string& lastOutput);
 
 // Prepares tool `number`, to be started in `folder`: the executable tools.cfg
-// names, through Wine (the
-// program WINE names, else `wine` from PATH, with the environment and so the
-// WINEPREFIX of this program), or else the carried tool, extracted. A host
-// path that is not absolute is taken from `folder`, as the tool is run there. False
-// with a message naming the line, and what to do, when the line names no
-// file or a file that is not there, or when Wine cannot be expected to run
-// it in `folder`: the file is not a Windows program, there is no
-// wine program, a 64-bit program meets a 32-bit prefix, a 32-bit program a
-// Wine without 32-bit support, or no drive of the prefix reaches `folder`
-// (or the tool, named by a host path). Nothing is extracted then.
+// names, through Wine (the program WINE names, else `wine` from PATH, with
+// the environment and so the WINEPREFIX of this program), or else the
+// carried tool, extracted. A host path that is not absolute is taken from
+// `folder`, where the tool runs. False with a message naming the line, and
+// what to do, when the line names no file or a file that is not there, or
+// when Wine cannot be expected to run it in `folder`: the file is not a
+// Windows program, there is no wine program, a 64-bit program meets a 32-bit
+// prefix, a 32-bit program a Wine without 32-bit support, or no drive of the
+// prefix reaches `folder` (or the tool, named by a host path). Nothing is
+// extracted then.
 bool PrepareTool(int number, const ToolConfig& config, const WorkingFolder& folder,
                  PreparedTool& out, std::string& error);
 
 // What a stage that runs tool `number` in `folder` does before anything else:
-// reads the folder's tools.cfg, tells its problems in one warning box, and checks the tool's
-// line, or for a carried tool that the temporary folder is not controlled by
-// other users. False after an error box of `window`; the stage then does not run.
+// reads the folder's tools.cfg, tells its problems in one warning box, and
+// checks the tool's line, or for a carried tool that the temporary folder is
+// not controlled by other users. False after an error box of `window`; the
+// stage then does not run.
 bool LoadToolConfigForStage(int number, const WorkingFolder& folder, WindowSink& window,
                             ToolConfig& config);
 

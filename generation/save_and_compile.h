@@ -21,9 +21,9 @@ inline constexpr const char* kCompilationFailed =
     "The compilation failed, so the simulator's traffic was not changed.";
 
 // Writes Aircraft.txt and FlightPlans.txt in `folder`, the working folder,
-// from `results`, then enables the buttons that edit and compile them. A save that
-// fails says why in its error box and leaves the earlier pair and the
-// results as they were; the front end decides how to go on.
+// from `results`, then enables the buttons that edit and compile them. A
+// save that fails says why in its error box and leaves the earlier pair and
+// the results as they were; the front end decides how to go on.
 StageOutcome SaveTrafficFiles(const GenerationResults& results, const WorkingFolder& folder,
                               GenWindowSink& window);
 
