@@ -15,10 +15,10 @@
 
 // Scans every folder below root\AIRCRAFT (root is the simulator's root
 // folder as a Windows path), classifies each aircraft by air_class.cfg of
-// the working folder and fills `categories` and `aircraftModels`, telling
-// the window how many of the folders it has read; the status text then
-// counts airlines, models and variations, and the window builds its tree
-// from the catalogue. An
+// `folder`, the working folder, and fills `categories` and `aircraftModels`,
+// telling the window how many of the folders it has read; the status text
+// then counts airlines, models and variations, and the window builds its
+// tree from the catalogue. An
 // aircraft.cfg that is there but cannot be read (not a regular file, not
 // opened, a read error), a root folder that is not in the prefix, an AIRCRAFT
 // folder that is missing or cannot be listed, and two entries whose names

@@ -318,7 +318,7 @@ StageOutcome ImportAndCache(AirportDirectory& directory, const WorkingFolder& wo
     // one import.
     PreparedTool tool;
     std::string error;
-    if (!PrepareTool(kToolSceneryDisassembler, tools, tool, error)) {
+    if (!PrepareTool(kToolSceneryDisassembler, tools, work, tool, error)) {
         return Fail(window, error);
     }
     FileRuns runs;
@@ -366,7 +366,7 @@ StageOutcome ImportAndCache(AirportDirectory& directory, const WorkingFolder& wo
 StageOutcome RunImportAfd(AirportDirectory& directory, const WorkingFolder& work,
                           SceneryWindowSink& window) {
     ToolConfig tools;
-    if (!LoadToolConfigForStage(kToolSceneryDisassembler, window, tools)) {
+    if (!LoadToolConfigForStage(kToolSceneryDisassembler, work, window, tools)) {
         return StageOutcome::Failed("tools.cfg");
     }
     window.SetStatusText(kNotImported);

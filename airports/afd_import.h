@@ -18,10 +18,10 @@ inline constexpr std::string_view kAfdFolder = "\\SCENEDB\\AFDFILES\\SCENERY";
 // Fills `directory` from the airport directory files of the simulator found
 // through WINEPREFIX: every "*.bgl" of the folder (any case, in byte order of
 // the names, folders skipped) is disassembled by the carried scdis (or the
-// original one that tools.cfg names, through Wine) into temp.sca of the
-// working folder, which is read and deleted. Then air_nat.cfg is loaded and
-// the hierarchy saved to sccache.txt; the window shows the directory once the
-// import is complete.
+// original one that tools.cfg names, through Wine) into temp.sca of
+// `folder`, the working folder, which is read and deleted. Then air_nat.cfg
+// is loaded and the hierarchy saved to sccache.txt; the window shows the
+// directory once the import is complete.
 //
 // The old cache is replaced only by a complete import, and the outcome is
 // complete only then. The import fails, with a box that names the file or

@@ -139,11 +139,11 @@ void PrintStage(const char* stage, const std::string& status, const char* notImp
 
 // The traffic file put back from one of its copies, in the working folder's
 // lock like any run: a compile in the same folder must not cross it.
-int RunRestore(CliOptions::Restore restore) {
+int RunRestore(CliOptions::Restore restore, const WorkingFolder& folder) {
     BatchTrafficWindow window(false, false);
     switch (RestoreTraffic(
         restore == CliOptions::Restore::Original ? TrafficCopy::Original : TrafficCopy::Previous,
-        window)) {
+        folder, window)) {
         case RestoreOutcome::Restored:
             return kExitComplete;
         case RestoreOutcome::NoCopy:
@@ -179,13 +179,13 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
         WriteMessageLine(refusal, kProductName, MessageIcon::Error);
         return kExitFolderBusy;
     }
-    if (std::string error; !RecoverTextFiles(error)) {
+    if (std::string error; !RecoverTextFiles(folder, error)) {
         WriteMessageLine(TextFilesNotRecoveredText(error), kProductName, MessageIcon::Error);
         return kExitStageFailed;
     }
     RemoveLeftoversOfKilledRuns(folder);
     if (options.restore != CliOptions::Restore::None) {
-        return RunRestore(options.restore);
+        return RunRestore(options.restore, folder);
     }
     const bool progress = !options.quiet && isatty(STDERR_FILENO);
     CTrafficDatabase database;
@@ -233,8 +233,9 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
         }
         const StageOutcome imported =
             options.traffic == CliOptions::Traffic::Files
-                ? ImportTrafficFiles(window, database.trafficAircraft(), database.flightPlans())
-                : ImportTraffic(window, database.trafficAircraft(), database.flightPlans());
+                ? ImportTrafficFiles(window, folder, database.trafficAircraft(),
+                                     database.flightPlans())
+                : ImportTraffic(window, folder, database.trafficAircraft(), database.flightPlans());
         window.EndProgressLine();
         if (imported.missing()) {
             return kExitNotFound;
@@ -274,16 +275,16 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
         return kExitStageFailed;
     }
     if (options.output == CliOptions::Output::Compile) {
-        if (const StageOutcome ready = ReadyToCompile(window); !ready.complete()) {
+        if (const StageOutcome ready = ReadyToCompile(folder, window); !ready.complete()) {
             return ready.missing() ? kExitNotFound : kExitStageFailed;
         }
     }
-    if (!SaveTrafficFiles(results, window).complete()) {
+    if (!SaveTrafficFiles(results, folder, window).complete()) {
         return kExitSaveFailed;
     }
     if (options.output == CliOptions::Output::Compile) {
         const StageOutcome compiled =
-            CompileTraffic(options.showConsole ? Console::Shown : Console::Hidden, window);
+            CompileTraffic(options.showConsole ? Console::Shown : Console::Hidden, folder, window);
         if (!compiled.complete()) {
             return compiled.missing() ? kExitNotFound : kExitStageFailed;
         }

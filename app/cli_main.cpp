@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     }
     // Written as the message boxes of a run are, which a script already reads.
     const std::optional<std::filesystem::path> folder =
-        EnterStartFolders(options.folders, {}, error);
+        SettleStartFolders(options.folders, {}, error);
     if (!folder) {
         std::fprintf(stderr, "Velmora: error: %s\n", error.c_str());
         return kExitNotFound;

@@ -84,21 +84,22 @@ int CMainApp::InitInstance() {
     QSettings settings = ProgramSettings();
     std::filesystem::path folder;
     std::optional<int> ended = StartDesktop(arguments_, settings, folder);
+    const WorkingFolder work(folder);
     // Two runs in one working folder would read each other's temp.sca and
     // traffic text files as their own.
     WorkingFolderLock lock;
-    if (std::string refusal; !ended && !lock.Acquire(WorkingFolder(folder), refusal)) {
+    if (std::string refusal; !ended && !lock.Acquire(work, refusal)) {
         ShowMessageWithoutOwner(refusal, kProductName, MessageIcon::Error);
         ended = kExitFolderBusy;
     }
     // Whatever the stages then refuse, the window opens.
-    if (std::string error; !ended && !RecoverTextFiles(error)) {
+    if (std::string error; !ended && !RecoverTextFiles(work, error)) {
         ShowMessageWithoutOwner(TextFilesNotRecoveredText(error), kProductName, MessageIcon::Error);
     }
     if (!ended) {
-        RemoveLeftoversOfKilledRuns(WorkingFolder(folder));
+        RemoveLeftoversOfKilledRuns(work);
         QtConsoleOutput console;
-        CMainDialog dialog{WorkingFolder(folder)};
+        CMainDialog dialog{work};
         dialog.exec();
     }
     InstallMessagePresenter(previous);
@@ -139,7 +140,7 @@ std::optional<int> StartDesktop(const std::vector<std::string>& arguments, QSett
                                       RememberedFolder(settings, kPrefixKey)};
     std::string error;
     const std::optional<std::filesystem::path> entered =
-        EnterStartFolders(named, remembered, error);
+        SettleStartFolders(named, remembered, error);
     if (!entered) {
         ShowMessageWithoutOwner(error, kProductName, MessageIcon::Error);
         return kExitNotFound;

@@ -199,7 +199,7 @@ void CMainDialog::OnImportTraffic() {
         return;
     }
     CTraffic dialog(database_.airportDirectory(), database_.trafficAircraft(),
-                    database_.flightPlans(), this);
+                    database_.flightPlans(), folder_, this);
     dialog.exec();
     ui_->trafficStatus->setText(ToDisplayText(dialog.statusText()));
 }

@@ -1,5 +1,7 @@
 #include "app/start_folders.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +12,24 @@
 #include "simulator/working_folder.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Whether a process could work in `folder`: 0, or the error that changing
+// into it would meet. The program itself stays where it was started; the
+// stages are handed the folder, and the tools are started in it.
+int FolderError(const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return errno;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return ENOTDIR;
+    }
+    return ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+}  // namespace
 
 bool TakeFolderOption(const std::vector<std::string>& arguments, size_t& i, FolderOptions& options,
                       std::string& error) {
@@ -41,13 +61,19 @@ bool TakeFolderOption(const std::vector<std::string>& arguments, size_t& i, Fold
     return false;
 }
 
-std::optional<fs::path> EnterStartFolders(const FolderOptions& named,
-                                          const FolderOptions& remembered, std::string& error) {
+std::optional<fs::path> SettleStartFolders(const FolderOptions& named,
+                                           const FolderOptions& remembered, std::string& error) {
     // The prefix first: a relative one is meant from where the user started.
     const char* environment = std::getenv("WINEPREFIX");
     if (named.prefix) {
         UseWinePrefix(*named.prefix);
-    } else if ((!environment || !*environment) && remembered.prefix) {
+    } else if (environment && *environment) {
+        // Wine takes only a prefix from the root, and the tools start
+        // elsewhere than this program.
+        if (const fs::path prefix(environment); prefix.is_relative()) {
+            UseWinePrefix(prefix);
+        }
+    } else if (remembered.prefix) {
         UseWinePrefix(*remembered.prefix);
     }
 
@@ -70,10 +96,8 @@ std::optional<fs::path> EnterStartFolders(const FolderOptions& named,
                 "). Name another with --work DIR.";
         return std::nullopt;
     }
-    std::error_code entered;
-    fs::current_path(folder, entered);
-    if (entered) {
-        error = "Cannot work in the folder " + folder.string() + ": " + entered.message() +
+    if (const int unusable = FolderError(folder); unusable != 0) {
+        error = "Cannot work in the folder " + folder.string() + ": " + std::strerror(unusable) +
                 ". Name another with --work DIR.";
         return std::nullopt;
     }

@@ -23,12 +23,14 @@ bool TakeFolderOption(const std::vector<std::string>& arguments, size_t& i, Fold
 // one; it becomes WINEPREFIX for this process and the tools it starts. The
 // working folder: the one named, else the current folder when it holds
 // air_class.cfg, else the remembered one, else the default folder, made and
-// given the default rule files; it becomes the current folder, where every
-// file named without a folder lives. What is named explicitly, on the
-// command line or by the folder the user started in, always wins over what
-// was remembered. Relative paths are taken from the folder the program was
-// started in. Returns the working folder from the root, or nullopt with a
-// message when it cannot be entered or made.
-std::optional<std::filesystem::path> EnterStartFolders(const FolderOptions& named,
-                                                       const FolderOptions& remembered,
-                                                       std::string& error);
+// given the default rule files. The program stays in the folder it was
+// started in: the front ends hand the working folder to the stages. What is
+// named explicitly, on the command line or by the folder the user started
+// in, always wins over what was remembered. Relative paths, a relative
+// WINEPREFIX too, are taken from the folder the program was started in.
+// Returns the working folder from the root, or nullopt with a message when
+// it cannot be worked in (it is no folder, or one that cannot be searched)
+// or made.
+std::optional<std::filesystem::path> SettleStartFolders(const FolderOptions& named,
+                                                        const FolderOptions& remembered,
+                                                        std::string& error);

@@ -48,15 +48,10 @@ constexpr const char* kNamesWindowsCannotHold =
     "blank or a dot";
 
 // Wine takes a Windows path of its prefix as it is, and a host path when it
-// is absolute; the working folder is not where a relative one would be
-// looked for.
-std::string WineArgument(const std::string& file) {
-    if (HasDriveLetter(file)) {
-        return file;
-    }
-    std::error_code error;
-    const fs::path absolute = fs::absolute(file, error);
-    return error ? file : absolute.string();
+// is absolute; a relative one is taken from the working folder, where the
+// tool starts.
+std::string WineArgument(const std::string& file, const fs::path& work) {
+    return HasDriveLetter(file) ? file : (work / file).string();
 }
 
 // Wine hands a tool's unhandled exception to its debugger, and the crashed
@@ -77,7 +72,8 @@ std::string WithoutWineDebugger() {
 // the working folder: what can be known without running it. A run that went
 // wrong in any of these ways would look like a tool that ran and failed, or
 // worse, like one that succeeded (see simulator/wine_installation.h).
-std::string CheckOriginalTool(const std::string& file, const fs::path& host) {
+std::string CheckOriginalTool(const std::string& file, const fs::path& host,
+                              const fs::path& work) {
     const WindowsProgramKind kind = ReadWindowsProgramKind(host);
     switch (kind) {
         case WindowsProgramKind::Unreadable:
@@ -135,8 +131,6 @@ std::string CheckOriginalTool(const std::string& file, const fs::path& host) {
                 break;
         }
     }
-    std::error_code error;
-    const fs::path work = fs::current_path(error);
     switch (FindWineReach(prefix, work, drive)) {
         case WineReach::NoDrive:
             return "Wine would start the tool elsewhere than in the working folder " +
@@ -153,9 +147,9 @@ std::string CheckOriginalTool(const std::string& file, const fs::path& host) {
     return std::string();
 }
 
-std::string OriginalToolCommand(const std::string& file) {
+std::string OriginalToolCommand(const std::string& file, const fs::path& work) {
     return "env " + QuoteArgument(WithoutWineDebugger()) + " " +
-           QuoteArgument(FindWineProgram().name) + " " + QuoteArgument(WineArgument(file));
+           QuoteArgument(FindWineProgram().name) + " " + QuoteArgument(WineArgument(file, work));
 }
 
 bool OriginalToolStartFailed(int exitCode) {

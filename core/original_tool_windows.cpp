@@ -32,7 +32,7 @@ bool Runs64BitPrograms() {
 
 }  // namespace
 
-std::string CheckOriginalTool(const std::string&, const fs::path& host) {
+std::string CheckOriginalTool(const std::string&, const fs::path& host, const fs::path&) {
     switch (ReadWindowsProgramKind(host)) {
         case WindowsProgramKind::Unreadable:
             return "the file " + host.string() + " cannot be read; make it readable for you.";
@@ -56,12 +56,10 @@ std::string CheckOriginalTool(const std::string&, const fs::path& host) {
     return std::string();
 }
 
-// A relative path would be looked for in the folder this process works in,
-// not the one the tool starts in.
-std::string OriginalToolCommand(const std::string& file) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(fs::path(file), error);
-    return QuoteArgument(error ? file : absolute.string());
+// A relative path is taken from the working folder, where the tool starts.
+std::string OriginalToolCommand(const std::string& file, const fs::path& work) {
+    const fs::path path(file);
+    return QuoteArgument(path.is_absolute() ? file : (work / path).string());
 }
 
 bool OriginalToolStartFailed(int exitCode) {

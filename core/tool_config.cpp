@@ -55,28 +55,29 @@ std::string_view WithoutQuotes(std::string_view value) {
 }
 
 // Where the file the line names lies on this machine: below the prefix for
-// a Windows path, else the host path itself. Empty when a folder on the way
-// is missing.
-fs::path HostFile(const std::string& file) {
-    return HasDriveLetter(file) ? ResolveHostPath(file) : fs::path(file);
+// a Windows path, else the host path itself, a relative one taken from the
+// folder the tool runs in. Empty when a folder on the way is missing.
+fs::path HostFile(const std::string& file, const WorkingFolder& folder) {
+    return HasDriveLetter(file) ? ResolveHostPath(file) : folder.path() / file;
 }
 
 // Empty when the line names a file that is there, and that can be expected
-// to run as the tool (original_tool.h).
-std::string CheckLine(int number, const ToolLine& line) {
+// to run as the tool in `folder` (original_tool.h).
+std::string CheckLine(int number, const ToolLine& line, const WorkingFolder& folder) {
     const std::string start = LineName(line.lineNumber) + " (" + line.text + "): ";
     if (line.file.empty()) {
         return start + "it names no file for " + KeyOf(number) + ".";
     }
     std::error_code error;
-    const fs::path host = HostFile(line.file);
+    const fs::path host = HostFile(line.file, folder);
     if (host.empty() || !fs::exists(host, error)) {
         return start + "there is no such file" + WhereWindowsPathsAre(line.file) + ".";
     }
     if (!fs::is_regular_file(host, error)) {
         return start + "it names something that is not a file.";
     }
-    if (std::string problem = CheckOriginalTool(line.file, host); !problem.empty()) {
+    if (std::string problem = CheckOriginalTool(line.file, host, folder.path());
+        !problem.empty()) {
         return start + problem;
     }
     return std::string();
@@ -124,14 +125,15 @@ void ReadToolConfig(std::istream& in, ToolConfig& config) {
     }
 }
 
-bool LoadToolConfig(ToolConfig& config, std::string& error) {
+bool LoadToolConfig(const WorkingFolder& folder, ToolConfig& config, std::string& error) {
     config = ToolConfig();
+    const fs::path file = folder.File(kToolConfigFile);
     std::error_code status;
-    if (!fs::exists(fs::symlink_status(kToolConfigFile, status))) {
+    if (!fs::exists(fs::symlink_status(file, status))) {
         return true;
     }
     std::ifstream in;
-    if (!OpenRegularFile(kToolConfigFile, in)) {
+    if (!OpenRegularFile(file, in)) {
         error = std::string(kToolConfigFile) + " cannot be read.";
         return false;
     }
@@ -185,14 +187,15 @@ std::string PreparedTool::TemporaryFolderTrouble() const {
     return original_ ? std::string() : ::TemporaryFolderTrouble();
 }
 
-bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::string& error) {
+bool PrepareTool(int number, const ToolConfig& config, const WorkingFolder& folder,
+                 PreparedTool& out, std::string& error) {
     out.Release();
     if (auto it = config.tools.find(number); it != config.tools.end()) {
-        if (std::string problem = CheckLine(number, it->second); !problem.empty()) {
+        if (std::string problem = CheckLine(number, it->second, folder); !problem.empty()) {
             error = problem;
             return false;
         }
-        out.command_ = OriginalToolCommand(it->second.file);
+        out.command_ = OriginalToolCommand(it->second.file, folder.path());
         out.original_ = true;
         out.file_ = it->second.file;
         return true;
@@ -210,9 +213,10 @@ namespace {
 // Loads tools.cfg into `config` and checks the line of tool `number`, each
 // failure in a box of `window`; the warnings about stray lines too when
 // `warn` is set.
-bool LoadAndCheckForStage(int number, WindowSink& window, ToolConfig& config, bool warn) {
+bool LoadAndCheckForStage(int number, const WorkingFolder& folder, WindowSink& window,
+                          ToolConfig& config, bool warn) {
     std::string error;
-    if (!LoadToolConfig(config, error)) {
+    if (!LoadToolConfig(folder, config, error)) {
         window.ShowMessage(error, kProductName, MessageIcon::Error);
         return false;
     }
@@ -224,7 +228,7 @@ bool LoadAndCheckForStage(int number, WindowSink& window, ToolConfig& config, bo
         window.ShowMessage(text, kProductName, MessageIcon::Warning);
     }
     if (auto it = config.tools.find(number); it != config.tools.end()) {
-        if (std::string problem = CheckLine(number, it->second); !problem.empty()) {
+        if (std::string problem = CheckLine(number, it->second, folder); !problem.empty()) {
             window.ShowMessage(problem, kProductName, MessageIcon::Error);
             return false;
         }
@@ -237,11 +241,12 @@ bool LoadAndCheckForStage(int number, WindowSink& window, ToolConfig& config, bo
 
 }  // namespace
 
-bool CheckToolForStage(int number, WindowSink& window) {
+bool CheckToolForStage(int number, const WorkingFolder& folder, WindowSink& window) {
     ToolConfig config;
-    return LoadAndCheckForStage(number, window, config, false);
+    return LoadAndCheckForStage(number, folder, window, config, false);
 }
 
-bool LoadToolConfigForStage(int number, WindowSink& window, ToolConfig& config) {
-    return LoadAndCheckForStage(number, window, config, true);
+bool LoadToolConfigForStage(int number, const WorkingFolder& folder, WindowSink& window,
+                            ToolConfig& config) {
+    return LoadAndCheckForStage(number, folder, window, config, true);
 }

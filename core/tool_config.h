@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/window_sink.h"
+#include "simulator/working_folder.h"
 
 // tools.cfg, which the user may put in the working folder: the original
 // Windows tools that read a real installation's own files, run through Wine
@@ -42,7 +43,7 @@ void ReadToolConfig(std::istream& in, ToolConfig& config);
 
 // tools.cfg of the working folder; without the file every tool is carried.
 // False with a reason when it is there but cannot be read.
-bool LoadToolConfig(ToolConfig& config, std::string& error);
+bool LoadToolConfig(const WorkingFolder& folder, ToolConfig& config, std::string& error);
 
 // The tool a stage runs, ready: the start of its command line, to which the
 // stage adds the arguments. A carried tool has been written to a temporary
@@ -91,8 +92,8 @@ class PreparedTool {
     std::string TemporaryFolderTrouble() const;
 
   private:
-    friend bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out,
-                            std::string& error);
+    friend bool PrepareTool(int number, const ToolConfig& config, const WorkingFolder& folder,
+                            PreparedTool& out, std::string& error);
     void Release();
 
     std::string command_;
@@ -106,23 +107,28 @@ class PreparedTool {
 // and the lines RunCommand kept, one a line. Empty when it kept none.
 std::string LastOutputText(int number, int exitCode, const std::string& lastOutput);
 
-// Prepares tool `number`: the executable tools.cfg names, through Wine (the
-// program WINE names, else `wine` from PATH, with the environment and so the
-// WINEPREFIX of this program), or else the carried tool, extracted. False
-// with a message naming the line, and what to do, when the line names no
-// file or a file that is not there, or when Wine cannot be expected to run
-// it in the working folder: the file is not a Windows program, there is no
-// wine program, a 64-bit program meets a 32-bit prefix, a 32-bit program a
-// Wine without 32-bit support, or no drive of the prefix reaches the working
-// folder (or the tool, named by a host path). Nothing is extracted then.
-bool PrepareTool(int number, const ToolConfig& config, PreparedTool& out, std::string& error);
+// Prepares tool `number`, to be started in `folder`: the executable tools.cfg
+// names, through Wine (the program WINE names, else `wine` from PATH, with
+// the environment and so the WINEPREFIX of this program), or else the
+// carried tool, extracted. A host path that is not absolute is taken from
+// `folder`, where the tool runs. False with a message naming the line, and
+// what to do, when the line names no file or a file that is not there, or
+// when Wine cannot be expected to run it in `folder`: the file is not a
+// Windows program, there is no wine program, a 64-bit program meets a 32-bit
+// prefix, a 32-bit program a Wine without 32-bit support, or no drive of the
+// prefix reaches `folder` (or the tool, named by a host path). Nothing is
+// extracted then.
+bool PrepareTool(int number, const ToolConfig& config, const WorkingFolder& folder,
+                 PreparedTool& out, std::string& error);
 
-// What a stage that runs tool `number` does before anything else: reads
-// tools.cfg, tells its problems in one warning box, and checks the tool's
-// line, or for a carried tool that the temporary folder is not controlled by
-// other users. False after an error box of `window`; the stage then does not run.
-bool LoadToolConfigForStage(int number, WindowSink& window, ToolConfig& config);
+// What a stage that runs tool `number` in `folder` does before anything else:
+// reads the folder's tools.cfg, tells its problems in one warning box, and
+// checks the tool's line, or for a carried tool that the temporary folder is
+// not controlled by other users. False after an error box of `window`; the
+// stage then does not run.
+bool LoadToolConfigForStage(int number, const WorkingFolder& folder, WindowSink& window,
+                            ToolConfig& config);
 
 // The same checks without the warning box, for a run that must know before
 // it starts what the stage would refuse.
-bool CheckToolForStage(int number, WindowSink& window);
+bool CheckToolForStage(int number, const WorkingFolder& folder, WindowSink& window);

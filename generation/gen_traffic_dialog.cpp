@@ -165,7 +165,7 @@ void CGenTraffic::OnEditFlightPlans() {
 
 void CGenTraffic::OnSaveOnly() {
     runner_.Run(QStringLiteral("saving"), [this] {
-        if (SaveOnly(results_, *this).complete()) {
+        if (SaveOnly(results_, folder_, *this).complete()) {
             ShowSaved();
         }
     });
@@ -173,7 +173,7 @@ void CGenTraffic::OnSaveOnly() {
 
 void CGenTraffic::OnSaveAndCompile() {
     runner_.Run(QStringLiteral("compiling"), [this] {
-        if (SaveAndCompile(results_, *this).saved) {
+        if (SaveAndCompile(results_, folder_, *this).saved) {
             ShowSaved();
         }
     });
@@ -182,7 +182,7 @@ void CGenTraffic::OnSaveAndCompile() {
 // The files on disk are compiled as they are, edited or not, and always
 // without the compiler's console.
 void CGenTraffic::OnCompileOnly() {
-    runner_.Run(QStringLiteral("compiling"), [this] { CompileOnly(*this); });
+    runner_.Run(QStringLiteral("compiling"), [this] { CompileOnly(folder_, *this); });
 }
 
 // The flights window reads the results: the window must not close under it.

@@ -17,8 +17,10 @@
 #include "traffic/traffic_files.h"
 #include "traffic/traffic_restore.h"
 
-StageOutcome SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window) {
-    StageOutcome saved = WriteTrafficFiles(results.newAircraft, results.newPlanLines, window);
+StageOutcome SaveTrafficFiles(const GenerationResults& results, const WorkingFolder& folder,
+                              GenWindowSink& window) {
+    StageOutcome saved =
+        WriteTrafficFiles(results.newAircraft, results.newPlanLines, folder, window);
     EndIfInterrupted();
     return saved;
 }
@@ -115,9 +117,9 @@ StageOutcome LockedAndReadyForCompile(GenWindowSink& window, SimulatorFilesLock&
     return SimulatorReadyForCompile(window, root);
 }
 
-StageOutcome RunCompiler(Console console, GenWindowSink& window) {
+StageOutcome RunCompiler(Console console, const WorkingFolder& folder, GenWindowSink& window) {
     ToolConfig tools;
-    if (!LoadToolConfigForStage(kToolTrafficCompiler, window, tools)) {
+    if (!LoadToolConfigForStage(kToolTrafficCompiler, folder, window, tools)) {
         return StageOutcome::Failed("tools.cfg");
     }
     // From the backup to the compiler's end, no other run may write the
@@ -147,13 +149,13 @@ StageOutcome RunCompiler(Console console, GenWindowSink& window) {
     std::string folderTrouble;
     {
         PreparedTool compiler;
-        prepared = PrepareTool(kToolTrafficCompiler, tools, compiler, error);
+        prepared = PrepareTool(kToolTrafficCompiler, tools, folder, compiler, error);
         if (prepared) {
             // A failed extraction leaves " /np", whose start fails with the
             // runner's message, as the user expects after the extraction's own.
             const ConsoleCaption caption(ToolTitle(kToolTrafficCompiler));
             started = RunCommand(compiler.command() + " /np", RunMode::WaitForEnd, console,
-                                 exitCode, lastOutput);
+                                 exitCode, lastOutput, folder.path());
             if (!started) {
                 folderTrouble = compiler.TemporaryFolderTrouble();
             }
@@ -201,8 +203,8 @@ StageOutcome RunCompiler(Console console, GenWindowSink& window) {
 
 }  // namespace
 
-StageOutcome ReadyToCompile(GenWindowSink& window) {
-    if (!CheckToolForStage(kToolTrafficCompiler, window)) {
+StageOutcome ReadyToCompile(const WorkingFolder& folder, GenWindowSink& window) {
+    if (!CheckToolForStage(kToolTrafficCompiler, folder, window)) {
         return StageOutcome::Failed("tools.cfg");
     }
     SimulatorFilesLock lock;
@@ -210,8 +212,8 @@ StageOutcome ReadyToCompile(GenWindowSink& window) {
     return LockedAndReadyForCompile(window, lock, root);
 }
 
-StageOutcome CompileTraffic(Console console, GenWindowSink& window) {
-    StageOutcome compiled = RunCompiler(console, window);
+StageOutcome CompileTraffic(Console console, const WorkingFolder& folder, GenWindowSink& window) {
+    StageOutcome compiled = RunCompiler(console, folder, window);
     EndIfInterrupted();
     return compiled;
 }
@@ -224,31 +226,33 @@ bool HasPlansToSave(const GenerationResults& results, WindowSink& window) {
     return false;
 }
 
-StageOutcome SaveOnly(const GenerationResults& results, GenWindowSink& window) {
+StageOutcome SaveOnly(const GenerationResults& results, const WorkingFolder& folder,
+                      GenWindowSink& window) {
     if (!HasPlansToSave(results, window)) {
         return StageOutcome::Failed(kNothingToSave);
     }
-    StageOutcome saved = SaveTrafficFiles(results, window);
+    StageOutcome saved = SaveTrafficFiles(results, folder, window);
     if (saved.complete()) {
         window.ShowMessage(kSavedOnlyMessage, kProductName, MessageIcon::Information);
     }
     return saved;
 }
 
-SaveAndCompileOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& window) {
+SaveAndCompileOutcome SaveAndCompile(const GenerationResults& results, const WorkingFolder& folder,
+                                     GenWindowSink& window) {
     if (!HasPlansToSave(results, window)) {
         return {false, StageOutcome::Failed(kNothingToSave)};
     }
-    StageOutcome saved = SaveTrafficFiles(results, window);
+    StageOutcome saved = SaveTrafficFiles(results, folder, window);
     if (!saved.complete() || !window.AskOkCancel(kSavedCompileQuestion, kProductName)) {
         return {saved.complete(), saved};
     }
-    StageOutcome compiled = CompileTraffic(window.CompilerConsole(), window);
+    StageOutcome compiled = CompileTraffic(window.CompilerConsole(), folder, window);
     return {true, compiled.complete() || compiled.missing()
                       ? compiled
                       : StageOutcome::Failed(kCompilationFailed)};
 }
 
-void CompileOnly(GenWindowSink& window) {
-    CompileTraffic(Console::Hidden, window);
+void CompileOnly(const WorkingFolder& folder, GenWindowSink& window) {
+    CompileTraffic(Console::Hidden, folder, window);
 }

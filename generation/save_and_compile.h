@@ -4,6 +4,7 @@
 #include "generation/gen_window_sink.h"
 #include "generation/replacement.h"
 #include "simulator/run_command.h"
+#include "simulator/working_folder.h"
 
 // What the buttons after a generation run say (the spelling is the
 // program's own).
@@ -19,15 +20,17 @@ inline constexpr const char* kCompilationFinished = "The compilation finished.";
 inline constexpr const char* kCompilationFailed =
     "The compilation failed, so the simulator's traffic was not changed.";
 
-// Writes Aircraft.txt and FlightPlans.txt in the working folder from
-// `results`; once that is complete the files can be edited and compiled. A
-// save that fails says why in its error box and leaves the earlier pair and
-// the results as they were; the front end decides how to go on.
-StageOutcome SaveTrafficFiles(const GenerationResults& results, GenWindowSink& window);
+// Writes Aircraft.txt and FlightPlans.txt in `folder`, the working folder,
+// from `results`; once that is complete the files can be edited and
+// compiled. A save that fails says why in its error box and leaves the
+// earlier pair and the results as they were; the front end decides how to go
+// on.
+StageOutcome SaveTrafficFiles(const GenerationResults& results, const WorkingFolder& folder,
+                              GenWindowSink& window);
 
 // Runs the carried traffic compiler (or the original one that tools.cfg
 // names, through Wine; a tools.cfg line naming no file stops it with an error
-// box before anything runs) on the traffic text files of the working folder,
+// box before anything runs) in `folder`, on the traffic text files there,
 // with its output shown or not, and removes it afterwards. Before it runs,
 // the traffic file is backed up unless a backup exists, and a backup that
 // cannot be made stops it; so does a copy of the traffic file that cannot be
@@ -39,7 +42,7 @@ StageOutcome SaveTrafficFiles(const GenerationResults& results, GenWindowSink& w
 // it ended without writing the traffic file: each said in a box, since the
 // hidden compiler's own messages reach nobody. A simulator root that cannot
 // be looked up is Missing, after the lookup's message in an error box.
-StageOutcome CompileTraffic(Console console, GenWindowSink& window);
+StageOutcome CompileTraffic(Console console, const WorkingFolder& folder, GenWindowSink& window);
 
 // Whether `results` hold plans; otherwise says so in a warning box. The save
 // buttons stay enabled once a run has enabled them, also after a later run
@@ -54,11 +57,12 @@ bool HasPlansToSave(const GenerationResults& results, WindowSink& window);
 // folder that the copy of the traffic file cannot be written to),
 // checked with the same boxes, so that a run that saves and then compiles can
 // stop before it changes the text files.
-StageOutcome ReadyToCompile(GenWindowSink& window);
+StageOutcome ReadyToCompile(const WorkingFolder& folder, GenWindowSink& window);
 
 // "Save Only": saves, then says how to go on. Complete when the text files
 // hold the results.
-StageOutcome SaveOnly(const GenerationResults& results, GenWindowSink& window);
+StageOutcome SaveOnly(const GenerationResults& results, const WorkingFolder& folder,
+                      GenWindowSink& window);
 
 // What "Save && Compile" did: whether the text files hold the results now
 // (they do even when the compile then fails or is declined), and how the
@@ -70,6 +74,7 @@ struct SaveAndCompileOutcome {
 // "Save && Compile": saves, then, only when the save is complete, compiles
 // when the user answers OK, with the compiler shown unless "Hide Compiler" is
 // ticked.
-SaveAndCompileOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& window);
+SaveAndCompileOutcome SaveAndCompile(const GenerationResults& results, const WorkingFolder& folder,
+                                     GenWindowSink& window);
 // "Compile only": compiles the files as they are on disk, compiler hidden.
-void CompileOnly(GenWindowSink& window);
+void CompileOnly(const WorkingFolder& folder, GenWindowSink& window);

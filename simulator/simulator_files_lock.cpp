@@ -17,6 +17,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The working folder of run `pid`: where the lock of a working folder that it
+// holds lies, as a run does not work in its own current folder. Empty when
+// this user may not see the process's files, or it holds no such lock.
+fs::path WorkingFolderOf(long pid) {
+    std::error_code error;
+    fs::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error);
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        std::error_code unreadable;
+        const fs::path file = fs::read_symlink(entry->path(), unreadable);
+        if (!unreadable && file.filename() == kWorkingFolderLockName) {
+            return file.parent_path();
+        }
+    }
+    return {};
+}
+
 // Who holds the lock of `file`, from the kernel's table of locks: the
 // process and the working folder it runs in, when this user may see them.
 std::string WhoHolds(const fs::path& file) {
@@ -41,10 +57,9 @@ std::string WhoHolds(const fs::path& file) {
             minor != ::minor(info.st_dev)) {
             continue;
         }
-        std::error_code error;
-        const fs::path folder = fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error);
+        const fs::path folder = WorkingFolderOf(pid);
         return "process " + std::to_string(pid) +
-               (error ? std::string() : ", working folder " + folder.string());
+               (folder.empty() ? std::string() : ", working folder " + folder.string());
     }
     return file.string();
 }

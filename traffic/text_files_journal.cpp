@@ -67,7 +67,20 @@ fs::path KeptName(const fs::path& target) {
     return target.parent_path() / ("." + target.filename().string() + ".before-save");
 }
 
-bool WriteRecord(const Record& record, std::string& error) {
+// A path as the record holds it: a file of the working folder by its name,
+// so that the record reads the same wherever the folder is found; any other
+// (where a link points) from the root.
+std::string RecordedPath(const WorkingFolder& folder, const fs::path& path) {
+    return path.parent_path() == folder.path() ? path.filename().string() : path.string();
+}
+
+// A recorded path, with a name taken from the working folder (also the
+// "./name" of records that earlier versions wrote).
+fs::path RecordedFile(const WorkingFolder& folder, const fs::path& recorded) {
+    return recorded.empty() ? recorded : folder.path() / recorded;
+}
+
+bool WriteRecord(const WorkingFolder& folder, const Record& record, std::string& error) {
     std::ostringstream text;
     text << kRecordHeading << '\n' << record.operation << '\n';
     for (const SavedFile& file : record.saved) {
@@ -75,13 +88,14 @@ bool WriteRecord(const Record& record, std::string& error) {
         std::snprintf(content, sizeof content, "%llu %016llx",
                       static_cast<unsigned long long>(file.size),
                       static_cast<unsigned long long>(file.hash));
-        text << "file " << file.target.string() << "\nstaged " << file.staged.string() << "\nkept "
-             << file.kept.string() << "\ncontent " << content << '\n';
+        text << "file " << RecordedPath(folder, file.target) << "\nstaged "
+             << RecordedPath(folder, file.staged) << "\nkept " << RecordedPath(folder, file.kept)
+             << "\ncontent " << content << '\n';
     }
     for (const std::string& name : record.setAside) {
         text << "aside " << name << '\n';
     }
-    return WriteFileAtomically(kTextFilesRecordName, text.str(), error);
+    return WriteFileAtomically(folder.File(kTextFilesRecordName), text.str(), error);
 }
 
 bool ParseContent(const std::string& value, SavedFile& file) {
@@ -124,9 +138,9 @@ bool ParseLine(const std::string& key, const std::string& value, Record& record)
 }
 
 // False when the record is not one this program wrote.
-bool ReadRecord(Record& record, std::string& error) {
+bool ReadRecord(const WorkingFolder& folder, Record& record, std::string& error) {
     std::string bytes;
-    if (!ReadWholeFile(kTextFilesRecordName, bytes, error)) {
+    if (!ReadWholeFile(folder.File(kTextFilesRecordName), bytes, error)) {
         return false;
     }
     std::istringstream in(bytes);
@@ -155,6 +169,11 @@ bool ReadRecord(Record& record, std::string& error) {
                 "check that Aircraft.txt and FlightPlans.txt belong together";
         return false;
     }
+    for (SavedFile& file : record.saved) {
+        file.target = RecordedFile(folder, file.target);
+        file.staged = RecordedFile(folder, file.staged);
+        file.kept = RecordedFile(folder, file.kept);
+    }
     return true;
 }
 
@@ -181,7 +200,7 @@ bool PutBackEarlier(const SavedFile& file, std::string& error) {
 // or still staged), otherwise back to the earlier pair. Once the last file
 // is in place the pair was complete (the files are renamed in order), even
 // if the user has edited the first one since.
-bool RecoverSave(const Record& record, std::string& error) {
+bool RecoverSave(const WorkingFolder& folder, const Record& record, std::string& error) {
     const SavedFile& last = record.saved.back();
     bool forward = true;
     for (const SavedFile& file : record.saved) {
@@ -203,7 +222,7 @@ bool RecoverSave(const Record& record, std::string& error) {
             recovered = RemoveDurably(file.staged, error) && recovered;
         }
     }
-    return recovered && DropTextFilesRecord(error) && RemoveKept(record.saved, error);
+    return recovered && DropTextFilesRecord(folder, error) && RemoveKept(record.saved, error);
 }
 
 bool Listed(const std::vector<std::string>& names, const std::string& name) {
@@ -213,33 +232,34 @@ bool Listed(const std::vector<std::string>& names, const std::string& name) {
 // An import cut short: what the user had takes its name again, and what the
 // decompiler wrote where the user had nothing goes. A finished one's
 // set-aside files only go.
-bool RecoverImport(const Record& record, std::string& error) {
+bool RecoverImport(const WorkingFolder& folder, const Record& record, std::string& error) {
     bool recovered = true;
     for (const char* name : kSetAsideNames) {
-        const std::string aside = SetAsideName(name);
+        const fs::path file = folder.File(name);
+        const fs::path aside = folder.File(SetAsideName(name));
         if (record.operation == kImported) {
             recovered = RemoveDurably(aside, error) && recovered;
         } else if (Listed(record.setAside, name)) {
             if (Exists(aside)) {
-                recovered = RenameDurably(aside, name, error) && recovered;
+                recovered = RenameDurably(aside, file, error) && recovered;
             }
-        } else if (IsRegular(name)) {
-            recovered = RemoveDurably(name, error) && recovered;
+        } else if (IsRegular(file)) {
+            recovered = RemoveDurably(file, error) && recovered;
         }
     }
-    return recovered && DropTextFilesRecord(error);
+    return recovered && DropTextFilesRecord(folder, error);
 }
 
 // Set-aside files without a record come from a version of the program that
 // kept none: it took them back, and so does this one.
-bool TakeBackUnrecorded(std::string& error) {
+bool TakeBackUnrecorded(const WorkingFolder& folder, std::string& error) {
     bool recovered = true;
     for (const char* name : kSetAsideNames) {
-        const std::string aside = SetAsideName(name);
+        const fs::path aside = folder.File(SetAsideName(name));
         std::error_code code;
         const fs::file_status status = fs::symlink_status(aside, code);
         if (fs::exists(status) && !fs::is_directory(status)) {
-            recovered = RenameDurably(aside, name, error) && recovered;
+            recovered = RenameDurably(aside, folder.File(name), error) && recovered;
         }
     }
     return recovered;
@@ -271,8 +291,8 @@ bool KeepEarlier(std::vector<SavedFile>& files, size_t& failed, std::string& err
     return true;
 }
 
-bool HoldsLineBreak(const fs::path& path) {
-    return path.string().find_first_of("\r\n") != std::string::npos;
+bool HoldsLineBreak(const std::string& path) {
+    return path.find_first_of("\r\n") != std::string::npos;
 }
 
 }  // namespace
@@ -281,8 +301,8 @@ std::string SetAsideName(const std::string& name) {
     return name + ".before-import";
 }
 
-bool ReplaceTextFilePair(StagedTextFile first, StagedTextFile second, size_t& failed,
-                         std::string& error) {
+bool ReplaceTextFilePair(const WorkingFolder& folder, StagedTextFile first, StagedTextFile second,
+                         size_t& failed, std::string& error) {
     failed = 0;
     Record record{kSave, {}, {}};
     for (const StagedTextFile& file : {first, second}) {
@@ -291,7 +311,7 @@ bool ReplaceTextFilePair(StagedTextFile first, StagedTextFile second, size_t& fa
                                 {},
                                 file.bytes.size(),
                                 Fingerprint(file.bytes)});
-        if (HoldsLineBreak(file.file.target())) {
+        if (HoldsLineBreak(RecordedPath(folder, file.file.target()))) {
             error = "cannot record the path of " + file.file.target().string() +
                     ": it holds a line break";
             return false;
@@ -304,12 +324,12 @@ bool ReplaceTextFilePair(StagedTextFile first, StagedTextFile second, size_t& fa
         return false;
     }
     failed = 0;
-    if (!WriteRecord(record, error)) {
+    if (!WriteRecord(folder, record, error)) {
         RemoveKept(record.saved, cleanup);
         return false;
     }
     if (!first.file.Commit(error)) {
-        DropTextFilesRecord(cleanup);
+        DropTextFilesRecord(folder, cleanup);
         RemoveKept(record.saved, cleanup);
         return false;
     }
@@ -320,51 +340,54 @@ bool ReplaceTextFilePair(StagedTextFile first, StagedTextFile second, size_t& fa
         if (!PutBackEarlier(record.saved[0], cleanup)) {
             error += "; and the earlier " + record.saved[0].target.filename().string() +
                      " could not be put back yet (" + cleanup + "): the next run does it";
-        } else if (DropTextFilesRecord(cleanup)) {
+        } else if (DropTextFilesRecord(folder, cleanup)) {
             RemoveKept(record.saved, cleanup);
         }
         return false;
     }
     // The pair is in place once the record goes; the kept files are then
     // only leftovers.
-    DropTextFilesRecord(cleanup);
+    DropTextFilesRecord(folder, cleanup);
     RemoveKept(record.saved, cleanup);
     return true;
 }
 
-bool RecordSetAside(const std::vector<std::string>& names, std::string& error) {
-    return WriteRecord({kImport, {}, names}, error);
+bool RecordSetAside(const WorkingFolder& folder, const std::vector<std::string>& names,
+                    std::string& error) {
+    return WriteRecord(folder, {kImport, {}, names}, error);
 }
 
-bool RecordImportDone(std::string& error) {
+bool RecordImportDone(const WorkingFolder& folder, std::string& error) {
     Record record;
-    return ReadRecord(record, error) && WriteRecord({kImported, {}, record.setAside}, error);
+    return ReadRecord(folder, record, error) &&
+           WriteRecord(folder, {kImported, {}, record.setAside}, error);
 }
 
-bool DropTextFilesRecord(std::string& error) {
-    return RemoveDurably(kTextFilesRecordName, error);
+bool DropTextFilesRecord(const WorkingFolder& folder, std::string& error) {
+    return RemoveDurably(folder.File(kTextFilesRecordName), error);
 }
 
-bool RecoverTextFiles(std::string& error) {
-    RemoveStaleTemporaryFiles(kTextFilesRecordName);
+bool RecoverTextFiles(const WorkingFolder& folder, std::string& error) {
+    const fs::path recordFile = folder.File(kTextFilesRecordName);
+    RemoveStaleTemporaryFiles(recordFile);
     bool recovered = true;
-    if (!Exists(kTextFilesRecordName)) {
+    if (!Exists(recordFile)) {
         // Kept files without a record are what a save left once its pair
         // was in place.
         for (const char* name : {kAircraftFileName, kFlightPlansFileName}) {
-            RemoveDurably(KeptName(StagedFile(name).target()), error);
+            RemoveDurably(KeptName(StagedFile(folder.File(name)).target()), error);
         }
-        recovered = TakeBackUnrecorded(error);
+        recovered = TakeBackUnrecorded(folder, error);
     } else {
         Record record;
-        recovered =
-            ReadRecord(record, error) &&
-            (record.operation == kSave ? RecoverSave(record, error) : RecoverImport(record, error));
+        recovered = ReadRecord(folder, record, error) &&
+                    (record.operation == kSave ? RecoverSave(folder, record, error)
+                                               : RecoverImport(folder, record, error));
     }
     // Only now: a save's record may name staged files to finish with.
     if (recovered) {
         for (const char* name : kSetAsideNames) {
-            RemoveStaleTemporaryFiles(name);
+            RemoveStaleTemporaryFiles(folder.File(name));
         }
     }
     return recovered;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "simulator/file_io.h"
+#include "simulator/working_folder.h"
 
 inline constexpr const char* kTextFilesRecordName = ".velmora-text-files";
 
@@ -29,19 +30,20 @@ struct StagedTextFile {
 // rename, and a failed second rename puts the earlier first file back. False
 // with a reason, `failed` being 0 or 1 for the file whose step failed; the
 // pair is then the earlier one, or, when not even undoing was possible, the
-// record is left for the next run to put the earlier pair back.
-bool ReplaceTextFilePair(StagedTextFile first, StagedTextFile second, size_t& failed,
-                         std::string& error);
+// record is left in `folder` for the next run to put the earlier pair back.
+bool ReplaceTextFilePair(const WorkingFolder& folder, StagedTextFile first, StagedTextFile second,
+                         size_t& failed, std::string& error);
 
 // The user's text files an import sets aside (by their names in the working
 // folder) while the decompiler writes new ones: recorded before the first is
 // moved, so that a killed import's set-aside files are put back, and marked
 // done before the first set-aside file goes, so that none is put back over
 // the files of a complete import.
-bool RecordSetAside(const std::vector<std::string>& names, std::string& error);
-bool RecordImportDone(std::string& error);
+bool RecordSetAside(const WorkingFolder& folder, const std::vector<std::string>& names,
+                    std::string& error);
+bool RecordImportDone(const WorkingFolder& folder, std::string& error);
 // The set-aside files are back, or gone after a complete import.
-bool DropTextFilesRecord(std::string& error);
+bool DropTextFilesRecord(const WorkingFolder& folder, std::string& error);
 
 // The name a file is set aside under while the decompiler runs.
 std::string SetAsideName(const std::string& name);
@@ -53,7 +55,7 @@ std::string SetAsideName(const std::string& name);
 // record, set-aside files of an earlier version of the program are taken
 // back as that version did. Needs the working folder's lock; false with a
 // reason when something could not be put right (the record then stays).
-bool RecoverTextFiles(std::string& error);
+bool RecoverTextFiles(const WorkingFolder& folder, std::string& error);
 
 // The message for a RecoverTextFiles that failed with `error`.
 std::string TextFilesNotRecoveredText(const std::string& error);

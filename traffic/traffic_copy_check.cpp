@@ -112,12 +112,12 @@ bool TrafficDecompilerReads(const std::string&, const ToolConfig&, std::string&)
 }
 #else
 bool TrafficDecompilerReads(const std::string& bytes, const ToolConfig& tools,
-                            std::string& reason) {
+                            const WorkingFolder& folder, std::string& reason) {
     if (tools.tools.count(kToolTrafficDecompiler) != 0) {
         return true;
     }
     PreparedTool decompiler;
-    if (!PrepareTool(kToolTrafficDecompiler, tools, decompiler, reason)) {
+    if (!PrepareTool(kToolTrafficDecompiler, tools, folder, decompiler, reason)) {
         return false;
     }
     // The extracted tool sits in the run's private folder, which goes with the
@@ -137,10 +137,10 @@ bool TrafficDecompilerReads(const std::string& bytes, const ToolConfig& tools,
     }
     const fs::path work = scratch.path() / "work";
     int exitCode = 0;
-    const std::string line = "env -C " + QuoteArgument(work.string()) + " " +
+    const std::string line = "env " +
                              QuoteArgument("WINEPREFIX=" + (scratch.path() / "prefix").string()) +
                              " " + decompiler.command() + " /np";
-    if (!RunCommand(line, RunMode::WaitForEnd, Console::Hidden, exitCode)) {
+    if (!RunCommand(line, RunMode::WaitForEnd, Console::Hidden, exitCode, work)) {
         reason = "the traffic decompiler could not be started";
         return false;
     }

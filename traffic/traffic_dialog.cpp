@@ -13,12 +13,14 @@ const QString kHelpText = QStringLiteral(
 
 CTraffic::CTraffic(const AirportDirectory& directory,
                    std::map<std::string, TrafficAircraft>& trafficAircraft,
-                   std::vector<FlightPlan>& flightPlans, QWidget* parent)
+                   std::vector<FlightPlan>& flightPlans, const WorkingFolder& folder,
+                   QWidget* parent)
     : QDialog(parent),
       QtWindowSink(this),
       directory_(directory),
       trafficAircraft_(trafficAircraft),
       flightPlans_(flightPlans),
+      folder_(folder),
       runner_(*this),
       ui_(std::make_unique<Ui::CTraffic>()) {
     ui_->setupUi(this);
@@ -74,7 +76,7 @@ void CTraffic::OnImportTraffic() {
         return;
     }
     runner_.Run(QStringLiteral("importing"), [this] {
-        if (ImportTraffic(*this, trafficAircraft_, flightPlans_).complete()) {
+        if (ImportTraffic(*this, folder_, trafficAircraft_, flightPlans_).complete()) {
             const QString summary = ui_->progressLine->text();
             Progress("Sorting items...");
             ListAirports();
@@ -94,7 +96,7 @@ void CTraffic::OnRestore(TrafficCopy copy) {
         return;
     }
     runner_.Run(QStringLiteral("restoring the traffic"),
-                [this, copy] { RestoreTraffic(copy, *this); });
+                [this, copy] { RestoreTraffic(copy, folder_, *this); });
     EnableRestoreButtons();
 }
 

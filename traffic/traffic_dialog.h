@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "airports/airport_directory.h"
+#include "simulator/working_folder.h"
 #include "traffic/traffic_import.h"
 #include "traffic/traffic_records.h"
 #include "traffic/traffic_restore.h"
@@ -28,9 +29,10 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
   public:
     // The import fills the traffic aircraft and plans, and names the
     // airports of its list from `directory`; all three outlive the window.
+    // The import and the restore work in `folder`.
     CTraffic(const AirportDirectory& directory,
              std::map<std::string, TrafficAircraft>& trafficAircraft,
-             std::vector<FlightPlan>& flightPlans, QWidget* parent);
+             std::vector<FlightPlan>& flightPlans, const WorkingFolder& folder, QWidget* parent);
     ~CTraffic() override;
 
     // The one-line result the main window shows once this window has closed.
@@ -57,6 +59,7 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     const AirportDirectory& directory_;
     std::map<std::string, TrafficAircraft>& trafficAircraft_;
     std::vector<FlightPlan>& flightPlans_;
+    const WorkingFolder folder_;
     std::string statusText_;
     ProcedureRunner runner_;
     std::unique_ptr<Ui::CTraffic> ui_;

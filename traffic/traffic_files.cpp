@@ -147,29 +147,32 @@ constexpr const char* kCannotReplace = "the file or its folder cannot be written
 // file outlives the call, and those of a save that was killed are removed
 // first.
 std::string ReplaceTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
-                                const std::vector<std::string>& newPlanLines) {
+                                const std::vector<std::string>& newPlanLines,
+                                const WorkingFolder& folder) {
     std::string error;
-    if (!RecoverTextFiles(error)) {
+    if (!RecoverTextFiles(folder, error)) {
         return std::string(kCannotWriteAircraft) + ": " + error;
     }
-    RemoveStaleTemporaryFiles(kAircraftFileName);
-    RemoveStaleTemporaryFiles(kFlightPlansFileName);
+    const std::filesystem::path aircraftFile = folder.File(kAircraftFileName);
+    const std::filesystem::path plansFile = folder.File(kFlightPlansFileName);
+    RemoveStaleTemporaryFiles(aircraftFile);
+    RemoveStaleTemporaryFiles(plansFile);
     std::ostringstream aircraftText;
     WriteAircraftLines(aircraftText, newAircraft);
     std::ostringstream plansText;
     WritePlanLines(plansText, newPlanLines);
     const std::string aircraftBytes = std::move(aircraftText).str();
     const std::string plansBytes = std::move(plansText).str();
-    StagedFile aircraft(kAircraftFileName);
-    StagedFile plans(kFlightPlansFileName);
+    StagedFile aircraft(aircraftFile);
+    StagedFile plans(plansFile);
     const char* failures[] = {kCannotWriteAircraft, kCannotWritePlans};
-    if (!CanReplaceFile(kAircraftFileName)) {
+    if (!CanReplaceFile(aircraftFile)) {
         return std::string(kCannotWriteAircraft) + ": " + kCannotReplace;
     }
     if (!aircraft.Write(aircraftBytes, error)) {
         return std::string(kCannotWriteAircraft) + ": " + error;
     }
-    if (!CanReplaceFile(kFlightPlansFileName)) {
+    if (!CanReplaceFile(plansFile)) {
         return std::string(kCannotWritePlans) + ": " + kCannotReplace;
     }
     if (!plans.Write(plansBytes, error)) {
@@ -180,7 +183,8 @@ std::string ReplaceTrafficFiles(const std::map<std::string, NewAircraft>& newAir
     // user's files alone.
     DeferInterrupts pair;
     size_t failed = 0;
-    if (!ReplaceTextFilePair({aircraft, aircraftBytes}, {plans, plansBytes}, failed, error)) {
+    if (!ReplaceTextFilePair(folder, {aircraft, aircraftBytes}, {plans, plansBytes}, failed,
+                             error)) {
         return std::string(failures[failed]) + ": " + error;
     }
     return {};
@@ -189,8 +193,9 @@ std::string ReplaceTrafficFiles(const std::map<std::string, NewAircraft>& newAir
 }  // namespace
 
 StageOutcome WriteTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
-                               const std::vector<std::string>& newPlanLines, WindowSink& owner) {
-    std::string failure = ReplaceTrafficFiles(newAircraft, newPlanLines);
+                               const std::vector<std::string>& newPlanLines,
+                               const WorkingFolder& folder, WindowSink& owner) {
+    std::string failure = ReplaceTrafficFiles(newAircraft, newPlanLines, folder);
     if (failure.empty()) {
         return StageOutcome::Complete();
     }

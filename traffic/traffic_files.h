@@ -32,6 +32,7 @@
 #include "core/stage_outcome.h"
 #include "core/window_sink.h"
 #include "simulator/traffic_file_names.h"
+#include "simulator/working_folder.h"
 #include "traffic/traffic_records.h"
 
 enum class AircraftLine {
@@ -81,7 +82,7 @@ void WriteAircraftLines(std::ostream& out, const std::map<std::string, NewAircra
 // so that a long save does not sit in the buffer.
 void WritePlanLines(std::ostream& out, const std::vector<std::string>& planLines);
 
-// Writes Aircraft.txt and FlightPlans.txt in the current folder, replacing
+// Writes Aircraft.txt and FlightPlans.txt in `folder`, replacing
 // what was there: both in full under temporary names, then put in place as
 // one pair (text_files_journal.h), so that a failure, or a kill at any step,
 // leaves the earlier pair whole. When a file cannot be created or replaced,
@@ -89,4 +90,5 @@ void WritePlanLines(std::ostream& out, const std::vector<std::string>& planLines
 // aircraft.txt" or "Cannot find flightplans.txt" with the reason in a box
 // owned by `owner` and returns the failure.
 StageOutcome WriteTrafficFiles(const std::map<std::string, NewAircraft>& newAircraft,
-                               const std::vector<std::string>& newPlanLines, WindowSink& owner);
+                               const std::vector<std::string>& newPlanLines,
+                               const WorkingFolder& folder, WindowSink& owner);

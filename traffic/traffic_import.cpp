@@ -75,7 +75,7 @@ void BeginImport(TrafficWindowSink& window, const ImportTargets& records) {
 // complete, to remove them, never to put one back beside a new one.
 class TextFilesSetAside {
   public:
-    TextFilesSetAside() = default;
+    explicit TextFilesSetAside(const WorkingFolder& folder) : folder_(folder) {}
     TextFilesSetAside(const TextFilesSetAside&) = delete;
     TextFilesSetAside& operator=(const TextFilesSetAside&) = delete;
     ~TextFilesSetAside() { Restore(); }
@@ -83,23 +83,24 @@ class TextFilesSetAside {
     // False with a reason when a file cannot be moved; those already moved
     // are back then.
     bool SetAside(std::string& error) {
-        if (!RecoverTextFiles(error)) {
+        if (!RecoverTextFiles(folder_, error)) {
             return false;
         }
         std::vector<std::string> present;
         for (const char* name : kNames) {
             std::error_code code;
-            if (std::filesystem::exists(std::filesystem::symlink_status(name, code))) {
+            if (std::filesystem::exists(
+                    std::filesystem::symlink_status(folder_.File(name), code))) {
                 present.push_back(name);
             }
         }
-        if (!RecordSetAside(present, error)) {
+        if (!RecordSetAside(folder_, present, error)) {
             error = "the files cannot be set aside, as the record of them cannot be written (" +
                     error + ")";
             return false;
         }
         for (const std::string& name : present) {
-            if (!RenameDurably(name, SetAsideName(name), error)) {
+            if (!RenameDurably(folder_.File(name), folder_.File(SetAsideName(name)), error)) {
                 error = name + " cannot be set aside as " + SetAsideName(name) + " (" + error + ")";
                 // Nothing ran yet: the files not moved are the user's too.
                 PutBack();
@@ -120,9 +121,10 @@ class TextFilesSetAside {
         armed_ = false;
         for (const char* name : kNames) {
             std::error_code code;
+            const std::filesystem::path file = folder_.File(name);
             if (std::find(moved_.begin(), moved_.end(), name) == moved_.end() &&
-                std::filesystem::is_regular_file(std::filesystem::symlink_status(name, code))) {
-                std::filesystem::remove(name, code);
+                std::filesystem::is_regular_file(std::filesystem::symlink_status(file, code))) {
+                std::filesystem::remove(file, code);
             }
         }
         PutBack();
@@ -135,7 +137,7 @@ class TextFilesSetAside {
         if (!armed_) {
             return true;
         }
-        if (!RecordImportDone(error)) {
+        if (!RecordImportDone(folder_, error)) {
             Restore();
             return false;
         }
@@ -145,10 +147,10 @@ class TextFilesSetAside {
         std::string cleanup;
         bool removed = true;
         for (const std::string& name : moved_) {
-            removed = RemoveDurably(SetAsideName(name), cleanup) && removed;
+            removed = RemoveDurably(folder_.File(SetAsideName(name)), cleanup) && removed;
         }
         if (removed) {
-            DropTextFilesRecord(cleanup);
+            DropTextFilesRecord(folder_, cleanup);
         }
         return true;
     }
@@ -160,22 +162,25 @@ class TextFilesSetAside {
         std::string error;
         bool back = true;
         for (const std::string& name : moved_) {
-            back = RenameDurably(SetAsideName(name), name, error) && back;
+            back =
+                RenameDurably(folder_.File(SetAsideName(name)), folder_.File(name), error) && back;
         }
         moved_.clear();
         if (back) {
-            DropTextFilesRecord(error);
+            DropTextFilesRecord(folder_, error);
         }
     }
 
     static constexpr const char* kNames[] = {kAircraftFileName, kFlightPlansFileName,
                                              kAirportsFileName};
 
+    const WorkingFolder& folder_;
     std::vector<std::string> moved_;
     bool armed_ = false;
 };
 
-bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
+bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools,
+                   const WorkingFolder& folder) {
     window.Progress("Decompliling AI traffic...");
     int exitCode = 0;
     bool started = false;
@@ -185,13 +190,13 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
     {
         PreparedTool tool;
         std::string error;
-        if (!PrepareTool(kToolTrafficDecompiler, tools, tool, error)) {
+        if (!PrepareTool(kToolTrafficDecompiler, tools, folder, tool, error)) {
             window.ShowMessage(error, kProductName, MessageIcon::Error);
             return false;
         }
         const ConsoleCaption caption(ToolTitle(kToolTrafficDecompiler));
         started = RunCommand(tool.command() + " /np", RunMode::WaitForEnd, window.CompilerConsole(),
-                             exitCode, lastOutput);
+                             exitCode, lastOutput, folder.path());
         if (started && tool.StartFailed(exitCode)) {
             startFailure = tool.StartFailureText(exitCode);
         }
@@ -226,9 +231,10 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools) {
 
 // Reads both text files of the working folder into the records, then sets
 // the status.
-bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
+bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records,
+                      const WorkingFolder& folder) {
     std::ifstream aircraftFile;
-    if (!OpenRegularFile(kAircraftFileName, aircraftFile)) {
+    if (!OpenRegularFile(folder.File(kAircraftFileName), aircraftFile)) {
         ShowError(window, kFilesMissing);
         return false;
     }
@@ -242,7 +248,7 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
     std::vector<FlightPlan>& plans = records.plans;
     plans.clear();
     std::ifstream plansFile;
-    if (!OpenRegularFile(kFlightPlansFileName, plansFile)) {
+    if (!OpenRegularFile(folder.File(kFlightPlansFileName), plansFile)) {
         ShowError(window, kFilesMissing);
         return false;
     }
@@ -307,9 +313,10 @@ StageOutcome Failed(const char* reason) {
     return StageOutcome::Failed(reason);
 }
 
-StageOutcome RunImportTraffic(TrafficWindowSink& window, const ImportTargets& records) {
+StageOutcome RunImportTraffic(TrafficWindowSink& window, const ImportTargets& records,
+                              const WorkingFolder& folder) {
     ToolConfig tools;
-    if (!LoadToolConfigForStage(kToolTrafficDecompiler, window, tools)) {
+    if (!LoadToolConfigForStage(kToolTrafficDecompiler, folder, window, tools)) {
         return Failed("tools.cfg");
     }
     BeginImport(window, records);
@@ -326,7 +333,7 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const ImportTargets& re
         window.ShowMessage(text, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(text);
     }
-    TextFilesSetAside earlierFiles;
+    TextFilesSetAside earlierFiles(folder);
     if (!earlierFiles.SetAside(reason)) {
         const std::string text =
             "The traffic text files of the working folder could not be kept safe while the "
@@ -335,7 +342,7 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const ImportTargets& re
         window.ShowMessage(text, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(text);
     }
-    if (!RunDecompiler(window, tools) || !ReadTrafficFiles(window, records)) {
+    if (!RunDecompiler(window, tools, folder) || !ReadTrafficFiles(window, records, folder)) {
         return Failed(kImportFailed);
     }
     if (!BackUpTrafficFileOnce(window, root)) {
@@ -354,7 +361,7 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const ImportTargets& re
 
 }  // namespace
 
-StageOutcome ImportTraffic(TrafficWindowSink& window,
+StageOutcome ImportTraffic(TrafficWindowSink& window, const WorkingFolder& folder,
                            std::map<std::string, TrafficAircraft>& trafficAircraft,
                            std::vector<FlightPlan>& flightPlans) {
     StageOutcome outcome = StageOutcome::Complete();
@@ -362,24 +369,24 @@ StageOutcome ImportTraffic(TrafficWindowSink& window,
         // From setting the user's text files aside to putting them back or
         // letting them go.
         DeferInterrupts steps;
-        outcome = RunImportTraffic(window, {trafficAircraft, flightPlans});
+        outcome = RunImportTraffic(window, {trafficAircraft, flightPlans}, folder);
     }
     EndIfInterrupted();
     return outcome;
 }
 
-StageOutcome ImportTrafficFiles(TrafficWindowSink& window,
+StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const WorkingFolder& folder,
                                 std::map<std::string, TrafficAircraft>& trafficAircraft,
                                 std::vector<FlightPlan>& flightPlans) {
     const ImportTargets records{trafficAircraft, flightPlans};
     BeginImport(window, records);
-    if (std::string error; !RecoverTextFiles(error)) {
+    if (std::string error; !RecoverTextFiles(folder, error)) {
         const std::string text = TextFilesNotRecoveredText(error);
         window.ShowMessage(text, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(text);
     }
-    return ReadTrafficFiles(window, records) ? StageOutcome::Complete()
-                                             : StageOutcome::Failed(kFilesMissing);
+    return ReadTrafficFiles(window, records, folder) ? StageOutcome::Complete()
+                                                     : StageOutcome::Failed(kFilesMissing);
 }
 
 std::vector<TrafficAirportRow> AirportRowsOf(const std::vector<FlightPlan>& plans,

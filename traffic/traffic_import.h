@@ -13,6 +13,7 @@
 
 #include "airports/airport_directory.h"
 #include "core/stage_outcome.h"
+#include "simulator/working_folder.h"
 #include "traffic/traffic_records.h"
 #include "traffic/traffic_window_sink.h"
 
@@ -28,10 +29,10 @@ struct TrafficAirportRow {
 
 // Runs the carried decompiler (or the original one that tools.cfg names,
 // through Wine; a tools.cfg line naming no file stops the import before it
-// changes anything) on the simulator's traffic file and reads what it leaves
-// in the working folder into `trafficAircraft` and `flightPlans` (both
-// emptied first), sets the status text, and makes the first-run backup of
-// the traffic file.
+// changes anything) in `folder`, the working folder, on the simulator's
+// traffic file and reads what it leaves there into `trafficAircraft` and
+// `flightPlans` (both emptied first), sets the status text, and makes the
+// first-run backup of the traffic file.
 //
 // The earlier Aircraft.txt, FlightPlans.txt and Airports.txt are set aside
 // (renamed in the folder) while the decompiler runs, so that they never pass
@@ -41,13 +42,13 @@ struct TrafficAirportRow {
 // decompiler that exits with an error, text files it did not leave, and a
 // first-run backup that cannot be written (the first compile would replace
 // the only copy of the original).
-StageOutcome ImportTraffic(TrafficWindowSink& window,
+StageOutcome ImportTraffic(TrafficWindowSink& window, const WorkingFolder& folder,
                            std::map<std::string, TrafficAircraft>& trafficAircraft,
                            std::vector<FlightPlan>& flightPlans);
 
-// The same with the Aircraft.txt and FlightPlans.txt that are already in the
-// working folder: no decompiler and no backup, so the simulator is not needed.
-StageOutcome ImportTrafficFiles(TrafficWindowSink& window,
+// The same with the Aircraft.txt and FlightPlans.txt that are already in
+// `folder`: no decompiler and no backup, so the simulator is not needed.
+StageOutcome ImportTrafficFiles(TrafficWindowSink& window, const WorkingFolder& folder,
                                 std::map<std::string, TrafficAircraft>& trafficAircraft,
                                 std::vector<FlightPlan>& flightPlans);
 

@@ -89,12 +89,12 @@ bool PutBack(TrafficCopy copy, const std::string& bytes, const fs::path& source,
 }
 
 // The copy read and found whole, by the decompiler the import would use.
-bool CopyIsGood(const fs::path& source, const ToolConfig& tools, std::string& bytes,
-                std::string& reason) {
+bool CopyIsGood(const fs::path& source, const ToolConfig& tools, const WorkingFolder& folder,
+                std::string& bytes, std::string& reason) {
     if (!ReadTrafficCopy(source, bytes, reason)) {
         return false;
     }
-    const bool reads = TrafficDecompilerReads(bytes, tools, reason);
+    const bool reads = TrafficDecompilerReads(bytes, tools, folder, reason);
     EndIfInterrupted();
     return reads;
 }
@@ -105,7 +105,8 @@ bool TrafficCopyExists(const std::string& root, TrafficCopy copy) {
     return IsThere(ResolveHostPath(root + CopyFile(copy)));
 }
 
-RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window) {
+RestoreOutcome RestoreTraffic(TrafficCopy copy, const WorkingFolder& folder,
+                              TrafficWindowSink& window) {
     std::string root;
     std::string reason;
     if (!GetSimulatorRoot(root, reason)) {
@@ -137,7 +138,7 @@ RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window) {
         return RestoreOutcome::NoCopy;
     }
     ToolConfig tools;
-    if (!LoadToolConfigForStage(kToolTrafficDecompiler, window, tools)) {
+    if (!LoadToolConfigForStage(kToolTrafficDecompiler, folder, window, tools)) {
         return RestoreOutcome::Failed;
     }
     if (!window.AskOkCancel("Replace the simulator's traffic file " + trafficName + " with the " +
@@ -154,7 +155,7 @@ RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window) {
         return Refuse(window, ReadOnlyTrafficText(root));
     }
     std::string bytes;
-    if (!CopyIsGood(source, tools, bytes, reason)) {
+    if (!CopyIsGood(source, tools, folder, bytes, reason)) {
         return Refuse(window, "The " + std::string(what) + " in " + copyName +
                                   " was not put back: " + reason + ".");
     }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "simulator/file_io.h"
+#include "simulator/working_folder.h"
 #include "traffic/traffic_import.h"
 
 inline constexpr const char* kPreviousFile = "\\SCENEDB\\ATC\\PREVIOUS_TRAFFIC.BGL";
@@ -45,9 +46,11 @@ enum class RestoreOutcome {
 // traffic decompiler is put back, never over a read-only traffic file, and
 // never while another run writes the simulator's traffic or no backup of the
 // original exists (putting the previous traffic back first makes the
-// backup, as a compile does). Every outcome but Declined is told in a box of
-// `window`.
-RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window);
+// backup, as a compile does). The decompiler is the one the tools.cfg of
+// `folder`, the working folder, names. Every outcome but Declined is told in
+// a box of `window`.
+RestoreOutcome RestoreTraffic(TrafficCopy copy, const WorkingFolder& folder,
+                              TrafficWindowSink& window);
 
 // What a compile keeps of the traffic file it may replace: a copy of it as
 // PREVIOUS_TRAFFIC.BGL beside the backup, in place under that name before

@@ -50,7 +50,7 @@ fs::path MakeFolder(const fs::path& folder) {
 }
 
 // A fresh sample installation, worked on as the program works on it: its work
-// folder current, its prefix the WINEPREFIX, and the extracted tool in a
+// folder given to the import, its prefix the WINEPREFIX, and the extracted tool in a
 // temporary folder of its own whose name holds a blank.
 struct SampleImport {
     SampleInstallation sample;
@@ -63,6 +63,7 @@ struct SampleImport {
     AirportDirectory directory;
 
     fs::path afdFolder() const { return ResolveHostPath(sample.prefix(), kAfdWindowsFolder); }
+    fs::path Work(const char* name) const { return sample.work() / name; }
 
     // The progress lines, one per file disassembled.
     Lines Progress() const {
@@ -292,16 +293,16 @@ TEST(ImportAfd, AFileThatCannotBeReadFailsTheImportAndKeepsTheOldCache) {
         SCOPED_TRACE(c.what);
         SampleImport run;
         c.make(run.afdFolder());
-        WriteFile("sccache.txt", kOldCache);
-        WriteFile("stale.sca", stale);
-        fs::create_symlink("stale.sca", "temp.sca");
+        WriteFile(run.Work("sccache.txt"), kOldCache);
+        WriteFile(run.Work("stale.sca"), stale);
+        fs::create_symlink("stale.sca", run.Work("temp.sca"));
 
         EXPECT_FALSE(ImportAfd(run.directory, run.sample.workingFolder(), run.window).complete());
 
         EXPECT_EQ(run.directory.airportIndex().count("ZZZZ"), 0u);
         EXPECT_EQ(MessageTexts(run.window.messages), Lines{c.message});
         EXPECT_EQ(run.window.statusText, "Not Inmported.");
-        EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
+        EXPECT_EQ(ReadFile(run.Work("sccache.txt")), kOldCache);
         EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
     }
 }
@@ -345,13 +346,13 @@ TEST(ImportAfd, NoAirportReplacesOnlyACacheWithoutAirports) {
         withoutAirports.names = {{AfdLevel::Region, 1, "Nowhere"}};
         WriteFile(run.afdFolder() / "AFD_0.bgl", WriteAfdFile(withoutAirports));
         if (c.cache) {
-            WriteFile("sccache.txt", *c.cache);
+            WriteFile(run.Work("sccache.txt"), *c.cache);
         }
 
         EXPECT_EQ(ImportAfd(run.directory, run.sample.workingFolder(), run.window).complete(),
                   c.replaced);
 
-        EXPECT_EQ(ReadFile("sccache.txt"), c.replaced ? kOldCache : withAirports);
+        EXPECT_EQ(ReadFile(run.Work("sccache.txt")), c.replaced ? kOldCache : withAirports);
         EXPECT_EQ(MessageTexts(run.window.messages),
                   c.replaced ? Lines{}
                              : Lines{"No airport was found in " + std::string(kAfdWindowsFolder) +
@@ -404,7 +405,7 @@ TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SampleImport run;
-        WriteFile("sccache.txt", kOldCache);
+        WriteFile(run.Work("sccache.txt"), kOldCache);
         const std::optional<ScopedEnv> failure = c.prepare(run);
 
         ImportAfd(run.directory, run.sample.workingFolder(), run.window);
@@ -418,28 +419,28 @@ TEST(ImportAfd, DisassemblerThatCannotStartEndsTheImportAndKeepsTheOldCache) {
         EXPECT_EQ(run.window.statusText, "Not Inmported.");
         EXPECT_EQ(run.Progress(), Lines{"Importing AFD: Processing AFD_Africa.bgl (1 of 7)"});
         EXPECT_EQ(run.directory.CountDirectory().airports, 0u);
-        EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
+        EXPECT_EQ(ReadFile(run.Work("sccache.txt")), kOldCache);
         EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
     }
 }
 
 TEST(ImportAfd, MissingNationalitiesKeepTheAirportsButNotTheResult) {
     SampleImport run;
-    fs::remove("air_nat.cfg");
-    WriteFile("sccache.txt", kOldCache);
+    fs::remove(run.Work("air_nat.cfg"));
+    WriteFile(run.Work("sccache.txt"), kOldCache);
 
     ImportAfd(run.directory, run.sample.workingFolder(), run.window);
 
     EXPECT_EQ(MessageTexts(run.window.messages), Lines{"air_nat.cfg is missing"});
     EXPECT_EQ(run.window.statusText, "Not Inmported.");
     EXPECT_EQ(run.directory.CountDirectory().airports, 4838u);
-    EXPECT_EQ(ReadFile("sccache.txt"), kOldCache);
+    EXPECT_EQ(ReadFile(run.Work("sccache.txt")), kOldCache);
     EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
 }
 
 TEST(ImportAfd, CacheThatCannotBeWrittenFailsTheImportAfterTheDirectoryIsComplete) {
     SampleImport run;
-    MakeFolder("sccache.txt");
+    MakeFolder(run.Work("sccache.txt"));
 
     EXPECT_FALSE(ImportAfd(run.directory, run.sample.workingFolder(), run.window).complete());
 
@@ -448,6 +449,6 @@ TEST(ImportAfd, CacheThatCannotBeWrittenFailsTheImportAfterTheDirectoryIsComplet
     EXPECT_EQ(run.window.statusText.rfind("Import completed. 4838 airports in ", 0), 0u)
         << run.window.statusText;
     EXPECT_EQ(run.window.statusTexts.back(), "Saving AFD to cache file...");
-    EXPECT_TRUE(fs::is_directory("sccache.txt"));
+    EXPECT_TRUE(fs::is_directory(run.Work("sccache.txt")));
     EXPECT_TRUE(ToolCopiesBelow(run.toolFolder).empty());
 }

@@ -232,7 +232,7 @@ TEST(ReadCache, RefusesACacheThatCannotBeReadToItsEnd) {
     }
 }
 
-TEST(LoadCache, RefusesMissingAndOutdatedFilesUnderTheBusyCursor) {
+TEST(LoadCache, RefusesMissingAndOutdatedFiles) {
     const struct {
         const char* what;
         std::optional<std::string> file;

@@ -65,7 +65,7 @@ TEST(CliStartFolders, WithoutRuleFilesItWorksInAFolderOfItsOwn) {
     EXPECT_TRUE(fs::is_empty(started.path())) << "nothing lands where it was started";
 }
 
-// Relative names are taken from where it started, before it changes folder,
+// Relative names are taken from where it started, where it stays,
 // and the prefix reaches the carried decompiler, which finds the simulator
 // by itself.
 TEST(CliStartFolders, WorkAndPrefixNameTheFoldersFromWhereItStarted) {

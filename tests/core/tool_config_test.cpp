@@ -17,7 +17,6 @@
 namespace fs = std::filesystem;
 using testing_support::LinkDrive;
 using testing_support::RecordingSink;
-using testing_support::ScopedCurrentDir;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::ToolCopiesBelow;
@@ -34,9 +33,9 @@ ToolConfig ReadConfig(const std::string& text) {
 
 // A 32-bit prefix with the simulator and a 32-bit original tool where a
 // user keeps it, its z: reaching everything as wineboot makes it; Debian's
-// Wine with 32-bit support first on PATH; a working folder; and a temporary
-// folder that shows what was extracted; all in use for the life of the
-// object.
+// Wine with 32-bit support first on PATH; a working folder, the sample's
+// unless told otherwise; and a temporary folder that shows what was
+// extracted; all in use for the life of the object.
 class ToolSetup {
   public:
     ToolSetup()
@@ -44,7 +43,7 @@ class ToolSetup {
           tmpEnv_("TMPDIR", temp_.path().string()),
           wineEnv_("WINE", std::nullopt),
           pathEnv_("PATH", testing_support::PathWith(wine_.bin())),
-          inWork_(sim_.work()) {
+          work_(sim_.work()) {
         testing_support::LinkDrive(sim_.prefix(), 'z', "/");
         WriteFile(sim_.prefix() / "drive_c" / "AI Tools" / "TDecompiler.exe",
                   testing_support::WindowsProgramBytes(testing_support::kPeX86));
@@ -53,6 +52,8 @@ class ToolSetup {
     const testing_support::SimulatorPrefix& sim() const { return sim_; }
     bool NothingExtracted() const { return testing_support::ToolCopiesBelow(temp_.path()).empty(); }
     const testing_support::WineLayout& wine() const { return wine_; }
+    const WorkingFolder& work() const { return work_; }
+    void WorkIn(const fs::path& folder) { work_ = WorkingFolder(folder); }
 
   private:
     testing_support::SimulatorPrefix sim_;
@@ -62,7 +63,7 @@ class ToolSetup {
     ScopedEnv tmpEnv_;
     ScopedEnv wineEnv_;
     ScopedEnv pathEnv_;
-    ScopedCurrentDir inWork_;
+    WorkingFolder work_;
 };
 
 }  // namespace
@@ -128,7 +129,7 @@ TEST(PrepareTool, RunsANamedToolThroughWineAndExtractsNothing) {
         const ToolConfig config = ReadConfig(c.line);
         PreparedTool tool;
         std::string error;
-        ASSERT_TRUE(PrepareTool(c.number, config, tool, error)) << error;
+        ASSERT_TRUE(PrepareTool(c.number, config, setup.work(), tool, error)) << error;
         EXPECT_TRUE(tool.original());
         EXPECT_EQ(SplitCommandLine(tool.command()), c.command) << c.line;
         EXPECT_TRUE(setup.NothingExtracted()) << c.line;
@@ -146,7 +147,7 @@ TEST(PrepareTool, ExtractsACarriedToolThatGoesWithThePreparedTool) {
     {
         PreparedTool tool;
         std::string error;
-        ASSERT_TRUE(PrepareTool(kToolTrafficCompiler, config, tool, error)) << error;
+        ASSERT_TRUE(PrepareTool(kToolTrafficCompiler, config, setup.work(), tool, error)) << error;
         EXPECT_FALSE(tool.original());
         const std::vector<std::string> command = SplitCommandLine(tool.command());
         ASSERT_EQ(command.size(), 1u);
@@ -184,7 +185,8 @@ TEST(PrepareTool, RefusesALineThatNamesNoFileNamingTheLine) {
     for (const auto& c : cases) {
         PreparedTool tool;
         std::string error;
-        EXPECT_FALSE(PrepareTool(c.number, ReadConfig(c.config), tool, error)) << c.config;
+        EXPECT_FALSE(PrepareTool(c.number, ReadConfig(c.config), setup.work(), tool, error))
+            << c.config;
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(tool.command(), "");
         EXPECT_TRUE(setup.NothingExtracted()) << c.config;
@@ -292,7 +294,7 @@ TEST(PrepareTool, RefusesWhatWineCannotRunInTheWorkingFolderAndSaysWhatToDo) {
              tool(s, x86);
              const fs::path odd = s.sim().work() / "what?";
              fs::create_directory(odd);
-             fs::current_path(odd);
+             s.WorkIn(odd);
              return line + "Wine would start the tool elsewhere than in the working folder " +
                     odd.string() +
                     ", as its path holds one of the characters \" * ? < > | \\ or a control "
@@ -305,9 +307,10 @@ TEST(PrepareTool, RefusesWhatWineCannotRunInTheWorkingFolderAndSaysWhatToDo) {
         const std::string expected = c.arrange(setup);
         PreparedTool prepared;
         std::string error;
-        EXPECT_EQ(PrepareTool(kToolSceneryDisassembler,
-                              ReadConfig("scdis=C:\\AI Tools\\scdis.exe\r\n"), prepared, error),
-                  expected.empty())
+        EXPECT_EQ(
+            PrepareTool(kToolSceneryDisassembler, ReadConfig("scdis=C:\\AI Tools\\scdis.exe\r\n"),
+                        setup.work(), prepared, error),
+            expected.empty())
             << c.what;
         EXPECT_EQ(error, expected) << c.what;
         EXPECT_EQ(prepared.command().empty(), !expected.empty()) << c.what;
@@ -330,7 +333,8 @@ TEST(PrepareTool, RefusesAToolByAHostPathThatNoDriveReaches) {
     std::string error;
 
     const std::string line = "scdis=" + (elsewhere / "scdis.exe").string();
-    EXPECT_FALSE(PrepareTool(kToolSceneryDisassembler, ReadConfig(line), prepared, error));
+    EXPECT_FALSE(
+        PrepareTool(kToolSceneryDisassembler, ReadConfig(line), setup.work(), prepared, error));
     const std::string prefix = setup.sim().prefix().string();
     EXPECT_EQ(error, "tools.cfg, line 1 (" + line + "): no drive of the Wine prefix " + prefix +
                          " reaches " + elsewhere.path().string() +
@@ -340,8 +344,8 @@ TEST(PrepareTool, RefusesAToolByAHostPathThatNoDriveReaches) {
                          " (or a folder above it) in winecfg, or link one: ln -s " +
                          elsewhere.path().string() + " " + prefix + "/dosdevices/z:.");
 
-    EXPECT_TRUE(
-        PrepareTool(kToolSceneryDisassembler, ReadConfig("scdis=tools/scdis.exe"), prepared, error))
+    EXPECT_TRUE(PrepareTool(kToolSceneryDisassembler, ReadConfig("scdis=tools/scdis.exe"),
+                            setup.work(), prepared, error))
         << error;
 }
 
@@ -359,7 +363,8 @@ TEST(PrepareTool, TheSuggestedLinkWorksInAShell) {
     PreparedTool prepared;
     std::string error;
 
-    ASSERT_FALSE(PrepareTool(kToolSceneryDisassembler, ReadConfig(line), prepared, error));
+    ASSERT_FALSE(
+        PrepareTool(kToolSceneryDisassembler, ReadConfig(line), setup.work(), prepared, error));
     const size_t start = error.find("ln -s ");
     ASSERT_NE(start, std::string::npos) << error;
     ASSERT_TRUE(error.ends_with("."));
@@ -368,7 +373,9 @@ TEST(PrepareTool, TheSuggestedLinkWorksInAShell) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     EXPECT_TRUE(fs::equivalent(setup.sim().prefix() / "dosdevices" / "z:", folder)) << command;
-    EXPECT_TRUE(PrepareTool(kToolSceneryDisassembler, ReadConfig(line), prepared, error)) << error;
+    EXPECT_TRUE(
+        PrepareTool(kToolSceneryDisassembler, ReadConfig(line), setup.work(), prepared, error))
+        << error;
 }
 
 TEST(LoadToolConfigForStage, WarnsOnceAboutEveryStrayLineAndStopsOnlyForItsOwnTool) {
@@ -385,14 +392,14 @@ TEST(LoadToolConfigForStage, WarnsOnceAboutEveryStrayLineAndStopsOnlyForItsOwnTo
 
     RecordingSink decompiling;
     ToolConfig config;
-    EXPECT_TRUE(LoadToolConfigForStage(kToolTrafficDecompiler, decompiling, config));
+    EXPECT_TRUE(LoadToolConfigForStage(kToolTrafficDecompiler, setup.work(), decompiling, config));
     ASSERT_EQ(decompiling.messages.size(), 1u);
     EXPECT_EQ(decompiling.messages[0].text, strayLines);
     EXPECT_EQ(decompiling.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(config.tools.size(), 2u);
 
     RecordingSink compiling;
-    EXPECT_FALSE(LoadToolConfigForStage(kToolTrafficCompiler, compiling, config));
+    EXPECT_FALSE(LoadToolConfigForStage(kToolTrafficCompiler, setup.work(), compiling, config));
     ASSERT_EQ(compiling.messages.size(), 2u);
     EXPECT_EQ(compiling.messages[1].text,
               "tools.cfg, line 2 (tcompiler=C:\\AI Tools\\TCompiler.exe): there is no such file "
@@ -407,13 +414,13 @@ TEST(LoadToolConfigForStage, WithoutToolsCfgEveryToolIsCarriedAndNothingIsSaid) 
     ToolSetup setup;
     RecordingSink window;
     ToolConfig config;
-    EXPECT_TRUE(LoadToolConfigForStage(kToolSceneryDisassembler, window, config));
+    EXPECT_TRUE(LoadToolConfigForStage(kToolSceneryDisassembler, setup.work(), window, config));
     EXPECT_TRUE(config.tools.empty());
     EXPECT_TRUE(window.messages.empty());
 
     // A tools.cfg that is there but cannot be read is not taken for none.
     fs::create_directory(setup.sim().work() / "tools.cfg");
-    EXPECT_FALSE(LoadToolConfigForStage(kToolSceneryDisassembler, window, config));
+    EXPECT_FALSE(LoadToolConfigForStage(kToolSceneryDisassembler, setup.work(), window, config));
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].text, "tools.cfg cannot be read.");
 }

@@ -47,6 +47,7 @@ TEST(MissingSimulator, EveryStageThatNeedsTheRootRefusesInItsWindow) {
     testing_support::UsingSample using_(sample.sample());
     fs::rename(sample.prefix() / "system.reg", sample.prefix() / "system.reg.away");
     const FolderSnapshot work = Snapshot(sample.work());
+    const WorkingFolder folder = sample.sample().workingFolder();
     const FolderSnapshot root = Snapshot(sample.root());
 
     std::vector<AircraftModel> models;
@@ -75,25 +76,25 @@ TEST(MissingSimulator, EveryStageThatNeedsTheRootRefusesInItsWindow) {
         {"traffic import",
          [&] {
              testing_support::RecordingTrafficWindow window;
-             return RefusalOf(ImportTraffic(window, trafficAircraft, flightPlans).missing(),
-                              window);
+             return RefusalOf(
+                 ImportTraffic(window, folder, trafficAircraft, flightPlans).missing(), window);
          }},
         {"check before a compile",
          [&] {
              generation_testing::RecordingGenSink window;
-             return RefusalOf(ReadyToCompile(window).missing(), window);
+             return RefusalOf(ReadyToCompile(folder, window).missing(), window);
          }},
         {"compile",
          [&] {
              generation_testing::RecordingGenSink window;
-             return RefusalOf(CompileTraffic(Console::Hidden, window).missing(), window);
+             return RefusalOf(CompileTraffic(Console::Hidden, folder, window).missing(), window);
          }},
         {"restore",
          [&] {
              testing_support::RecordingTrafficWindow window;
-             return RefusalOf(
-                 RestoreTraffic(TrafficCopy::Original, window) == RestoreOutcome::NoSimulator,
-                 window);
+             return RefusalOf(RestoreTraffic(TrafficCopy::Original, folder, window) ==
+                                  RestoreOutcome::NoSimulator,
+                              window);
          }},
     };
     for (const auto& s : stages) {

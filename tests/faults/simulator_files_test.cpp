@@ -214,6 +214,12 @@ TEST_F(SimulatorFiles, TwoWorkingFoldersNeverCrossOnOneSimulator) {
         std::string reason;
         ASSERT_EQ(TakeLockFile(sample_.prefix(), kSimulatorLockName, held, reason),
                   LockResult::Held);
+        // The run holding it works in a folder of its own, which the refusal
+        // names.
+        const testing_support::TempDir holderWork;
+        int holderFolder = -1;
+        ASSERT_EQ(TakeLockFile(holderWork.path(), kWorkingFolderLockName, holderFolder, reason),
+                  LockResult::Held);
         const FolderSnapshot before = Snapshot(sample_.root());
         const std::vector<std::string> refused[] = {
             {"--scenery=cache", "--traffic=files", "--compile", "--quiet"},
@@ -230,7 +236,8 @@ TEST_F(SimulatorFiles, TwoWorkingFoldersNeverCrossOnOneSimulator) {
                                    "simulator's "),
                       std::string::npos)
                 << run.err;
-            EXPECT_NE(run.err.find("(process " + std::to_string(getpid()) + ", working folder "),
+            EXPECT_NE(run.err.find("(process " + std::to_string(getpid()) + ", working folder " +
+                                   holderWork.path().string() + ")"),
                       std::string::npos)
                 << run.err;
             EXPECT_EQ(Differences(before, Snapshot(sample_.root())), std::vector<std::string>{});
@@ -238,6 +245,7 @@ TEST_F(SimulatorFiles, TwoWorkingFoldersNeverCrossOnOneSimulator) {
                       std::vector<std::string>{});
         }
         close(held);
+        close(holderFolder);
     }
 
     // Pairs at once: two compiles, and a compile beside a restore of the

@@ -180,7 +180,9 @@ TEST(Coverage, OnTheSampleChangesNothingTheRunWrites) {
     RecordingScenerySink scenery;
     ASSERT_TRUE(ImportAfd(records.airportDirectory, sample.workingFolder(), scenery).complete());
     RecordingTrafficWindow traffic;
-    ASSERT_TRUE(ImportTraffic(traffic, records.trafficAircraft, records.flightPlans).complete());
+    ASSERT_TRUE(ImportTraffic(traffic, sample.workingFolder(), records.trafficAircraft,
+                              records.flightPlans)
+                    .complete());
 
     for (const DistributionMethod method :
          {DistributionMethod::Evenly, DistributionMethod::Randomly}) {

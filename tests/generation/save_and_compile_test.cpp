@@ -91,7 +91,7 @@ class SaveAndCompileTest : public ::testing::Test {
         window = RecordingGenSink();
         {
             FileSizeLimit limit(1024);
-            CompileOnly(window);
+            CompileOnly(sample.workingFolder(), window);
         }
         EXPECT_EQ(window.messages.size(), 1u);
         const std::string text = window.messages.empty() ? "" : window.messages[0].text;
@@ -124,7 +124,7 @@ class SaveAndCompileTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(SaveAndCompileTest, CompilesTheSavedFilesAsEditedIntoTheTrafficFile) {
-    EXPECT_TRUE(SaveOnly(results, window).complete());
+    EXPECT_TRUE(SaveOnly(results, sample.workingFolder(), window).complete());
     EXPECT_EQ(window.events,
               (std::vector<std::string>{std::string("message: ") + kSavedOnlyMessage}));
     std::string aircraftText;
@@ -142,7 +142,7 @@ TEST_F(SaveAndCompileTest, CompilesTheSavedFilesAsEditedIntoTheTrafficFile) {
     WriteFile(sample.work() / "FlightPlans.txt", plansText);
     const std::string before = ReadFile(TrafficFile());
     window = RecordingGenSink();
-    CompileOnly(window);
+    CompileOnly(sample.workingFolder(), window);
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFinished}));
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_NE(ReadFile(TrafficFile()), before);
@@ -156,12 +156,12 @@ TEST_F(SaveAndCompileTest, CompilesTheSavedFilesAsEditedIntoTheTrafficFile) {
 }
 
 TEST_F(SaveAndCompileTest, AFailedCompileLeavesTheTrafficFileAsItWas) {
-    SaveOnly(results, window);
+    SaveOnly(results, sample.workingFolder(), window);
     std::ofstream(sample.work() / "FlightPlans.txt", std::ios::app | std::ios::binary)
         << "AC#999,N1,100%,24Hr,IFR,06:00,07:00,100,F,1,KSEA\r\n";
     const std::string before = ReadFile(TrafficFile());
     window = RecordingGenSink();
-    CompileOnly(window);
+    CompileOnly(sample.workingFolder(), window);
     EXPECT_EQ(ReadFile(TrafficFile()), before);
     // The compiler's console was hidden: only the message tells what it found.
     ASSERT_EQ(MessageTexts(),
@@ -180,8 +180,8 @@ TEST_F(SaveAndCompileTest, AFailedCompileLeavesTheTrafficFileAsItWas) {
 // it replaced was put back by a restore.
 TEST_F(SaveAndCompileTest, EachCompileKeepsTheTrafficFileItReplaces) {
     const std::string original = ReadFile(TrafficFile());
-    SaveOnly(results, window);
-    CompileOnly(window);
+    SaveOnly(results, sample.workingFolder(), window);
+    CompileOnly(sample.workingFolder(), window);
     const std::string first = ReadFile(TrafficFile());
     ASSERT_NE(first, original);
     EXPECT_TRUE(ReadFile(PreviousFile()) == original);
@@ -189,17 +189,18 @@ TEST_F(SaveAndCompileTest, EachCompileKeepsTheTrafficFileItReplaces) {
     std::string plansText = ReadFile(sample.work() / "FlightPlans.txt");
     plansText.replace(plansText.find(',') + 1, 1, "X");
     WriteFile(sample.work() / "FlightPlans.txt", plansText);
-    CompileOnly(window);
+    CompileOnly(sample.workingFolder(), window);
     const std::string second = ReadFile(TrafficFile());
     ASSERT_NE(second, first);
     EXPECT_TRUE(ReadFile(PreviousFile()) == first);
 
     RecordingTrafficWindow traffic;
-    ASSERT_EQ(RestoreTraffic(TrafficCopy::Original, traffic), RestoreOutcome::Restored);
+    ASSERT_EQ(RestoreTraffic(TrafficCopy::Original, sample.workingFolder(), traffic),
+              RestoreOutcome::Restored);
     EXPECT_TRUE(ReadFile(TrafficFile()) == original);
     EXPECT_TRUE(ReadFile(PreviousFile()) == second) << "a restore keeps what it replaces";
     window = RecordingGenSink();
-    CompileOnly(window);
+    CompileOnly(sample.workingFolder(), window);
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFinished}));
     EXPECT_TRUE(ReadFile(PreviousFile()) == original);
     EXPECT_EQ(AtcFileNames(),
@@ -207,8 +208,8 @@ TEST_F(SaveAndCompileTest, EachCompileKeepsTheTrafficFileItReplaces) {
 }
 
 TEST_F(SaveAndCompileTest, ACopyOfTheTrafficThatCannotBeWrittenStopsTheCompile) {
-    SaveOnly(results, window);
-    CompileOnly(window);
+    SaveOnly(results, sample.workingFolder(), window);
+    CompileOnly(sample.workingFolder(), window);
     const std::string traffic = ReadFile(TrafficFile());
     const std::string previous = ReadFile(PreviousFile());
     ASSERT_GT(traffic.size(), 1024u);
@@ -232,7 +233,7 @@ TEST_F(SaveAndCompileTest, NoCompileReplacesTheOriginalTrafficBeforeItIsBackedUp
         ResolveHostPath(sample.prefix(), "C:\\FS2002\\SCENEDB\\ATC\\BACKUP_TRAFFIC.BGL");
     ASSERT_FALSE(fs::exists(backup));
     const std::string original = ReadFile(TrafficFile());
-    SaveOnly(results, window);
+    SaveOnly(results, sample.workingFolder(), window);
 
     ASSERT_GT(original.size(), 1024u);
     const std::string refusal = CompileOnAFullDisk();
@@ -244,14 +245,14 @@ TEST_F(SaveAndCompileTest, NoCompileReplacesTheOriginalTrafficBeforeItIsBackedUp
     EXPECT_FALSE(fs::exists(backup));
 
     window = RecordingGenSink();
-    CompileOnly(window);
+    CompileOnly(sample.workingFolder(), window);
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kCompilationFinished}));
     EXPECT_EQ(ReadFile(backup), original);
     EXPECT_NE(ReadFile(TrafficFile()), original);
 
     // A later compile keeps that first backup.
     window = RecordingGenSink();
-    CompileOnly(window);
+    CompileOnly(sample.workingFolder(), window);
     EXPECT_EQ(ReadFile(backup), original);
 }
 
@@ -275,7 +276,7 @@ TEST_F(SaveAndCompileTest, SaveAndCompileAsksThenCompilesShownUnlessHidden) {
         window.answerOk = c.ok;
         window.hideCompiler = c.hideCompiler;
         StandardOutputCapture output(outputs / "stdout");
-        const SaveAndCompileOutcome done = SaveAndCompile(results, window);
+        const SaveAndCompileOutcome done = SaveAndCompile(results, sample.workingFolder(), window);
         output.Restore();
         const std::string shown = ReadFile(outputs / "stdout");
 
@@ -294,18 +295,20 @@ TEST_F(SaveAndCompileTest, SaveAndCompileAsksThenCompilesShownUnlessHidden) {
 TEST_F(SaveAndCompileTest, ResultsOfARunThatStoppedSaveNothing) {
     // What a second run that stopped (its report could not be written)
     // leaves behind, while the buttons of the first run stay enabled.
-    SaveOnly(results, window);
+    SaveOnly(results, sample.workingFolder(), window);
     const std::string plans = ReadFile(sample.work() / "FlightPlans.txt");
     const std::string traffic = ReadFile(TrafficFile());
     const GenerationResults stopped;
-    for (auto save : {std::function([](const GenerationResults&r, GenWindowSink&w) {
-                          return SaveOnly(r, w).complete();
-                      }),
-                      std::function([](const GenerationResults&r, GenWindowSink&w) {
-                          return SaveAndCompile(r, w).saved;
-                      })}) {
+    const std::function<bool(const GenerationResults&, const WorkingFolder&, GenWindowSink&)>
+        saves[] = {[](const GenerationResults& r, const WorkingFolder& f, GenWindowSink& w) {
+                       return SaveOnly(r, f, w).complete();
+                   },
+                   [](const GenerationResults& r, const WorkingFolder& f, GenWindowSink& w) {
+                       return SaveAndCompile(r, f, w).saved;
+                   }};
+    for (const auto& save : saves) {
         window = RecordingGenSink();
-        EXPECT_FALSE(save(stopped, window));
+        EXPECT_FALSE(save(stopped, sample.workingFolder(), window));
         ASSERT_EQ(MessageTexts(), (std::vector<std::string>{kNothingToSave}));
         EXPECT_EQ(window.messages[0].icon, MessageIcon::Warning);
     }
@@ -319,7 +322,7 @@ TEST(CompileTraffic, StopsAfterTheRunnerWhenTheCompilerCannotBeExtracted) {
     ScopedEnv tmpdir("TMPDIR", (sample.work() / "no such folder").string());
     RecordingPresenter presenter;
     RecordingGenSink window;
-    EXPECT_FALSE(CompileTraffic(Console::Hidden, window).complete());
+    EXPECT_FALSE(CompileTraffic(Console::Hidden, sample.workingFolder(), window).complete());
     ASSERT_EQ(presenter.messages.size(), 2u);
     EXPECT_NE(presenter.messages[0].text.find("failed during extraction of (139)"),
               std::string::npos);

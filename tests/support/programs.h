@@ -66,15 +66,15 @@ class SampleInstallation {
 // it in place as the sample's traffic file. Empty when a tool failed.
 std::string CompiledTraffic(const SampleInstallation& sample, size_t plans);
 
-// Works on `sample` for the life of the guard: its work folder is the current
-// folder and its prefix the WINEPREFIX, as the README starts the program.
+// Looks for the simulator in `sample` for the life of the guard: its prefix
+// is the WINEPREFIX, as the README starts the program. The stages are given
+// its working folder, sample.workingFolder().
 class UsingSample {
   public:
     explicit UsingSample(const SampleInstallation& sample)
-        : inWork_(sample.work()), prefix_("WINEPREFIX", sample.prefix().string()) {}
+        : prefix_("WINEPREFIX", sample.prefix().string()) {}
 
   private:
-    ScopedCurrentDir inWork_;
     ScopedEnv prefix_;
 };
 

@@ -45,14 +45,17 @@ inline StageOutcome ListedAsTheWindowDoes(StageOutcome outcome, ImportedTraffic&
 }
 
 // The import through the decompiler, and the one of the text files alone,
-// into `records`.
-inline StageOutcome ImportTrafficInto(TrafficWindowSink& window, ImportedTraffic& records) {
+// in `folder` into `records`.
+inline StageOutcome ImportTrafficInto(TrafficWindowSink& window, const WorkingFolder& folder,
+                                      ImportedTraffic& records) {
     return ListedAsTheWindowDoes(
-        ImportTraffic(window, records.trafficAircraft, records.flightPlans), records);
+        ImportTraffic(window, folder, records.trafficAircraft, records.flightPlans), records);
 }
-inline StageOutcome ImportTrafficFilesInto(TrafficWindowSink& window, ImportedTraffic& records) {
+inline StageOutcome ImportTrafficFilesInto(TrafficWindowSink& window, const WorkingFolder& folder,
+                                           ImportedTraffic& records) {
     return ListedAsTheWindowDoes(
-        ImportTrafficFiles(window, records.trafficAircraft, records.flightPlans), records);
+        ImportTrafficFiles(window, folder, records.trafficAircraft, records.flightPlans),
+        records);
 }
 
 // "error|Velmora|text" for each message, so that a table of cases can

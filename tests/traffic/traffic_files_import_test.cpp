@@ -41,11 +41,9 @@ const std::string kPlans = "AC#1,N737VA,100%,24Hr,IFR" + Leg("KSEA") + Leg("KPDX
 
 class TrafficFilesImport : public ::testing::Test {
   protected:
-    TrafficFilesImport()
-        : inWork_(work_.path()),
-          // An import from the files never looks for the simulator: with
-          // this prefix, a lookup would fail the import with its message.
-          noSimulator_("WINEPREFIX", (work_ / "no-prefix").string()) {
+    // An import from the files never looks for the simulator: with this
+    // prefix, a lookup would fail the import with its message.
+    TrafficFilesImport() : noSimulator_("WINEPREFIX", (work_ / "no-prefix").string()) {
         AirportDirectory& directory = records_.airportDirectory;
         directory.AddAirport("North America", "United States", "Washington", "Seattle",
                              "Seattle-Tacoma International Airport", "KSEA");
@@ -59,10 +57,12 @@ class TrafficFilesImport : public ::testing::Test {
         records_.rows = {{"OLD", "Old", "Nowhere", 5}};
     }
 
-    bool Import() { return ImportTrafficFilesInto(window_, records_).complete(); }
+    bool Import(const fs::path& work) {
+        return ImportTrafficFilesInto(window_, WorkingFolder(work), records_).complete();
+    }
+    bool Import() { return Import(work_.path()); }
 
     TempDir work_;
-    ScopedCurrentDir inWork_;
     ScopedEnv noSimulator_;
     ImportedTraffic records_;
     RecordingTrafficWindow window_;
@@ -170,13 +170,12 @@ TEST_F(TrafficFilesImport, MissingFileStopsTheImportWithWhatWasReadSoFar) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir work;
-        ScopedCurrentDir inWork(work.path());
         c.prepare(work.path());
         window_ = RecordingTrafficWindow();
         records_.rows = {{"OLD", "Old", "Nowhere", 5}};
         records_.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
 
-        EXPECT_FALSE(Import());
+        EXPECT_FALSE(Import(work.path()));
 
         EXPECT_EQ(Describe(window_.messages),
                   std::vector<std::string>{std::string("error|Velmora|") + kFilesMissing});

@@ -194,7 +194,6 @@ TEST(WritePlanLines, FlushesAfterTheFirstLineAndEveryFiveHundredAfter) {
 class WriteTrafficFilesTest : public ::testing::Test {
   protected:
     TempDir temp;
-    ScopedCurrentDir inTemp{temp.path()};
     RecordingSink owner;
     std::map<std::string, NewAircraft> aircraft{{"AC#1", {"440", "Boeing 737-400"}},
                                                 {"AC#2", {"300", "Airbus A321"}}};
@@ -202,16 +201,16 @@ class WriteTrafficFilesTest : public ::testing::Test {
                                        "AC#1,N2,100%,WEEK,IFR," + kLeg2};
 };
 
-TEST_F(WriteTrafficFilesTest, ReplacesBothFilesInTheCurrentFolder) {
+TEST_F(WriteTrafficFilesTest, ReplacesBothFilesInTheFolderItIsGiven) {
     WriteFile(temp / "Aircraft.txt", std::string(5000, 'x'));
     WriteFile(temp / "FlightPlans.txt", std::string(5000, 'x'));
-    WriteTrafficFiles(aircraft, planLines, owner);
+    WriteTrafficFiles(aircraft, planLines, WorkingFolder(temp.path()), owner);
     EXPECT_EQ(ReadFile(temp / "Aircraft.txt"),
               "AC#1,440,\"Boeing 737-400\"\r\nAC#2,300,\"Airbus A321\"\r\n");
     EXPECT_EQ(ReadFile(temp / "FlightPlans.txt"), planLines[0] + "\r\n" + planLines[1] + "\r\n");
     EXPECT_TRUE(owner.messages.empty());
 
-    WriteTrafficFiles({}, {}, owner);
+    WriteTrafficFiles({}, {}, WorkingFolder(temp.path()), owner);
     EXPECT_EQ(ReadFile(temp / "Aircraft.txt"), "");
     EXPECT_EQ(ReadFile(temp / "FlightPlans.txt"), "");
     EXPECT_FALSE(fs::exists(temp / "aircraft.txt"));
@@ -234,12 +233,11 @@ TEST_F(WriteTrafficFilesTest, AFailedSaveSaysWhyAndLeavesTheEarlierPair) {
          "Cannot aircraft.txt: ", "cannot be written to"},
         // Room for the new Aircraft.txt, but not for the plans.
         {"the plans do not reach the disk", nullptr, 100,
-         "Cannot find flightplans.txt: ", "cannot write FlightPlans.txt: File too large"},
+         "Cannot find flightplans.txt: ", "/FlightPlans.txt: File too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir folder;
-        ScopedCurrentDir inFolder(folder.path());
         WriteFile(folder / "Aircraft.txt", "AC#9,1,\"Old\"\r\n");
         WriteFile(folder / "FlightPlans.txt", "AC#9,N9,100%,WEEK,IFR," + kLeg1 + "\r\n");
         if (c.inTheWay) {
@@ -255,7 +253,7 @@ TEST_F(WriteTrafficFilesTest, AFailedSaveSaysWhyAndLeavesTheEarlierPair) {
         StageOutcome saved = StageOutcome::Complete();
         {
             FileSizeLimit limit(c.fileSizeLimit);
-            saved = WriteTrafficFiles(aircraft, planLines, sink);
+            saved = WriteTrafficFiles(aircraft, planLines, WorkingFolder(folder.path()), sink);
         }
         EXPECT_FALSE(saved.complete());
         ASSERT_EQ(sink.messages.size(), 1u);

@@ -105,6 +105,8 @@ class TrafficImportOnSample : public ::testing::Test {
         using_ = std::make_unique<UsingSample>(*sample_);
     }
 
+    fs::path Work(const char* name) const { return sample_->work() / name; }
+
     fs::path Host(const char* windowsPath) const {
         return ResolveHostPath(sample_->prefix(), windowsPath);
     }
@@ -142,7 +144,7 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
     const ReportedTraffic reported = ParseReport(sample_->report());
     LeaveEarlierResults();
 
-    ASSERT_TRUE(ImportTrafficInto(window_, records_).complete());
+    ASSERT_TRUE(ImportTrafficInto(window_, sample_->workingFolder(), records_).complete());
 
     const std::string status = LoadedStatus(reported);
     EXPECT_EQ(window_.statusText, status);
@@ -195,7 +197,7 @@ TEST_F(TrafficImportOnSample, FirstImportReadsTheSampleAndBacksUpItsTrafficFile)
 }
 
 TEST_F(TrafficImportOnSample, LaterImportReplacesTheTrafficButNotTheBackup) {
-    ASSERT_TRUE(ImportTrafficInto(window_, records_).complete());
+    ASSERT_TRUE(ImportTrafficInto(window_, sample_->workingFolder(), records_).complete());
     const fs::path backup = Host(kBackupFile);
     const std::string original = ReadFile(backup);
     struct stat before {};
@@ -208,7 +210,7 @@ TEST_F(TrafficImportOnSample, LaterImportReplacesTheTrafficButNotTheBackup) {
     WriteFile(traffic, ReadFile(ResolveHostPath(smaller.prefix(), kTrafficFile)));
     window_ = RecordingTrafficWindow();
 
-    ASSERT_TRUE(ImportTrafficInto(window_, records_).complete());
+    ASSERT_TRUE(ImportTrafficInto(window_, sample_->workingFolder(), records_).complete());
 
     EXPECT_EQ(window_.statusText, LoadedStatus(reported));
     EXPECT_EQ(records_.flightPlans.size(), 1500u);
@@ -229,7 +231,7 @@ TEST_F(TrafficImportOnSample, BackupInAnotherSpellingIsLeftAsItIs) {
     const fs::path atc = sample_->root() / "Scenedb" / "Atc";
     WriteFile(atc / "backup_traffic.bgl", "an older backup");
 
-    ASSERT_TRUE(ImportTrafficInto(window_, records_).complete());
+    ASSERT_TRUE(ImportTrafficInto(window_, sample_->workingFolder(), records_).complete());
 
     EXPECT_EQ(window_.statusText, LoadedStatus(ParseReport(sample_->report())));
     EXPECT_TRUE(window_.messages.empty());
@@ -256,8 +258,8 @@ TEST_F(TrafficImportOnSample, FailedDecompilationLeavesNoTraffic) {
         {"traffic file cut short, earlier text files in the working folder",
          [&](const fs::path& traffic, const fs::path&) {
              fs::resize_file(traffic, fs::file_size(traffic) / 2);
-             WriteFile("Aircraft.txt", earlierAircraft);
-             WriteFile("FlightPlans.txt", earlierPlans);
+             WriteFile(Work("Aircraft.txt"), earlierAircraft);
+             WriteFile(Work("FlightPlans.txt"), earlierPlans);
          }},
         // The decompiler removes only plain files of the earlier run.
         {"earlier text files kept as links, traffic file missing",
@@ -265,14 +267,14 @@ TEST_F(TrafficImportOnSample, FailedDecompilationLeavesNoTraffic) {
              fs::remove(traffic);
              WriteFile(elsewhere / "Aircraft.txt", earlierAircraft);
              WriteFile(elsewhere / "FlightPlans.txt", earlierPlans);
-             fs::create_symlink(elsewhere / "Aircraft.txt", "Aircraft.txt");
-             fs::create_symlink(elsewhere / "FlightPlans.txt", "FlightPlans.txt");
+             fs::create_symlink(elsewhere / "Aircraft.txt", Work("Aircraft.txt"));
+             fs::create_symlink(elsewhere / "FlightPlans.txt", Work("FlightPlans.txt"));
          }},
         {"only an earlier Aircraft.txt kept as a link, traffic file damaged",
          [&](const fs::path& traffic, const fs::path& elsewhere) {
              WriteFile(traffic, "VTRF and nothing that follows the layout");
              WriteFile(elsewhere / "Aircraft.txt", earlierAircraft);
-             fs::create_symlink(elsewhere / "Aircraft.txt", "Aircraft.txt");
+             fs::create_symlink(elsewhere / "Aircraft.txt", Work("Aircraft.txt"));
          }},
     };
     for (const auto& c : cases) {
@@ -285,7 +287,7 @@ TEST_F(TrafficImportOnSample, FailedDecompilationLeavesNoTraffic) {
         window_ = RecordingTrafficWindow();
         LeaveEarlierResults();
 
-        EXPECT_FALSE(ImportTrafficInto(window_, records_).complete());
+        EXPECT_FALSE(ImportTrafficInto(window_, sample_->workingFolder(), records_).complete());
 
         // With its reason, in the decompiler's own words.
         const std::vector<std::string> messages = Describe(window_.messages);
@@ -310,22 +312,22 @@ TEST_F(TrafficImportOnSample, FailedDecompilationLeavesNoTraffic) {
 TEST_F(TrafficImportOnSample, TextFilesThatCannotAllBeSetAsideAreAllKept) {
     const std::string earlierAircraft = "AC#1,440,\"Earlier Aircraft\"\r\n";
     const std::string earlierPlans = "AC#1,N1,100%,24Hr,IFR,06:00,@07:00,230,F,1,KSEA\r\n";
-    WriteFile("Aircraft.txt", earlierAircraft);
-    WriteFile("FlightPlans.txt", earlierPlans);
-    fs::create_directory("FlightPlans.txt.before-import");
-    WriteFile("FlightPlans.txt.before-import/kept", "");
+    WriteFile(Work("Aircraft.txt"), earlierAircraft);
+    WriteFile(Work("FlightPlans.txt"), earlierPlans);
+    fs::create_directory(Work("FlightPlans.txt.before-import"));
+    WriteFile(Work("FlightPlans.txt.before-import/kept"), "");
     LeaveEarlierResults();
 
-    EXPECT_FALSE(ImportTrafficInto(window_, records_).complete());
+    EXPECT_FALSE(ImportTrafficInto(window_, sample_->workingFolder(), records_).complete());
 
     ASSERT_EQ(window_.messages.size(), 1u);
     EXPECT_NE(window_.messages[0].text.find("FlightPlans.txt cannot be set aside"),
               std::string::npos)
         << window_.messages[0].text;
     EXPECT_EQ(window_.statusText, "Import Failed");
-    EXPECT_EQ(ReadFile("Aircraft.txt"), earlierAircraft);
-    EXPECT_EQ(ReadFile("FlightPlans.txt"), earlierPlans);
-    EXPECT_FALSE(fs::exists("Aircraft.txt.before-import"));
+    EXPECT_EQ(ReadFile(Work("Aircraft.txt")), earlierAircraft);
+    EXPECT_EQ(ReadFile(Work("FlightPlans.txt")), earlierPlans);
+    EXPECT_FALSE(fs::exists(Work("Aircraft.txt.before-import")));
     EXPECT_FALSE(fs::exists(Host(kBackupFile)));
 }
 
@@ -337,26 +339,26 @@ TEST_F(TrafficImportOnSample, FilesLeftAsideByAKilledRunAreTheUsers) {
     const std::string userAircraft = "AC#1,440,\"The User's Aircraft\"\r\n";
     const std::string userPlans = "AC#1,N1,100%,24Hr,IFR,06:00,@07:00,230,F,1,KSEA\r\n";
     const auto leaveKilledRun = [&] {
-        WriteFile("Aircraft.txt.before-import", userAircraft);
-        WriteFile("FlightPlans.txt.before-import", userPlans);
-        WriteFile("Aircraft.txt", "AC#9,1,\"Cut sh");
-        WriteFile("FlightPlans.txt", "AC#9,N9,100%");
+        WriteFile(Work("Aircraft.txt.before-import"), userAircraft);
+        WriteFile(Work("FlightPlans.txt.before-import"), userPlans);
+        WriteFile(Work("Aircraft.txt"), "AC#9,1,\"Cut sh");
+        WriteFile(Work("FlightPlans.txt"), "AC#9,N9,100%");
     };
 
     leaveKilledRun();
     fs::remove(Host(kTrafficFile));
-    EXPECT_FALSE(ImportTrafficInto(window_, records_).complete());
-    EXPECT_EQ(ReadFile("Aircraft.txt"), userAircraft);
-    EXPECT_EQ(ReadFile("FlightPlans.txt"), userPlans);
+    EXPECT_FALSE(ImportTrafficInto(window_, sample_->workingFolder(), records_).complete());
+    EXPECT_EQ(ReadFile(Work("Aircraft.txt")), userAircraft);
+    EXPECT_EQ(ReadFile(Work("FlightPlans.txt")), userPlans);
 
     leaveKilledRun();
-    ASSERT_TRUE(ImportTrafficFilesInto(window_, records_).complete());
+    ASSERT_TRUE(ImportTrafficFilesInto(window_, sample_->workingFolder(), records_).complete());
     EXPECT_EQ(records_.trafficAircraft.count("AC#1"), 1u);
     EXPECT_EQ(records_.trafficAircraft.count("AC#9"), 0u);
-    EXPECT_EQ(ReadFile("Aircraft.txt"), userAircraft);
+    EXPECT_EQ(ReadFile(Work("Aircraft.txt")), userAircraft);
 
     for (const char* left : {"Aircraft.txt.before-import", "FlightPlans.txt.before-import"}) {
-        EXPECT_FALSE(fs::exists(left)) << left;
+        EXPECT_FALSE(fs::exists(Work(left))) << left;
     }
 }
 
@@ -364,7 +366,7 @@ TEST_F(TrafficImportOnSample, DecompilerThatCannotBeWrittenOutIsReportedMissing)
     ScopedEnv missingTemp("TMPDIR", (temp_ / "no such folder").string());
     LeaveEarlierResults();
 
-    EXPECT_FALSE(ImportTrafficInto(window_, records_).complete());
+    EXPECT_FALSE(ImportTrafficInto(window_, sample_->workingFolder(), records_).complete());
 
     ASSERT_EQ(presenter_.messages.size(), 2u);
     EXPECT_NE(presenter_.messages[0].text.find("failed during extraction of (140)"),
@@ -391,7 +393,7 @@ TEST_F(TrafficImportOnSample, HideCompilerKeepsTheDecompilersOutputUnseen) {
         TempDir output;
         {
             StandardOutputCapture capture(output / "stdout");
-            ASSERT_TRUE(ImportTrafficInto(window_, records_).complete());
+            ASSERT_TRUE(ImportTrafficInto(window_, sample_->workingFolder(), records_).complete());
         }
         const bool seen =
             ReadFile(output / "stdout").find(std::string("tdecompiler: ") + kTrafficFile) !=

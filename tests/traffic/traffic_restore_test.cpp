@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "simulator/simulator_files_lock.h"
+#include "simulator/working_folder_lock.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "tests/traffic/recording_traffic_window.h"
@@ -93,7 +94,7 @@ TEST_F(TrafficRestore, PutsEachCopyBackAndKeepsTheTrafficItReplaces) {
         window = RecordingTrafficWindow();
         EXPECT_TRUE(TrafficCopyExists("C:\\FS2002", c.copy));
 
-        EXPECT_EQ(RestoreTraffic(c.copy, window), RestoreOutcome::Restored);
+        EXPECT_EQ(RestoreTraffic(c.copy, sample.workingFolder(), window), RestoreOutcome::Restored);
 
         EXPECT_EQ(Describe(window.messages),
                   (std::vector<std::string>{
@@ -152,7 +153,7 @@ TEST_F(TrafficRestore, RefusesACopyThatIsNotAWholeTrafficFile) {
             const std::vector<std::string> before = AtcFiles();
             window = RecordingTrafficWindow();
 
-            EXPECT_EQ(RestoreTraffic(copy, window), RestoreOutcome::Failed);
+            EXPECT_EQ(RestoreTraffic(copy, sample.workingFolder(), window), RestoreOutcome::Failed);
 
             ASSERT_EQ(window.messages.size(), 2u);
             EXPECT_EQ(
@@ -208,7 +209,7 @@ TEST_F(TrafficRestore, ChangesNothingWithoutTheCopyOrTheUsersYes) {
         window = RecordingTrafficWindow();
         window.answerOk = false;
 
-        EXPECT_EQ(RestoreTraffic(c.copy, window), c.outcome);
+        EXPECT_EQ(RestoreTraffic(c.copy, sample.workingFolder(), window), c.outcome);
 
         EXPECT_EQ(Describe(window.messages), c.messages);
         EXPECT_EQ(AtcFiles(), before);
@@ -229,20 +230,25 @@ TEST_F(TrafficRestore, LeavesAReadOnlyTrafficFileAndAnotherRunsWritesAlone) {
             Reset();
             fs::permissions(Traffic(), otherRun ? fs::perms::owner_write : fs::perms::all,
                             otherRun ? fs::perm_options::add : fs::perm_options::remove);
+            // The other run works in a folder of its own, which the refusal names.
+            TempDir otherWork;
+            WorkingFolderLock otherFolder;
             SimulatorFilesLock other;
             std::string refusal;
-            ASSERT_TRUE(!otherRun || other.Acquire("traffic", refusal));
+            ASSERT_TRUE(!otherRun ||
+                        (otherFolder.Acquire(WorkingFolder(otherWork.path()), refusal) &&
+                         other.Acquire("traffic", refusal)));
             const std::vector<std::string> before = AtcFiles();
             window = RecordingTrafficWindow();
 
-            EXPECT_EQ(RestoreTraffic(copy, window), RestoreOutcome::Failed);
+            EXPECT_EQ(RestoreTraffic(copy, sample.workingFolder(), window), RestoreOutcome::Failed);
 
             ASSERT_EQ(window.messages.size(), 2u);
             const std::string& text = window.messages[1].text;
             if (otherRun) {
                 EXPECT_EQ(text, "Another Velmora run is writing the simulator's traffic (process " +
                                     std::to_string(getpid()) + ", working folder " +
-                                    sample.work().string() +
+                                    otherWork.path().string() +
                                     "); try again when it has finished. The simulator's traffic "
                                     "was not changed.");
             } else {
@@ -261,7 +267,8 @@ TEST_F(TrafficRestore, BacksTheOriginalUpBeforeThePreviousTrafficReplacesIt) {
     fs::remove(Atc() / "BACKUP_TRAFFIC.BGL");
     WriteFile(Traffic(), original);
 
-    EXPECT_EQ(RestoreTraffic(TrafficCopy::Previous, window), RestoreOutcome::Restored);
+    EXPECT_EQ(RestoreTraffic(TrafficCopy::Previous, sample.workingFolder(), window),
+              RestoreOutcome::Restored);
 
     EXPECT_TRUE(ReadFile(Atc() / "BACKUP_TRAFFIC.BGL") == original);
     EXPECT_TRUE(ReadFile(Traffic()) == previous);
@@ -271,7 +278,8 @@ TEST_F(TrafficRestore, BacksTheOriginalUpBeforeThePreviousTrafficReplacesIt) {
 // the same files to the simulator: the swap keeps their names.
 TEST_F(TrafficRestore, FindsTheCopiesInAnyLetterCase) {
     fs::rename(Atc() / "PREVIOUS_TRAFFIC.BGL", Atc() / "previous_traffic.bgl");
-    EXPECT_EQ(RestoreTraffic(TrafficCopy::Previous, window), RestoreOutcome::Restored);
+    EXPECT_EQ(RestoreTraffic(TrafficCopy::Previous, sample.workingFolder(), window),
+              RestoreOutcome::Restored);
     EXPECT_TRUE(ReadFile(Traffic()) == previous);
     EXPECT_TRUE(ReadFile(Atc() / "previous_traffic.bgl") == last);
     EXPECT_FALSE(fs::exists(Atc() / "PREVIOUS_TRAFFIC.BGL"));

@@ -202,7 +202,6 @@ class AircraftDialogTest : public QObject {
         testing_support::WriteFile(cfg, "[fltsim.0]\n");
         testing_support::ScopedEnv winePrefix("WINEPREFIX", prefix.string());
         std::filesystem::create_directories(root / "work");
-        testing_support::ScopedCurrentDir inWork(root / "work");
 
         CTrafficDatabase database;
         CAircraftDialog dialog(database.aircraftModels(), database.categories(),

@@ -171,9 +171,9 @@ const Window kWindows[] = {
      }},
     {"traffic", 264, 178,
      [](Fixture& f) {
-         auto window =
-             std::make_unique<CTraffic>(f.database.airportDirectory(), f.database.trafficAircraft(),
-                                        f.database.flightPlans(), nullptr);
+         auto window = std::make_unique<CTraffic>(
+             f.database.airportDirectory(), f.database.trafficAircraft(), f.database.flightPlans(),
+             ui_testing::kNoStageFolder, nullptr);
          f.database.flightPlans() = {{"AC#1,N1", "AC#1", std::vector<FlightLeg>(12, {"EGLL"})}};
          window->ListAirports();
          window->Progress("Loaded 120 AI aircraft, 2300 plans, 9000 legs");

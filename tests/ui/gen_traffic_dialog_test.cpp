@@ -394,7 +394,6 @@ class GenTrafficDialogTest : public QObject {
         ui_testing::MessageRecorder messages;
         ui_testing::DesktopEditor editor(3);
         testing_support::TempDir work;
-        testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
         CGenTraffic dialog(database.records(), WorkingFolder(work.path()), nullptr);
         dialog.ShowResults();
@@ -414,7 +413,6 @@ class GenTrafficDialogTest : public QObject {
         ui_testing::MessageRecorder messages;
         ui_testing::DesktopEditor editor;
         testing_support::TempDir work;
-        testing_support::ScopedCurrentDir inWork(work.path());
         CTrafficDatabase database;
         CGenTraffic dialog(database.records(), WorkingFolder(work.path()), nullptr);
         dialog.ShowResults();

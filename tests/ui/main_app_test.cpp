@@ -1,5 +1,7 @@
 // Where the desktop program works: started from a menu with nothing named,
-// with --work and --prefix, and with the folders it remembered.
+// with --work and --prefix, and with the folders it remembered. The tests
+// start it in a folder by making that the current folder, which the program
+// leaves as it is, whichever folder it works in.
 
 #include <QLabel>
 #include <QSettings>
@@ -42,8 +44,8 @@ QString WinePrefixVariable() {
     return prefix ? QString::fromUtf8(prefix) : QStringLiteral("(unset)");
 }
 
-QString FolderLine() {
-    CMainDialog dialog{WorkingFolder(fs::current_path())};
+QString FolderLine(const fs::path& folder) {
+    CMainDialog dialog{WorkingFolder(folder)};
     return Find<QLabel>(dialog, "workFolder").text();
 }
 
@@ -71,18 +73,20 @@ class MainAppTest : public QObject {
         fs::path folder;
         ScopedCurrentDir inHome(user.top / "home");
         QVERIFY(!StartDesktop({}, user.settings, folder));
-        QCOMPARE(Here(), Text(user.own()));
+        QCOMPARE(Text(folder), Text(user.own()));
+        QCOMPARE(Here(), Text(user.top / "home"));
         for (const char* name : {"air_class.cfg", "air_nat.cfg", "tools.cfg"}) {
             QVERIFY2(ReadFile(user.own() / name) == ReadFile(kResources / name), name);
         }
-        QCOMPARE(FolderLine(), QStringLiteral("Working folder: %1\nWine prefix: %2")
-                                   .arg(Text(user.own()), Text(user.top / "home" / ".wine")));
+        QCOMPARE(FolderLine(folder), QStringLiteral("Working folder: %1\nWine prefix: %2")
+                                         .arg(Text(user.own()), Text(user.top / "home" / ".wine")));
 
         const std::string edited = "[Mine]\n";
         WriteFile(user.own() / "air_class.cfg", edited);
-        fs::current_path(user.top / "home");
+        folder.clear();
         QVERIFY(!StartDesktop({}, user.settings, folder));
-        QCOMPARE(Here(), Text(user.own()));
+        QCOMPARE(Text(folder), Text(user.own()));
+        QCOMPARE(Here(), Text(user.top / "home"));
         QCOMPARE(ReadFile(user.own() / "air_class.cfg"), edited);
     }
 
@@ -95,31 +99,34 @@ class MainAppTest : public QObject {
         ScopedCurrentDir inStart(user.top / "start");
         // Relative names are taken from where it started.
         QVERIFY(!StartDesktop({"--work", "../work", "--prefix=../prefix/"}, user.settings, folder));
-        QCOMPARE(Here(), Text(user.top / "work"));
+        QCOMPARE(Text(folder), Text(user.top / "work"));
+        QCOMPARE(Here(), Text(user.top / "start"));
         QCOMPARE(WinePrefixVariable(), Text(user.top / "prefix"));
 
         // From the menu: no rule files where it starts, no WINEPREFIX.
-        fs::current_path(user.top / "start");
         ::unsetenv("WINEPREFIX");
         QVERIFY(!StartDesktop({}, user.settings, folder));
-        QCOMPARE(Here(), Text(user.top / "work"));
+        QCOMPARE(Text(folder), Text(user.top / "work"));
         QCOMPARE(WinePrefixVariable(), Text(user.top / "prefix"));
-        QCOMPARE(FolderLine(), QStringLiteral("Working folder: %1\nWine prefix: %2")
-                                   .arg(Text(user.top / "work"), Text(user.top / "prefix")));
+        QCOMPARE(FolderLine(folder), QStringLiteral("Working folder: %1\nWine prefix: %2")
+                                         .arg(Text(user.top / "work"), Text(user.top / "prefix")));
 
         // A folder of rule files and a WINEPREFIX it is started with say
-        // where to work this time, and are not remembered.
+        // where to work this time, and are not remembered; a relative
+        // WINEPREFIX is taken from there too.
         WriteFile(user.top / "rules" / "air_class.cfg", "[Jet]\n");
         fs::current_path(user.top / "rules");
-        ::setenv("WINEPREFIX", (user.top / "other").c_str(), 1);
+        ::setenv("WINEPREFIX", "../other", 1);
         QVERIFY(!StartDesktop({}, user.settings, folder));
+        QCOMPARE(Text(folder), Text(user.top / "rules"));
         QCOMPARE(Here(), Text(user.top / "rules"));
         QCOMPARE(WinePrefixVariable(), Text(user.top / "other"));
 
         fs::current_path(user.top / "start");
         ::unsetenv("WINEPREFIX");
         QVERIFY(!StartDesktop({}, user.settings, folder));
-        QCOMPARE(Here(), Text(user.top / "work"));
+        QCOMPARE(Text(folder), Text(user.top / "work"));
+        QCOMPARE(Here(), Text(user.top / "start"));
         QCOMPARE(WinePrefixVariable(), Text(user.top / "prefix"));
         QVERIFY(!fs::exists(user.own()));
     }

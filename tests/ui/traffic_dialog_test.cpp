@@ -30,7 +30,7 @@ class TrafficDialogTest : public QObject {
         testing_support::ScopedEnv prefix("WINEPREFIX", noSimulator.path().string());
         CTrafficDatabase database;
         CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
-                        database.flightPlans(), nullptr);
+                        database.flightPlans(), WorkingFolder(noSimulator.path()), nullptr);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("AI Traffic"));
         QCOMPARE(dialog.statusText(), std::string());
@@ -66,6 +66,7 @@ class TrafficDialogTest : public QObject {
     // that are not UTF-8 shown as Windows-1252, an airport it does not hold
     // without a name); a second import replaces every row.
     void airportRowsReplaceTheList() {
+        testing_support::TempDir work;
         CTrafficDatabase database;
         AirportDirectory& directory = database.airportDirectory();
         directory.AddAirport("Europe", "United Kingdom", "England", "London", "London Heathrow",
@@ -82,7 +83,8 @@ class TrafficDialogTest : public QObject {
         };
         database.flightPlans() = {plan({"LSZH", "EGLL", "EGLL", "XXXX"}),
                                   plan({"LFPG", "EGLL", "LSZH"}), plan({"XXXX", "LFPG"})};
-        CTraffic dialog(directory, database.trafficAircraft(), database.flightPlans(), nullptr);
+        CTraffic dialog(directory, database.trafficAircraft(), database.flightPlans(),
+                        WorkingFolder(work.path()), nullptr);
         dialog.ListAirports();
         QCOMPARE(rows(dialog),
                  QStringList({"London Heathrow|United Kingdom|3", "Charles de Gaulle|France|2",
@@ -193,7 +195,7 @@ class TrafficDialogTest : public QObject {
         CTrafficDatabase database;
         {
             CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
-                            database.flightPlans(), nullptr);
+                            database.flightPlans(), sample.workingFolder(), nullptr);
             dialog.show();
             QCOMPARE(enabledRestores(dialog), QStringList());
             ui_testing::Press(dialog, "import");
@@ -204,7 +206,7 @@ class TrafficDialogTest : public QObject {
         QVERIFY(!before.empty() && !compiled.empty());
         testing_support::WriteFile(atc / "PREVIOUS_TRAFFIC.BGL", before);
         CTraffic dialog(database.airportDirectory(), database.trafficAircraft(),
-                        database.flightPlans(), nullptr);
+                        database.flightPlans(), sample.workingFolder(), nullptr);
         dialog.show();
         QCOMPARE(enabledRestores(dialog),
                  QStringList({"Restore original traffic", "Restore previous traffic"}));

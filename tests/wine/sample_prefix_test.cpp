@@ -265,7 +265,6 @@ TEST_F(SampleOwnPrefix, ToolsWineWouldNotRunStopTheirStageAndLeaveEveryFileAsItW
 // refuses that one before it runs).
 TEST_F(SampleOwnPrefix, WinesLoaderTellsWhatItCouldNotStart) {
     ScopedEnv prefix("WINEPREFIX", this->prefix().string());
-    ScopedCurrentDir inWork(work());
     const struct {
         const char* what;
         fs::path file;
@@ -282,10 +281,11 @@ TEST_F(SampleOwnPrefix, WinesLoaderTellsWhatItCouldNotStart) {
         ReadToolConfig(line, config);
         PreparedTool tool;
         std::string error;
-        ASSERT_TRUE(PrepareTool(kToolTrafficDecompiler, config, tool, error)) << error;
+        ASSERT_TRUE(PrepareTool(kToolTrafficDecompiler, config, WorkingFolder(work()), tool, error))
+            << error;
         int exitCode = -1;
-        ASSERT_TRUE(
-            RunCommand(tool.command() + " /np", RunMode::WaitForEnd, Console::Hidden, exitCode));
+        ASSERT_TRUE(RunCommand(tool.command() + " /np", RunMode::WaitForEnd, Console::Hidden,
+                               exitCode, work()));
         EXPECT_EQ(exitCode, c.exitCode) << c.what;
         EXPECT_EQ(tool.StartFailed(exitCode), c.startFailed) << c.what;
         EXPECT_EQ(fs::exists(work() / "FlightPlans.txt"), !c.startFailed) << c.what;

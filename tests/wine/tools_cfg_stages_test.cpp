@@ -53,20 +53,20 @@ struct SampleRun {
 
 TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnything) {
     SampleRun run;
-    WriteFile("tools.cfg",
+    WriteFile(run.sample.work() / "tools.cfg",
               "scdis=C:\\AI Tools\\scdis.exe\r\n"
               "tdecompiler=/nowhere/TDecompiler.exe\r\n");
     // What earlier runs left, which the imports would replace.
     const std::string oldAircraft = "AC#1,440,\"Old\"\r\n";
     const std::string oldCache = "00000000\r\n 0.60\r\n";
-    WriteFile("Aircraft.txt", oldAircraft);
-    WriteFile("sccache.txt", oldCache);
+    WriteFile(run.sample.work() / "Aircraft.txt", oldAircraft);
+    WriteFile(run.sample.work() / "sccache.txt", oldCache);
     const std::string traffic = ReadFile(run.trafficFile());
 
     RecordingTrafficWindow trafficWindow;
     ImportedTraffic records;
     records.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
-    EXPECT_FALSE(ImportTrafficInto(trafficWindow, records).complete());
+    EXPECT_FALSE(ImportTrafficInto(trafficWindow, run.sample.workingFolder(), records).complete());
     EXPECT_EQ(Describe(trafficWindow.messages),
               Lines{"error|Velmora|tools.cfg, line 2 (tdecompiler=/nowhere/TDecompiler.exe): "
                     "there is no such file."});
@@ -87,16 +87,17 @@ TEST(ToolsCfgInStages, ALineNamingAMissingFileStopsTheStageBeforeItChangesAnythi
     EXPECT_EQ(sceneryWindow.events.size(), 1u);  // the message, nothing else
 
     generation_testing::RecordingGenSink generationWindow;
-    WriteFile("tools.cfg", "tcompiler = \"C:\\AI Tools\\TCompiler.exe\"\r\n");
-    EXPECT_FALSE(CompileTraffic(Console::Shown, generationWindow).complete());
+    WriteFile(run.sample.work() / "tools.cfg", "tcompiler = \"C:\\AI Tools\\TCompiler.exe\"\r\n");
+    EXPECT_FALSE(
+        CompileTraffic(Console::Shown, run.sample.workingFolder(), generationWindow).complete());
     EXPECT_EQ(
         Describe(generationWindow.messages),
         Lines{"error|Velmora|tools.cfg, line 1 (tcompiler = \"C:\\AI Tools\\TCompiler.exe\"): "
               "there is no such file in the Wine prefix " +
               run.sample.prefix().string() + "."});
 
-    EXPECT_EQ(ReadFile("Aircraft.txt"), oldAircraft);
-    EXPECT_EQ(ReadFile("sccache.txt"), oldCache);
+    EXPECT_EQ(ReadFile(run.sample.work() / "Aircraft.txt"), oldAircraft);
+    EXPECT_EQ(ReadFile(run.sample.work() / "sccache.txt"), oldCache);
     EXPECT_EQ(ReadFile(run.trafficFile()), traffic);
     EXPECT_FALSE(fs::exists(run.backupFile()));
     EXPECT_TRUE(ToolCopiesBelow(run.temporary.path()).empty());
@@ -109,7 +110,7 @@ TEST(CarriedToolsOnForeignFiles, TheTrafficImportFailsAndTheTrafficFileStaysAsIt
     RecordingTrafficWindow window;
     ImportedTraffic records;
 
-    EXPECT_FALSE(ImportTrafficInto(window, records).complete());
+    EXPECT_FALSE(ImportTrafficInto(window, run.sample.workingFolder(), records).complete());
 
     const Lines messages = Describe(window.messages);
     ASSERT_EQ(messages.size(), 1u);
@@ -123,7 +124,7 @@ TEST(CarriedToolsOnForeignFiles, TheTrafficImportFailsAndTheTrafficFileStaysAsIt
     // A backup of a file that was never read would keep nothing worth keeping,
     // and it would never be replaced.
     EXPECT_FALSE(fs::exists(run.backupFile()));
-    EXPECT_FALSE(fs::exists("Aircraft.txt"));
+    EXPECT_FALSE(fs::exists(run.sample.work() / "Aircraft.txt"));
     EXPECT_TRUE(ToolCopiesBelow(run.temporary.path()).empty());
 }
 
@@ -133,7 +134,7 @@ TEST(CarriedToolsOnForeignFiles, TheTrafficImportFailsAndTheTrafficFileStaysAsIt
 TEST(CarriedToolsOnForeignFiles, AnAirportFileOfAnotherFormatFailsTheImportAndKeepsTheCache) {
     SampleRun run;
     WriteFile(run.afdFile("AFD_Europe.bgl"), kForeignFile);
-    WriteFile("sccache.txt", "an earlier cache");
+    WriteFile(run.sample.work() / "sccache.txt", "an earlier cache");
     RecordingScenerySink window;
     AirportDirectory directory;
 
@@ -149,7 +150,7 @@ TEST(CarriedToolsOnForeignFiles, AnAirportFileOfAnotherFormatFailsTheImportAndKe
     EXPECT_NE(text.find("only the original scdis reads (name it in tools.cfg)"), std::string::npos)
         << text;
     EXPECT_EQ(window.statusText, "Not Inmported.");
-    EXPECT_EQ(ReadFile("sccache.txt"), "an earlier cache");
+    EXPECT_EQ(ReadFile(run.sample.work() / "sccache.txt"), "an earlier cache");
     EXPECT_EQ(ReadFile(run.afdFile("AFD_Europe.bgl")), kForeignFile);
-    EXPECT_FALSE(fs::exists("temp.sca"));
+    EXPECT_FALSE(fs::exists(run.sample.work() / "temp.sca"));
 }

@@ -191,19 +191,20 @@ TEST_F(WineTools, AToolThatWineCannotStartIsToldApartFromOneThatRanAndFailed) {
     for (const auto& c : cases) {
         // A folder of its own, in which only a tool that ran leaves anything.
         TempDir work;
-        ScopedCurrentDir inWork(work.path());
         std::istringstream line("scdis=" + c.file);
         ToolConfig config;
         ReadToolConfig(line, config);
         PreparedTool tool;
         std::string error;
-        ASSERT_TRUE(PrepareTool(kToolSceneryDisassembler, config, tool, error)) << c.what << error;
+        ASSERT_TRUE(
+            PrepareTool(kToolSceneryDisassembler, config, WorkingFolder(work.path()), tool, error))
+            << c.what << error;
         if (c.beforeTheRun) {
             c.beforeTheRun();
         }
         int exitCode = -1;
         ASSERT_TRUE(RunCommand(tool.command() + " " + c.arguments, RunMode::WaitForEnd,
-                               Console::Hidden, exitCode));
+                               Console::Hidden, exitCode, work.path()));
 
         EXPECT_EQ(exitCode, c.exitCode) << c.what;
         EXPECT_EQ(tool.StartFailed(exitCode), c.startFailed) << c.what;
@@ -216,7 +217,9 @@ TEST_F(WineTools, AToolThatWineCannotStartIsToldApartFromOneThatRanAndFailed) {
 
     PreparedTool carried;
     std::string error;
-    ASSERT_TRUE(PrepareTool(kToolTrafficDecompiler, ToolConfig(), carried, error));
+    const TempDir work;
+    ASSERT_TRUE(PrepareTool(kToolTrafficDecompiler, ToolConfig(), WorkingFolder(work.path()),
+                            carried, error));
     EXPECT_FALSE(carried.StartFailed(53)) << "a carried tool's status is its own";
 }
 
@@ -295,16 +298,15 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     std::string carriedCache;
     {
         SampleInPrefix sample;
-        ScopedCurrentDir inWork(sample.work());
         ImportAfd(carried.airportDirectory, WorkingFolder(sample.work()), carriedScenery);
         carriedCache = ReadFile(sample.work() / "sccache.txt");
-        ASSERT_TRUE(ImportTrafficInto(carriedTraffic, carried).complete());
+        ASSERT_TRUE(
+            ImportTrafficInto(carriedTraffic, WorkingFolder(sample.work()), carried).complete());
     }
     ASSERT_TRUE(NothingExtracted());
 
     // The same through the Windows tools, named as a user names the originals.
     SampleInPrefix sample;
-    ScopedCurrentDir inWork(sample.work());
     const std::string original = ReadFile(sample.trafficFile());
     WriteFile(sample.work() / "tools.cfg",
               "; the original tools\r\n"
@@ -326,7 +328,7 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     EXPECT_TRUE(SameBytes(ReadFile(sample.work() / "sccache.txt"), carriedCache));
     EXPECT_FALSE(fs::exists(sample.work() / "temp.sca"));
 
-    ASSERT_TRUE(ImportTrafficInto(traffic, records).complete());
+    ASSERT_TRUE(ImportTrafficInto(traffic, WorkingFolder(sample.work()), records).complete());
     EXPECT_EQ(traffic.statusText, carriedTraffic.statusText);
     EXPECT_EQ(Describe(traffic.messages), Describe(carriedTraffic.messages));
     EXPECT_EQ(records.flightPlans.size(), carried.flightPlans.size());
@@ -337,7 +339,8 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
     // The decompiled text compiles back into the same traffic file.
     fs::remove(sample.trafficFile());
     generation_testing::RecordingGenSink generation;
-    EXPECT_TRUE(CompileTraffic(Console::Hidden, generation).complete());
+    EXPECT_TRUE(
+        CompileTraffic(Console::Hidden, WorkingFolder(sample.work()), generation).complete());
     EXPECT_EQ(Describe(generation.messages),
               Lines{"information|Velmora|" + std::string(kCompilationFinished)});
     EXPECT_TRUE(SameBytes(ReadFile(sample.trafficFile()), original));
@@ -352,7 +355,6 @@ TEST_F(WineTools, StagesRunTheToolsThatToolsCfgNamesAndGetWhatTheCarriedOnesGet)
 // airports, and no cache of the files before it may replace the user's.
 TEST_F(WineTools, AToolThatWineCannotLoadFailsItsStageAndKeepsTheCache) {
     SampleInPrefix sample;
-    ScopedCurrentDir inWork(sample.work());
     WriteFile(sample.work() / "tools.cfg",
               "scdis=" + session().windowsTool("missing_dll_tool.exe").string() + "\r\n");
     WriteFile(sample.work() / "sccache.txt", "an earlier cache");
@@ -375,7 +377,6 @@ TEST_F(WineTools, AToolThatWineCannotLoadFailsItsStageAndKeepsTheCache) {
 // again 0, hence several crashes.
 TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLosesNothing) {
     SampleInPrefix sample;
-    ScopedCurrentDir inWork(sample.work());
     const std::string original = ReadFile(sample.trafficFile());
     // The user's files of an earlier run, which a failed import gives back.
     WriteFile(sample.work() / "Aircraft.txt", "AC#1,A,\"Earlier\"\r\n");
@@ -390,7 +391,8 @@ TEST_F(WineTools, ADecompilerThatCrashesUnderWineFailsTheImportEveryTimeAndLoses
         ImportedTraffic records;
         records.flightPlans.push_back({"AC#7,OLD", "AC#7", {{"OLD"}}});
 
-        EXPECT_FALSE(ImportTrafficInto(window, records).complete()) << "run " << run;
+        EXPECT_FALSE(ImportTrafficInto(window, WorkingFolder(sample.work()), records).complete())
+            << "run " << run;
 
         // Wine's own report of the crash is what the tool printed last.
         const Lines messages = Describe(window.messages);
