@@ -1,8 +1,10 @@
 #include "app/start_folders.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +21,15 @@ namespace {
 // into it would meet. The program itself stays where it was started; the
 // stages are handed the folder, and the tools are started in it.
 int FolderError(const fs::path& folder) {
+#ifdef _WIN32
+    // Windows has no search right of a folder to check.
+    std::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    if (error) {
+        return error.value();
+    }
+    return fs::is_directory(status) ? 0 : ENOTDIR;
+#else
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
         return errno;
@@ -27,6 +38,7 @@ int FolderError(const fs::path& folder) {
         return ENOTDIR;
     }
     return ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0 ? 0 : errno;
+#endif
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ bool ReadTrafficCopy(const fs::path& copy, std::string& bytes, std::string& reas
 // The carried decompiler of the Windows build finds its input through the
 // machine's registry, which cannot be pointed at a copy for one run: the
 // copy is not tried, as for an original decompiler.
-bool TrafficDecompilerReads(const std::string&, const ToolConfig&, std::string&) {
+bool TrafficDecompilerReads(const std::string&, const ToolConfig&, const WorkingFolder&,
+                            std::string&) {
     return true;
 }
 #else
