@@ -349,31 +349,11 @@ QWidget* CSummaryDlg::MakeMap(const CoverageSummary& summary,
 void CSummaryDlg::ShareColumns() {
     // Figures as wide as they need, names and bars share the rest, at every
     // width of the window.
-    const auto share = [](QTreeView& list, int firstShared, int lastShared) {
-        KeepColumnProportions(list, [&list, firstShared, lastShared](int width) {
-            // Public only where the view is taken as any item view.
-            const QAbstractItemView& view = list;
-            QList<int> widths;
-            int rest = width;
-            for (int column = 0; column < list.model()->columnCount(); ++column) {
-                widths << std::max(view.sizeHintForColumn(column),
-                                   list.header()->sectionSizeHint(column));
-                if (column < firstShared || column > lastShared) {
-                    rest -= widths.back();
-                }
-            }
-            const int each = rest / (lastShared - firstShared + 1);
-            for (int column = firstShared; column <= lastShared; ++column) {
-                widths[column] = std::max(each, list.header()->sectionSizeHint(column));
-            }
-            return widths;
-        });
-    };
-    share(*categories_, 2, 5);
-    share(*countries_, 0, 0);
+    KeepColumnProportions(*categories_, ContentWidths(*categories_, {2, 3, 4, 5}));
+    KeepColumnProportions(*countries_, ContentWidths(*countries_, {0}));
     // The suggestions' names and figures as wide as they need; the airlines,
     // the least of it, take the rest.
-    share(*installs_, 3, 3);
+    KeepColumnProportions(*installs_, ContentWidths(*installs_, {3}, 0));
 }
 
 bool CSummaryDlg::SaveCsv(const QString& path, QString& error) const {

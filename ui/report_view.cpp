@@ -286,36 +286,73 @@ void KeepColumnProportions(QTreeView& list, std::function<QList<int>(int width)>
     new ColumnKeeper(list, std::move(widthsAt));
 }
 
-std::function<QList<int>(int width)> ContentWidths(QTreeView& list, QList<int> wideColumns) {
-    return [&list, wideColumns](int width) {
+std::function<QList<int>(int width)> ContentWidths(QTreeView& list, QList<int> wideColumns,
+                                                  double wideShare) {
+    return [&list, wideColumns, wideShare](int width) {
         // Public only where the view is taken as any item view.
         const QAbstractItemView& view = list;
+        const QHeaderView& header = *list.header();
         const int columns = list.model() ? list.model()->columnCount() : 0;
         QList<int> widths(columns, 0);
         int narrow = 0;
+        int narrowHeadings = 0;
         int wideContent = 0;
+        int wideHeadings = 0;
+        int wideCount = 0;
         for (int column = 0; column < columns; ++column) {
-            const int content =
-                std::max(view.sizeHintForColumn(column), list.header()->sectionSizeHint(column));
+            const int heading = header.sectionSizeHint(column);
+            widths[column] = std::max(view.sizeHintForColumn(column), heading);
             if (wideColumns.contains(column)) {
-                widths[column] = content;
-                wideContent += content;
+                wideContent += widths[column];
+                wideHeadings += heading;
+                ++wideCount;
             } else {
-                widths[column] = std::min(content, width / 4);
                 narrow += widths[column];
+                narrowHeadings += heading;
             }
         }
         // Less a pixel, so that rounding never brings a horizontal scroll bar.
-        const int rest = std::max(0, width - narrow - 1);
-        for (int column : wideColumns) {
-            if (column < 0 || column >= columns) {
+        const int room = std::max(0, width - 1);
+        // The wide columns keep at least their share of the list: a title
+        // cut to its first word says nothing. The short ones give way to
+        // them in proportion when both do not fit.
+        const int wideAtLeast =
+            wideCount > 0 && wideShare > 0
+                ? std::min(room, std::max(wideHeadings, static_cast<int>(room * wideShare)))
+                : 0;
+        const int narrowRoom =
+            narrow + wideAtLeast <= room ? narrow : std::max(narrowHeadings, room - wideAtLeast);
+        int used = 0;
+        for (int column = 0; column < columns; ++column) {
+            if (wideColumns.contains(column)) {
                 continue;
             }
-            const int share = wideContent > 0
-                                  ? static_cast<int>(static_cast<long long>(rest) *
-                                                     widths[column] / wideContent)
-                                  : rest / static_cast<int>(wideColumns.size());
-            widths[column] = std::max(share, list.header()->sectionSizeHint(column));
+            if (narrow > narrowRoom) {
+                const int heading = header.sectionSizeHint(column);
+                const long long spare = narrow - narrowHeadings;
+                widths[column] =
+                    heading + (spare > 0 ? static_cast<int>((widths[column] - heading) *
+                                                            static_cast<long long>(
+                                                                narrowRoom - narrowHeadings) /
+                                                            spare)
+                                         : 0);
+            }
+            used += widths[column];
+        }
+        // Each wide column its heading, where there is room for it, and a
+        // share of the rest by what it holds beyond.
+        const int rest = std::max(0, room - used);
+        const bool headingsFit = wideShare > 0 && rest >= wideHeadings;
+        const int spare = headingsFit ? rest - wideHeadings : rest;
+        const long long beyond = headingsFit ? wideContent - wideHeadings : wideContent;
+        for (int column = 0; column < columns; ++column) {
+            if (!wideColumns.contains(column)) {
+                continue;
+            }
+            const int floor = headingsFit ? header.sectionSizeHint(column) : 0;
+            const int own = widths[column] - floor;
+            widths[column] = floor + (beyond > 0 ? static_cast<int>(spare * own / beyond)
+                                                 : spare / wideCount);
         }
         return widths;
     };

@@ -25,10 +25,11 @@ class QWidget;
 void KeepColumnProportions(QTreeView& list, std::function<QList<int>(int width)> widthsAt);
 
 // Widths that show what the columns hold: every column as wide as its heading
-// and its widest shown cell, those that are not `wideColumns` at most a
-// quarter of the list; the wide ones (a title, a folder) share the rest, in
-// proportion to what they hold.
-std::function<QList<int>(int width)> ContentWidths(QTreeView& list, QList<int> wideColumns);
+// and its widest shown cell; the `wideColumns` (a title, a folder) share the
+// rest, in proportion to what they hold, and keep at least `wideShare` of
+// the width, which the others give up in proportion when all do not fit.
+std::function<QList<int>(int width)> ContentWidths(QTreeView& list, QList<int> wideColumns,
+                                                  double wideShare = 0.25);
 
 // A one-column tree whose column is as wide as its widest shown item, and at
 // least as wide as the tree: long names scroll sideways instead of being cut.
