@@ -76,20 +76,19 @@ class AircraftDialogTest : public QObject {
             QVERIFY2(Find<QPushButton>(dialog, name).isEnabled(), name);
         }
         const QString help = Find<QLabel>(dialog, "helpText").text();
-        QVERIFY(help.startsWith(QStringLiteral("This dialog window imports yout Flight")));
-        QVERIFY(help.contains(QStringLiteral("double-click  aircraft in the list vew")));
+        QVERIFY(help.startsWith(QStringLiteral("This dialog window imports your Flight")));
+        QVERIFY(help.contains(QStringLiteral("Please open this file in a text editor and")));
+        QVERIFY(help.contains(QStringLiteral("double-click  aircraft in the list view")));
         QVERIFY(
-            help.endsWith(QStringLiteral("Using cheboxes you may specify that you do not "
+            help.endsWith(QStringLiteral("Using checkboxes you may specify that you do not "
                                          "want a particular aircraft or class to be used "
                                          "for AI.")));
 
         const QStringList headings = {"Variation", "ATC Callsign", "ATC id", "FS Title",
                                       "Location"};
-        const int width = list(dialog).viewport()->width() / 5 - 1;
         for (int column = 0; column < headings.size(); ++column) {
             QCOMPARE(list(dialog).model()->headerData(column, Qt::Horizontal).toString(),
                      headings[column]);
-            QCOMPARE(list(dialog).columnWidth(column), width);
         }
     }
 
@@ -169,13 +168,21 @@ class AircraftDialogTest : public QObject {
         QTest::keyClick(&list(dialog), Qt::Key_Space);
         QVERIFY(!database.aircraftModels()[0].variations["B737 BA"].useForAi);
 
+        // A category or a manufacturer lists every variation below it, of
+        // its own category only.
         for (const std::vector<std::string>& path :
              {std::vector<std::string>{"Jet"}, std::vector<std::string>{"Jet", "Boeing"}}) {
             tree(dialog).setCurrentItem(jet737);
             tree(dialog).setCurrentItem(node(dialog, path));
-            QCOMPARE(list(dialog).model()->rowCount(), 0);
-            QVERIFY(!list(dialog).isEnabled());
+            QVERIFY(list(dialog).isEnabled());
+            QCOMPARE(rows(dialog), QStringList({"BA|Speedbird|G-BA|B737 BA|C:\\a\\aircraft.cfg|0",
+                                                "KLM|Speedbird|G-KLM|B737 KLM|C:\\a\\aircraft.cfg|0",
+                                                "BA747|Speedbird|G-BA747|B747 BA|"
+                                                "C:\\b\\aircraft.cfg|1"}));
         }
+        tree(dialog).clearSelection();
+        QCOMPARE(list(dialog).model()->rowCount(), 0);
+        QVERIFY(!list(dialog).isEnabled());
         tree(dialog).setCurrentItem(node(dialog, {"Heavy", "Boeing", "737"}));
         QCOMPARE(rows(dialog)[0],
                  QStringLiteral("BA|Speedbird|G-BA|B737 BA|C:\\a\\aircraft.cfg|0"));

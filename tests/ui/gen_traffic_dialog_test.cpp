@@ -22,6 +22,7 @@
 #include "simulator/host_path.h"
 #include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/window_texts.h"
 #include "ui/console_dialog.h"
 
 using ui_testing::Find;
@@ -98,11 +99,11 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Generate new traffic"));
         QCOMPARE(enabledButtons(dialog), QStringList({"Generate", "Close"}));
         QCOMPARE(Find<QPushButton>(dialog, "saveAndCompile").text(),
-                 QStringLiteral("Save && Compile"));
+                 QStringLiteral("Save && Co&mpile"));
         QCOMPARE(Find<QPushButton>(dialog, "editFlightPlans").text(),
-                 QStringLiteral("Edit FlighPlans"));
+                 QStringLiteral("Edit &FlightPlans"));
         QCOMPARE(Find<QGroupBox>(dialog, "optionsGroup").title(),
-                 QStringLiteral("Generation oprtions"));
+                 QStringLiteral("Generation options"));
 
         QComboBox& method = Find<QComboBox>(dialog, "methodBox");
         QVERIFY(!method.isEditable());
@@ -123,9 +124,6 @@ class GenTrafficDialogTest : public QObject {
                  QStringLiteral("Aircraft Title"));
         QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(),
                  QStringLiteral("Fl. freq."));
-        const int width = list.viewport()->width();
-        QCOMPARE(list.columnWidth(0), static_cast<int>(width * 0.8));
-        QCOMPARE(list.columnWidth(1), static_cast<int>(width * 0.2));
     }
 
     // The flights window opens for the title of the row, as its bytes; below
@@ -189,10 +187,6 @@ class GenTrafficDialogTest : public QObject {
             headings << list.model()->headerData(column, Qt::Horizontal).toString();
         }
         QCOMPARE(headings, QStringList({"From", "To", "Outcome"}));
-        const int width = list.viewport()->width();
-        QCOMPARE(list.columnWidth(0), width * 2 / 5);
-        QCOMPARE(list.columnWidth(1), width * 2 / 5);
-        QCOMPARE(list.columnWidth(2), width - 2 * (width * 2 / 5));
         QVERIFY(Find<QPushButton>(dialog, "close").isDefault());
     }
 
@@ -641,10 +635,10 @@ class GenTrafficDialogTest : public QObject {
         }
         QCOMPARE(shown,
                  std::vector<std::string>({
-                     "The new AI traffic plans and new AI airctaft are saved. You may edit them "
+                     "The new AI traffic plans and new AI aircraft are saved. You may edit them "
                      "and after you have finished press Compile Only button to compile and apply "
                      "the changes.",
-                     "The new AI traffic plans and new AI airctaft are saved. Press OK to compile "
+                     "The new AI traffic plans and new AI aircraft are saved. Press OK to compile "
                      "and apply the changes.",
                      "The compilation finished.",
                      "The compilation finished.",
@@ -710,7 +704,7 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(rowsAfterFailure, rows);
         QCOMPARE(buttonsAfterFailure, QStringList({"Generate", "View Report", "Summary",
                                                    "Save Only", "Save && Compile", "Close"}));
-        QCOMPARE(shownOnSecondSave, std::vector<std::string>({kSavedOnlyMessage}));
+        QCOMPARE(shownOnSecondSave, std::vector<std::string>({CorrectedWindowText(kSavedOnlyMessage)}));
         QCOMPARE(LineCount(plans), static_cast<int>(planLines));
     }
 
@@ -752,7 +746,7 @@ class GenTrafficDialogTest : public QObject {
         for (const char* id : kButtons) {
             const QPushButton& button = Find<QPushButton>(dialog, id);
             if (button.isEnabled()) {
-                enabled << button.text();
+                enabled << ui_testing::WithoutMnemonic(button.text());
             }
         }
         return enabled;

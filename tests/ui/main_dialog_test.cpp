@@ -40,8 +40,8 @@ class MainDialogTest : public QObject {
         QVERIFY(!RunWithModal([&] { ui_testing::Press(dialog, "generate"); }));
         QCOMPARE(messages.shown.size(), size_t{2});
         QCOMPARE(messages.shown[0].text,
-                 std::string("Aircraft and scenry must be already imported to import AI traffic"));
-        QCOMPARE(messages.shown[1].text, std::string("Aircraft, scenry and traffic must be already "
+                 std::string("Aircraft and scenery must be already imported to import AI traffic"));
+        QCOMPARE(messages.shown[1].text, std::string("Aircraft, scenery and traffic must be already "
                                                      "imported to generate new AI traffic"));
         for (const auto& message : messages.shown) {
             QCOMPARE(message.owner, static_cast<QWidget*>(&dialog));
@@ -189,7 +189,7 @@ class MainDialogTest : public QObject {
         QCOMPARE(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
         auto* about = &Find<QAction>(dialog, "about");
         QVERIFY(about != nullptr);
-        QCOMPARE(about->text(), QStringLiteral("&About Korvel..."));
+        QCOMPARE(about->text(), QStringLiteral("&About Velmora..."));
         QVERIFY(dialog.actions().contains(about));
         QVERIFY(dialog.actions().front()->isSeparator());
         QVERIFY(RunWithModal([&] { about->trigger(); }));

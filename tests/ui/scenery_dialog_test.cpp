@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QLocale>
 #include <QtTest>
 #include <map>
 #include <regex>
@@ -83,11 +84,11 @@ class SceneryDialogTest : public QObject {
         QVERIFY(Find<QLineEdit>(dialog, "statusBox").isReadOnly());
         QCOMPARE(Find<QLineEdit>(dialog, "statusBox").text(), QString());
         QCOMPARE(Find<QLabel>(dialog, "helpText").text(),
-                 QStringLiteral("This dialog window imports the Airport and Facillity Directory "
+                 QStringLiteral("This dialog window imports the Airport and Facility Directory "
                                 "from the Flight simulator directory. The process is a little "
                                 "slow. After AFD is imported, it is cached (in sccache.txt file) "
                                 "so that during subsequent runs you do not have to wait that "
-                                "long. Load from the cahed file is much faster."));
+                                "long. Load from the cached file is much faster."));
         const struct {
             const char* id;
             const char* caption;
@@ -95,7 +96,7 @@ class SceneryDialogTest : public QObject {
             {"importFromFs", "Import from FS"}, {"loadCached", "Load Cached"}, {"close", "Close"}};
         for (const auto& b : buttons) {
             const QPushButton& button = Find<QPushButton>(dialog, b.id);
-            QCOMPARE(button.text(), QString::fromLatin1(b.caption));
+            QCOMPARE(ui_testing::WithoutMnemonic(button.text()), QString::fromLatin1(b.caption));
             QVERIFY(button.isEnabled());
         }
         QVERIFY(Find<QPushButton>(dialog, "close").isDefault());
@@ -237,8 +238,9 @@ class SceneryDialogTest : public QObject {
             QCOMPARE(cached[i].image, imported[i].image);
         }
         // The window shows what the main window will, as soon as it is known.
+        // With the desktop's thousands separators.
         const QString result = QStringLiteral("Import completed. %1 airports in %2 countries")
-                                   .arg(airports)
+                                   .arg(QLocale().toString(airports))
                                    .arg(countryItems);
         QCOMPARE(resultAfterImport, result);
         QCOMPARE(resultAfterLoad, result);
