@@ -126,8 +126,9 @@ class GenTrafficDialogTest : public QObject {
                  QStringLiteral("Fl. freq."));
     }
 
-    // The flights window opens for the title of the row, as its bytes; below
-    // the last row, for the empty title, which lists nothing.
+    // The flights window opens for the title of the row, as its bytes, on a
+    // double-click and on Enter, whatever order the list shows; below the
+    // last row, for the empty title, which lists nothing.
     void doubleClickOpensTheFlightsOfTheRow() {
         CTrafficDatabase database;
         database.airportDirectory().AddAirport("Europe", "United Kingdom", "England", "London",
@@ -150,6 +151,13 @@ class GenTrafficDialogTest : public QObject {
             [&](QDialog& flights) { shown = Rows(Find<QTreeView>(flights, "flightsList")); });
         QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("Flights performed by Caf\u00e9 Air"));
         QCOMPARE(shown, QStringList({"London Heathrow, United Kingdom (EGLL)||"}));
+
+        dialog.FillAircraftList({{"Caf\xe9 Air", 1}, {"Zulu Air", 5}});
+        list.sortByColumn(0, Qt::AscendingOrder);
+        list.setFocus();
+        list.setCurrentIndex(list.model()->index(0, 1));
+        const auto entered = RunWithModal([&] { QTest::keyClick(&list, Qt::Key_Return); });
+        QCOMPARE(entered.value_or(kNoWindow), QStringLiteral("Flights performed by Caf\u00e9 Air"));
 
         const auto below = RunWithModal(
             [&] {
@@ -601,6 +609,7 @@ class GenTrafficDialogTest : public QObject {
         QString consoleText;
         QString consoleState;
         QString consoleCaption;
+        QString consoleCommand;
         bool consoleForCompileOnly = true;
         RunWithModal(
             [&] { ui_testing::Press(imported.main, "generate"); },
@@ -618,6 +627,7 @@ class GenTrafficDialogTest : public QObject {
                     consoleText = Find<QPlainTextEdit>(*shown, "consoleText").toPlainText();
                     consoleState = Find<QLabel>(*shown, "consoleState").text();
                     consoleCaption = shown->windowTitle();
+                    consoleCommand = Find<QLineEdit>(*shown, "consoleCommand").text();
                     // The window takes input again once its console is closed.
                     ui_testing::Press(*shown, "close");
                     QTRY_VERIFY(!console.console());
@@ -646,6 +656,8 @@ class GenTrafficDialogTest : public QObject {
         QVERIFY2(consoleText.contains(QStringLiteral("tcompiler: ")), qPrintable(consoleText));
         QCOMPARE(consoleState, QStringLiteral("Finished."));
         QCOMPARE(consoleCaption, QStringLiteral("Traffic compiler"));
+        // The carried tool by its name, not by its temporary copy's path.
+        QCOMPARE(consoleCommand, QStringLiteral("Traffic compiler /np"));
         QVERIFY(!consoleForCompileOnly);
         QVERIFY(testing_support::ReadFile(traffic) != original);
     }

@@ -168,6 +168,31 @@ class MainDialogTest : public QObject {
 
     // The About entry answers to every command number that differs from 16
     // only in the four low bits.
+    // Enter presses the button that has the focus.
+    void enterPressesTheFocusedButton() {
+        CMainDialog dialog(ui_testing::kNoStageFolder);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto& import = Find<QPushButton>(dialog, "aircraftImport");
+        import.setFocus();
+        const auto caption = RunWithModal([&] { QTest::keyClick(&import, Qt::Key_Return); });
+        QCOMPARE(caption.value_or(ui_testing::kNoWindow), QStringLiteral("Aircraft"));
+    }
+
+    // "Help" opens the manual, the README's part for users, in the
+    // desktop's application for pages.
+    void helpOpensTheManual() {
+        ui_testing::DesktopEditor browser;
+        CMainDialog dialog(ui_testing::kNoStageFolder);
+        ui_testing::Press(dialog, "helpButton");
+        const std::filesystem::path manual = DefaultRuleFolder() / CMainDialog::kManualFileName;
+        QCOMPARE(browser.NextFileOpened(), manual.string());
+        const std::string page = testing_support::ReadFile(manual);
+        QVERIFY(page.find("<title>Velmora</title>") != std::string::npos);
+        QVERIFY(page.find("The batch program") != std::string::npos);
+        QVERIFY(page.find("For developers") == std::string::npos);
+    }
+
     void aboutBoxOpensForItsCommandNumbers() {
         CMainDialog dialog(ui_testing::kNoStageFolder);
         const struct {

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 #include <QLocale>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -161,6 +162,62 @@ class SceneryDialogTest : public QObject {
         QCOMPARE(tree.topLevelItemCount(), 0);
         dialog.FillDirectoryTree(directory);
         QCOMPARE(TreeOutline(tree.invisibleRootItem(), images), expected);
+    }
+
+    // The filter box finds airports by ICAO id or name and shows them with
+    // their region, country, state and city, opened; a region's or a
+    // country's name finds nothing. A new fill keeps the filter.
+    void filterShowsTheMatchingAirportsWithTheirPlaces() {
+        AirportDirectory directory;
+        directory.AddAirport("Europe", "France", "", "Paris", "Orly", "LFPO");
+        directory.AddAirport("Europe", "France", "", "Paris", "Charles de Gaulle", "LFPG");
+        directory.AddAirport("Europe", "France", "Alsace", "Strasbourg", "Entzheim", "LFST");
+        directory.AddAirport("North America", "Canada", "Quebec", "Montreal", "Trudeau", "CYUL");
+        const ImageList images = LoadTreeImages();
+        CSceneryDialog dialog(directory, images, ui_testing::kNoStageFolder, nullptr);
+        dialog.FillDirectoryTree(directory);
+        QTreeWidget& tree = Find<QTreeWidget>(dialog, "directoryTree");
+        QLineEdit& filter = Find<QLineEdit>(dialog, "airportFilter");
+        // Each shown item, indented by depth, "+" when opened.
+        const auto shown = [&tree] {
+            QStringList lines;
+            std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item,
+                                                                  int depth) {
+                for (int i = 0; i < item->childCount(); ++i) {
+                    QTreeWidgetItem* child = item->child(i);
+                    if (!child->isHidden()) {
+                        lines << QString(depth * 2, QLatin1Char(' ')) + child->text(0) +
+                                     (child->isExpanded() ? QStringLiteral(" +") : QString());
+                        walk(child, depth + 1);
+                    }
+                }
+            };
+            walk(tree.invisibleRootItem(), 0);
+            return lines;
+        };
+        const QStringList all = shown();
+        const struct {
+            const char* text;
+            QStringList lines;
+        } cases[] = {
+            {"lfp", {"Europe +", "  France +", "    Paris +", "      Charles de Gaulle (LFPG)",
+                     "      Orly (LFPO)"}},
+            {"ENTZ", {"Europe +", "  France +", "    Alsace +", "      Strasbourg +",
+                      "        Entzheim (LFST)"}},
+            {"cyul", {"North America +", "  Canada +", "    Quebec +", "      Montreal +",
+                      "        Trudeau (CYUL)"}},
+            {"France", {}},
+        };
+        for (const auto& c : cases) {
+            filter.setText(QString::fromLatin1(c.text));
+            QCOMPARE(shown(), c.lines);
+        }
+        filter.setText(QStringLiteral("orly"));
+        dialog.DeleteAllTreeItems();
+        dialog.FillDirectoryTree(directory);
+        QCOMPARE(shown().size(), 4);
+        filter.clear();
+        QCOMPARE(shown(), all);
     }
 
     // Both commands on the sample installation, through the main window:
