@@ -430,9 +430,14 @@ QVariant ReportProxyModel::headerData(int section, Qt::Orientation orientation, 
     return given;
 }
 
+void ReportProxyModel::setSourceModel(QAbstractItemModel* source) {
+    fast_ = dynamic_cast<const FastRowOrder*>(source);
+    QSortFilterProxyModel::setSourceModel(source);
+}
+
 bool ReportProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    if (const auto* fast = dynamic_cast<const FastRowOrder*>(sourceModel())) {
-        return fast->RowLess(left.row(), right.row(), left.column());
+    if (fast_) {
+        return fast_->RowLess(left.row(), right.row(), left.column());
     }
     const QVariant leftKey = left.data(kSortRole);
     const QVariant rightKey = right.data(kSortRole);
@@ -447,8 +452,8 @@ bool ReportProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& source
     if (filter_.isEmpty()) {
         return true;
     }
-    if (const auto* fast = dynamic_cast<const FastRowOrder*>(sourceModel())) {
-        return fast->RowContains(sourceRow, filter_);
+    if (fast_) {
+        return fast_->RowContains(sourceRow, filter_);
     }
     for (int column = 0; column < sourceModel()->columnCount(sourceParent); ++column) {
         const QModelIndex cell = sourceModel()->index(sourceRow, column, sourceParent);
@@ -487,6 +492,7 @@ void ByteRowModel::SetRows(std::vector<std::vector<std::string>> rows) {
     }
     beginResetModel();
     rows_ = std::move(rows);
+    places_.clear();
     counts_.assign(countColumns_.size(), {});
     for (size_t k = 0; k < counts_.size(); ++k) {
         const int column = countColumns_[static_cast<qsizetype>(k)];
@@ -564,11 +570,49 @@ QVariant ByteRowModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
+const std::vector<int>& ByteRowModel::PlacesIn(int column) const {
+    places_.resize(headings_.size());
+    std::vector<int>& places = places_[static_cast<size_t>(column)];
+    if (places.size() == rows_.size()) {
+        return places;
+    }
+    // The shown text with capitals and small letters alike, as UTF-8, whose
+    // byte order is that of its characters; equal ones by their bytes.
+    std::vector<std::string> keys;
+    keys.reserve(rows_.size());
+    for (const std::vector<std::string>& cells : rows_) {
+        const std::string& cell = cells[column];
+        if (IsAscii(cell)) {
+            std::string key = cell;
+            std::transform(key.begin(), key.end(), key.begin(), AsciiLower);
+            keys.push_back(std::move(key));
+        } else {
+            keys.push_back(ToDisplayText(cell).toCaseFolded().toStdString());
+        }
+    }
+    std::vector<int> order(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<int>(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (const int byKey = keys[a].compare(keys[b])) {
+            return byKey < 0;
+        }
+        return Cell(a, column) < Cell(b, column);
+    });
+    places.assign(rows_.size(), 0);
+    for (size_t place = 0; place < order.size(); ++place) {
+        places[static_cast<size_t>(order[place])] = static_cast<int>(place);
+    }
+    return places;
+}
+
 bool ByteRowModel::RowLess(int a, int b, int column) const {
     if (IsCountColumn(column)) {
         return CountOf(a, column) < CountOf(b, column);
     }
-    return CompareCellTexts(Cell(a, column), Cell(b, column)) < 0;
+    const std::vector<int>& places = PlacesIn(column);
+    return places[a] < places[b];
 }
 
 bool ByteRowModel::RowContains(int row, const QString& needle) const {

@@ -84,12 +84,15 @@ class ReportProxyModel : public QSortFilterProxyModel {
     // A heading sorts from A first unless its source says otherwise.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    void setSourceModel(QAbstractItemModel* source) override;
+
   protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
   private:
     QString filter_;
+    const FastRowOrder* fast_ = nullptr;
 };
 
 // A report-view list of rows of bytes: each row keeps the bytes it was given
@@ -126,6 +129,10 @@ class ByteRowModel : public QAbstractTableModel, public FastRowOrder {
   private:
     bool IsCountColumn(int column) const;
     long long CountOf(int row, int column) const;
+    // Each row's place in the order of a text column, made at the first
+    // sort by it after a fill: a comparison of two places is as quick as
+    // one of two counts.
+    const std::vector<int>& PlacesIn(int column) const;
 
     QStringList headings_;
     QStringList headingTips_;
@@ -133,6 +140,7 @@ class ByteRowModel : public QAbstractTableModel, public FastRowOrder {
     std::vector<std::vector<std::string>> rows_;
     // Per count column, its cells' values, parsed once per fill.
     std::vector<std::vector<long long>> counts_;
+    mutable std::vector<std::vector<int>> places_;
 };
 
 // Sets up `view` as a report-view list of `rows`: no tree decoration,
