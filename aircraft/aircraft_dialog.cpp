@@ -191,8 +191,9 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
     const QSize tree = DialogUnitsToPixels(font(), 125, 0);
     const QSize list = DialogUnitsToPixels(font(), 269, 0);
     ui_->treeAndList->setSizes({tree.width(), list.width()});
-    // The title and the folder are long; the rest are short words.
-    KeepColumnProportions(*ui_->list, ContentWidths(*ui_->list, {kTitle, kLocation}));
+    // The title and the folder are long, and what tells the paints apart:
+    // they keep half of the list; the rest are short words.
+    KeepColumnProportions(*ui_->list, ContentWidths(*ui_->list, {kTitle, kLocation}, 0.5));
 }
 
 CAircraftDialog::~CAircraftDialog() = default;

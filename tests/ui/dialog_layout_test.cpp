@@ -333,9 +333,10 @@ class DialogLayoutTest : public QObject {
         }
     }
 
-    // The columns start as wide as what they hold, the short ones showing
-    // it whole, and fill the list's width without a horizontal scroll bar,
-    // at every size of the window; once the user has dragged a column's
+    // The columns start as wide as what they hold, the short ones at least
+    // as wide as their headings, and whole once the window is widened, and
+    // fill the list's width without a horizontal scroll bar at every size of
+    // the window; once the user has dragged a column's
     // edge, they keep the user's proportions, sorted and filtered too.
     void listColumnsShowTheirContentAndKeepTheUsersShares_data() { lists_data(); }
     void listColumnsShowTheirContentAndKeepTheUsersShares() {
@@ -352,7 +353,7 @@ class DialogLayoutTest : public QObject {
             }
             return shown;
         };
-        const auto checkFits = [&] {
+        const auto checkFits = [&](bool contentShown) {
             const QAbstractItemView& view = *list;
             const int width = list->viewport()->width();
             int total = 0;
@@ -362,8 +363,9 @@ class DialogLayoutTest : public QObject {
                 const int needs = wide ? (kWindows[window].wideHeadingsShown
                                               ? list->header()->sectionSizeHint(column)
                                               : 0)
-                                       : std::max(view.sizeHintForColumn(column),
-                                                 list->header()->sectionSizeHint(column));
+                                : contentShown ? std::max(view.sizeHintForColumn(column),
+                                                          list->header()->sectionSizeHint(column))
+                                               : list->header()->sectionSizeHint(column);
                 QVERIFY2(list->columnWidth(column) >= needs,
                          qPrintable(QStringLiteral("column %1 is %2 of %3, needs %4")
                                         .arg(column)
@@ -374,10 +376,11 @@ class DialogLayoutTest : public QObject {
             QVERIFY2(total <= width && total >= width - list->model()->columnCount() - 1,
                      qPrintable(QStringLiteral("columns %1 in %2").arg(total).arg(width)));
         };
-        checkFits();
+        checkFits(false);
+        const int opened = list->viewport()->width();
         dialog->resize(dialog->size() + QSize(240, 60));
-        QTRY_VERIFY(list->viewport()->width() > 0);
-        checkFits();
+        QTRY_VERIFY(list->viewport()->width() > opened);
+        checkFits(true);
 
         list->header()->resizeSection(0, list->columnWidth(0) + 40);
         const QList<int> dragged = widths();
