@@ -1,10 +1,12 @@
 #include "aircraft/aircraft_dialog.h"
 
 #include <QAbstractTableModel>
-#include <QEvent>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QMenu>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <vector>
@@ -14,26 +16,27 @@
 #include "simulator/run_command.h"
 #include "simulator/simulator_root.h"
 #include "ui/qt_message_presenter.h"
+#include "ui/window_texts.h"
 #include "ui_aircraft_dialog.h"
 
 namespace {
 
 const QString kHelpText = QStringLiteral(
-    "This dialog window imports yout Flight Simulator aircraft. The aircraft is classified "
-    "according to rules in the air_class.cfg file. Please open this file in the notepad and "
+    "This dialog window imports your Flight Simulator aircraft. The aircraft is classified "
+    "according to rules in the air_class.cfg file. Please open this file in a text editor and "
     "edit its contents (the format instructions are inside) if some of your aircraft is "
     "classified incorrectly. The Generate airlines.cfg button becomes enabled once aircraft is "
     "imported and it re-generates fs2002\\aircraft\\airlines.cfg with airlines actually found "
     "in your aircraft folder. Please note that FS seem to be case-sensitive in regard to "
     "airlines, and so is this utility. It is advisable to open the airlines.cfg after "
-    "generation and check for occurenses like LUFTHANSA and Lufthansa, and then correct your "
+    "generation and check for occurrences like LUFTHANSA and Lufthansa, and then correct your "
     "aircraft.cfg files so that you will have the correct spelling. Please also note that the "
-    "airlines.cfg actully contains ATC callsigns, not the airline public names. Therefore if "
+    "airlines.cfg actually contains ATC callsigns, not the airline public names. Therefore if "
     "you have a third-party British Airways aircraft it should have Speed Bird in the "
     "atc_airline field. After the aircraft is imported, you may double-click  aircraft in the "
-    "list vew to open its aircraft.cfg file (double-click in the list view) and edit it if you "
+    "list view to open its aircraft.cfg file (double-click in the list view) and edit it if you "
     "have to make changes. You will have to import the aircraft again after modifying "
-    "aircraft.cfg file. Using cheboxes you may specify that you do not want a particular "
+    "aircraft.cfg file. Using checkboxes you may specify that you do not want a particular "
     "aircraft or class to be used for AI.");
 
 constexpr const char* kAirlinesFromFailedImport =
@@ -56,7 +59,7 @@ std::string ItemBytes(const QTreeWidgetItem* item) {
 // The variations of the selected type, one row per entry of the catalogue.
 // Rows point into the catalogue, so the list is emptied before anything can
 // empty the catalogue; the check boxes read and set the entry's useForAi.
-class VariationListModel : public QAbstractTableModel {
+class VariationListModel : public QAbstractTableModel, public FastRowOrder {
   public:
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -117,6 +120,18 @@ class VariationListModel : public QAbstractTableModel {
         return {};
     }
 
+    bool RowLess(int a, int b, int column) const override {
+        return CompareCellTexts(Field(Entry(a), column), Field(Entry(b), column)) < 0;
+    }
+    bool RowContains(int row, const QString& needle) const override {
+        for (int column = 0; column < kColumnCount; ++column) {
+            if (CellContains(Field(Entry(row), column), needle)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
   private:
     static const std::string& Field(const AircraftEntry& entry, int column) {
         switch (column) {
@@ -149,11 +164,14 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
     aircraftModels_.clear();
     ui_->setupUi(this);
     variations_ = new VariationListModel(this);
-    ui_->list->setModel(variations_);
-    SetUpReportView(*ui_->list);
+    shownVariations_ = SetUpReportView(*ui_->list, *variations_);
     UseClearCheckBoxes(*ui_->list);
     ui_->list->setEnabled(false);
-    ui_->list->viewport()->installEventFilter(this);
+    filterBox_ = AddFilterBox(*ui_->list, *shownVariations_, "listFilter");
+    OpenRowsOnDoubleClickAndEnter(*ui_->list, [this](int row) { OpenAircraftConfig(row); });
+    ui_->list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_->list, &QWidget::customContextMenuRequested, this,
+            &CAircraftDialog::OnListContextMenu);
     KeepTreeColumnWide(*ui_->tree);
     ui_->helpText->setText(kHelpText);
     ScrollTexts(*ui_->aircraftLayout, ui_->aircraftLayout->indexOf(ui_->helpText), {ui_->helpText},
@@ -173,29 +191,22 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
     const QSize tree = DialogUnitsToPixels(font(), 125, 0);
     const QSize list = DialogUnitsToPixels(font(), 269, 0);
     ui_->treeAndList->setSizes({tree.width(), list.width()});
-    // Each column a fifth of the list, less a pixel, at every width.
-    KeepColumnProportions(
-        *ui_->list, [](int width) { return QList<int>(kColumnCount, width / kColumnCount - 1); });
+    // The title and the folder are long, and what tells the paints apart:
+    // they keep half of the list; the rest are short words.
+    KeepColumnProportions(*ui_->list, ContentWidths(*ui_->list, {kTitle, kLocation}, 0.5));
 }
 
 CAircraftDialog::~CAircraftDialog() = default;
 
 void CAircraftDialog::SetStatusText(const std::string& text) {
     statusText_ = text;
-    statusLine_->setText(ToDisplayText(text));
+    statusLine_->setText(WindowStatusText(text));
 }
 
 void CAircraftDialog::done(int result) {
     if (!runner_.DeferClose([this, result] { done(result); })) {
         QDialog::done(result);
     }
-}
-
-bool CAircraftDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        OnListDoubleClicked(static_cast<QMouseEvent*>(event)->position().toPoint());
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void CAircraftDialog::AddCatalogueToTree() {
@@ -275,28 +286,37 @@ void CAircraftDialog::OnGenerateAirlines() {
     });
 }
 
-// A type node lists the variations of its manufacturer and type; any other
-// node, or none, leaves the list empty.
+// A type node lists the variations of its manufacturer and type; a category
+// or a manufacturer node those below it; none leaves the list empty.
 void CAircraftDialog::OnTreeSelectionChanged() {
     const QList<QTreeWidgetItem*> selected = ui_->tree->selectedItems();
     const QTreeWidgetItem* node = selected.isEmpty() ? nullptr : selected.front();
-    if (!node || node->data(0, kLevelRole).toInt() != kTypeLevel || !node->parent()) {
+    if (!node) {
         variations_->Clear();
         ui_->list->setEnabled(false);
         return;
     }
-    variations_->Fill(
-        VariationsOfType(aircraftModels_, ItemBytes(node->parent()), ItemBytes(node)));
+    switch (node->data(0, kLevelRole).toInt()) {
+        case kTypeLevel:
+            variations_->Fill(
+                VariationsOfType(aircraftModels_, ItemBytes(node->parent()), ItemBytes(node)));
+            break;
+        case kManufacturerLevel: {
+            const std::string manufacturer = ItemBytes(node);
+            variations_->Fill(
+                VariationsOfCategory(aircraftModels_, ItemBytes(node->parent()), &manufacturer));
+            break;
+        }
+        default:
+            variations_->Fill(VariationsOfCategory(aircraftModels_, ItemBytes(node)));
+            break;
+    }
     ui_->list->setEnabled(true);
 }
 
-void CAircraftDialog::OnListDoubleClicked(const QPoint& position) {
-    const QModelIndex index = ui_->list->indexAt(position);
-    if (!index.isValid()) {
-        return;
-    }
+void CAircraftDialog::OpenAircraftConfig(int row) {
     // A file of the simulator, named as Windows names it.
-    const std::string& location = variations_->Entry(index.row()).location;
+    const std::string& location = variations_->Entry(row).location;
     const std::filesystem::path file = ResolveHostPath(location);
     if (file.empty()) {
         ShowWindowMessage(this,
@@ -306,4 +326,49 @@ void CAircraftDialog::OnListDoubleClicked(const QPoint& position) {
         return;
     }
     OpenInEditor(*this, file);
+}
+
+void CAircraftDialog::OpenAircraftFolder(int row) {
+    const std::string& location = variations_->Entry(row).location;
+    const std::filesystem::path file = ResolveHostPath(location);
+    if (file.empty()) {
+        ShowWindowMessage(this,
+                          "Velmora could not open the folder of " + location +
+                              ": the file is not there. Import the aircraft again.",
+                          kProductName, MessageIcon::Error);
+        return;
+    }
+    OpenFolder(*this, file.parent_path());
+}
+
+// What a user does to one aircraft: its files, its title for a search
+// elsewhere, and its tick.
+void CAircraftDialog::OnListContextMenu(const QPoint& position) {
+    const QModelIndex index = ui_->list->indexAt(position);
+    if (!index.isValid()) {
+        return;
+    }
+    const int row = shownVariations_->SourceRow(index);
+    const QModelIndex tick = variations_->index(row, kVariation);
+    const bool ticked = tick.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("rowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto add = [menu](const QString& text, const char* name, auto&& triggered) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, menu, triggered);
+    };
+    add(QStringLiteral("&Open aircraft.cfg"), "openConfig", [this, row] { OpenAircraftConfig(row); });
+    add(QStringLiteral("Open its &folder"), "openFolder", [this, row] { OpenAircraftFolder(row); });
+    add(QStringLiteral("&Copy the title"), "copyTitle", [this, row] {
+        QApplication::clipboard()->setText(ToDisplayText(variations_->Entry(row).title));
+    });
+    add(ticked ? QStringLiteral("&Untick: not for AI traffic")
+               : QStringLiteral("&Tick: for AI traffic"),
+        "toggleTick", [this, row, ticked] {
+            variations_->setData(variations_->index(row, kVariation),
+                                 ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        });
+    menu->popup(ui_->list->viewport()->mapToGlobal(position));
 }

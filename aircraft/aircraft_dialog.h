@@ -53,14 +53,16 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
 
   protected:
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void OnImportAircraft();
     void OnOpenAirClass();
     void OnGenerateAirlines();
     void OnTreeSelectionChanged();
-    void OnListDoubleClicked(const QPoint& position);
+    // `row` is a row of the catalogue's list, whatever order it shows in.
+    void OpenAircraftConfig(int row);
+    void OpenAircraftFolder(int row);
+    void OnListContextMenu(const QPoint& position);
     QTreeWidgetItem* FindOrAddTreeNode(QTreeWidgetItem* parent, const std::string& text, int level);
 
     std::vector<AircraftModel>& aircraftModels_;
@@ -74,5 +76,7 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
     bool catalogueComplete_ = false;
     std::unique_ptr<Ui::CAircraftDialog> ui_;
     VariationListModel* variations_ = nullptr;
+    ReportProxyModel* shownVariations_ = nullptr;
+    QLineEdit* filterBox_ = nullptr;
     QLineEdit* statusLine_ = nullptr;
 };

@@ -34,3 +34,11 @@ struct AircraftModel {
 std::vector<AircraftEntry*> VariationsOfType(std::vector<AircraftModel>& models,
                                              const std::string& manufacturer,
                                              const std::string& type);
+
+// The variations the aircraft window lists for a category of its tree, or
+// for a manufacturer under one: those of the models of exactly this category
+// (and, with `manufacturer`, of exactly this manufacturer), in catalogue and
+// title order, as the tree shows them below the node.
+std::vector<AircraftEntry*> VariationsOfCategory(std::vector<AircraftModel>& models,
+                                                 const std::string& category,
+                                                 const std::string* manufacturer = nullptr);

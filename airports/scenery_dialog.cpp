@@ -7,15 +7,16 @@
 
 #include "airports/directory_tree.h"
 #include "ui/qt_message_presenter.h"
+#include "ui/window_texts.h"
 #include "ui_scenery_dialog.h"
 
 namespace {
 
 const QString kHelpText = QStringLiteral(
-    "This dialog window imports the Airport and Facillity Directory from the Flight simulator "
+    "This dialog window imports the Airport and Facility Directory from the Flight simulator "
     "directory. The process is a little slow. After AFD is imported, it is cached (in "
     "sccache.txt file) so that during subsequent runs you do not have to wait that long. Load "
-    "from the cahed file is much faster.");
+    "from the cached file is much faster.");
 
 }  // namespace
 
@@ -29,7 +30,12 @@ CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& ima
       runner_(*this),
       ui_(std::make_unique<Ui::CSceneryDialog>()) {
     ui_->setupUi(this);
+    filterBox_ = AddTreeFilterBox(*ui_->directoryTree, "airportFilter");
+    filterBox_->setPlaceholderText(QStringLiteral("Find airports by ICAO id or name (Ctrl+F)"));
     KeepTreeColumnWide(*ui_->directoryTree);
+    ui_->loadCached->setToolTip(
+        QStringLiteral("Loads the airports of the last import from sccache.txt, in a moment "
+                       "instead of reading the scenery again."));
     ui_->helpText->setText(kHelpText);
     ScrollTexts(*ui_->sceneryLayout, ui_->sceneryLayout->indexOf(ui_->helpText), {ui_->helpText},
                 0);
@@ -52,11 +58,11 @@ void CSceneryDialog::done(int result) {
 
 void CSceneryDialog::SetStatusText(const std::string& text) {
     statusText_ = text;
-    resultLine_->setText(ToDisplayText(text));
+    resultLine_->setText(WindowStatusText(text));
 }
 
 void CSceneryDialog::ShowProgress(const StageProgress& progress) {
-    ui_->statusBox->setText(ToDisplayText(progress.text));
+    ui_->statusBox->setText(WindowStatusText(progress.text));
 }
 
 // The items are built away from the view and handed over in one go: a
@@ -79,6 +85,9 @@ void CSceneryDialog::FillDirectoryTree() {
         lastAtDepth.push_back(item);
     }
     ui_->directoryTree->addTopLevelItems(topLevel);
+    if (!filterBox_->text().trimmed().isEmpty()) {
+        FilterTree(*ui_->directoryTree, filterBox_->text());
+    }
 }
 
 void CSceneryDialog::RunFilling(const QString& activity,

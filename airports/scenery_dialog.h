@@ -58,4 +58,5 @@ class CSceneryDialog : public QDialog, public QtWindowSink<SceneryWindowSink> {
     ProcedureRunner runner_;
     std::unique_ptr<Ui::CSceneryDialog> ui_;
     QLineEdit* resultLine_ = nullptr;
+    QLineEdit* filterBox_ = nullptr;
 };

@@ -12,14 +12,16 @@
 #include "generation/gen_traffic_dialog.h"
 #include "simulator/simulator_root.h"
 #include "traffic/traffic_dialog.h"
+#include "ui/open_in_editor.h"
 #include "ui/qt_message_presenter.h"
+#include "ui/window_texts.h"
 #include "ui_about_dialog.h"
 #include "ui_main_dialog.h"
 
 namespace {
 
 // The text of the About entry; an empty text would leave the entry out.
-const QString kAboutEntryText = QStringLiteral("&About Korvel...");
+const QString kAboutEntryText = QStringLiteral("&About Velmora...");
 
 const QString kDescription = QStringLiteral(
     "Velmora imports every airport of your Flight Simulator 2002 scenery with its country, "
@@ -95,9 +97,8 @@ CMainDialog::CMainDialog(const WorkingFolder& folder, QWidget* parent)
         setContextMenuPolicy(Qt::ActionsContextMenu);
         // Neither the context menu nor F1 shows itself: a button says that
         // there is an About box.
-        auto* button = new QPushButton(QStringLiteral("About"), this);
+        auto* button = new QPushButton(QStringLiteral("A&bout"), this);
         button->setObjectName(QStringLiteral("aboutButton"));
-        button->setAutoDefault(false);
         button->setToolTip(QStringLiteral("About Velmora (F1)"));
         connect(button, &QPushButton::clicked, about, &QAction::trigger);
         // The folders go on a line of their own above it, so that the row
@@ -108,6 +109,11 @@ CMainDialog::CMainDialog(const WorkingFolder& folder, QWidget* parent)
         ui_->bottomRow->insertWidget(0, button);
         ui_->bottomRow->insertStretch(1, 1);
     }
+    auto* help = new QPushButton(QStringLiteral("&Help"), this);
+    help->setObjectName(QStringLiteral("helpButton"));
+    help->setToolTip(QStringLiteral("Opens Velmora's manual in the desktop's browser."));
+    connect(help, &QPushButton::clicked, this, &CMainDialog::OnHelp);
+    ui_->bottomRow->insertWidget(0, help);
     setWindowIcon(icon_);
     ui_->description->setText(kDescription);
     ui_->credits->setText(kCredits);
@@ -172,6 +178,13 @@ std::string CMainDialog::ImportedWork() const {
     return text;
 }
 
+// The manual is the README, installed as a page beside the rule files.
+void CMainDialog::OnHelp() {
+    const std::filesystem::path folder = DefaultRuleFolder();
+    OpenInBrowser(*this, folder.empty() ? std::filesystem::path(kManualFileName)
+                                        : folder / kManualFileName);
+}
+
 void CMainDialog::OnAbout() {
     CAboutDlg about(icon_, this);
     about.exec();
@@ -182,13 +195,13 @@ void CMainDialog::OnAbout() {
 void CMainDialog::OnImportAircraft() {
     CAircraftDialog dialog(database_.aircraftModels(), database_.categories(), folder_, this);
     dialog.exec();
-    ui_->aircraftStatus->setText(ToDisplayText(dialog.statusText()));
+    ui_->aircraftStatus->setText(WindowStatusText(dialog.statusText()));
 }
 
 void CMainDialog::OnImportScenery() {
     CSceneryDialog dialog(database_.airportDirectory(), imageList_, folder_, this);
     dialog.exec();
-    ui_->sceneryStatus->setText(ToDisplayText(dialog.statusText()));
+    ui_->sceneryStatus->setText(WindowStatusText(dialog.statusText()));
 }
 
 // The readiness tests are asked anew at every press: a stage repeated in
@@ -201,7 +214,7 @@ void CMainDialog::OnImportTraffic() {
     CTraffic dialog(database_.airportDirectory(), database_.trafficAircraft(),
                     database_.flightPlans(), folder_, this);
     dialog.exec();
-    ui_->trafficStatus->setText(ToDisplayText(dialog.statusText()));
+    ui_->trafficStatus->setText(WindowStatusText(dialog.statusText()));
 }
 
 void CMainDialog::OnGenerate() {

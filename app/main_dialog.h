@@ -26,6 +26,9 @@ class CMainDialog : public QDialog {
     // every number that shares the upper bits is the same command.
     static constexpr int kAboutCommand = 16;
 
+    // The manual that "Help" opens, in the folder of the rule files.
+    static constexpr const char* kManualFileName = "README.html";
+
     // Every stage it opens works in `folder`.
     explicit CMainDialog(const WorkingFolder& folder, QWidget* parent = nullptr);
     ~CMainDialog() override;
@@ -47,6 +50,7 @@ class CMainDialog : public QDialog {
     void OnImportScenery();
     void OnImportTraffic();
     void OnGenerate();
+    void OnHelp();
     void OnAbout();
 
     const WorkingFolder folder_;

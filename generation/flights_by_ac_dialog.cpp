@@ -15,8 +15,8 @@ CFlightsByAcDlg::CFlightsByAcDlg(const AirportDirectory& directory, const std::s
     ui_->setupUi(this);
     flights_ = new ByteRowModel(
         {QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Outcome")}, this);
-    ui_->flightsList->setModel(flights_);
-    SetUpReportView(*ui_->flightsList);
+    ReportProxyModel* shown = SetUpReportView(*ui_->flightsList, *flights_);
+    AddFilterBox(*ui_->flightsList, *shown, "flightsFilter");
     setWindowTitle(QStringLiteral("Flights performed by ") + ToDisplayText(title));
     std::vector<std::vector<std::string>> rows;
     for (FlightRow& row :
@@ -26,11 +26,8 @@ CFlightsByAcDlg::CFlightsByAcDlg(const AirportDirectory& directory, const std::s
     flights_->SetRows(std::move(rows));
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::accept);
     OpenAtDialogUnits(*this, 396, 145, true);
-    // Two fifths for each airport, the outcome the rest.
-    KeepColumnProportions(*ui_->flightsList, [](int width) {
-        const int airport = width * 2 / 5;
-        return QList<int>{airport, airport, width - 2 * airport};
-    });
+    // The airports share what the outcome leaves.
+    KeepColumnProportions(*ui_->flightsList, ContentWidths(*ui_->flightsList, {0, 1}));
 }
 
 CFlightsByAcDlg::~CFlightsByAcDlg() = default;

@@ -1,8 +1,6 @@
 #include "generation/gen_traffic_dialog.h"
 
-#include <QEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/generate_traffic.h"
@@ -11,6 +9,7 @@
 #include "simulator/run_command.h"
 #include "simulator/traffic_file_names.h"
 #include "ui/qt_message_presenter.h"
+#include "ui/window_texts.h"
 #include "ui_gen_traffic_dialog.h"
 
 CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& folder,
@@ -24,16 +23,39 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
     ui_->setupUi(this);
     aircraft_ =
         new ByteRowModel({QStringLiteral("Aircraft Title"), QStringLiteral("Fl. freq.")}, this);
-    ui_->aircraftList->setModel(aircraft_);
-    SetUpReportView(*ui_->aircraftList);
-    ui_->aircraftList->viewport()->installEventFilter(this);
+    aircraft_->SetCountColumns({1});
+    aircraft_->SetHeadingTip(
+        1, QStringLiteral("The flights of the new traffic that the aircraft flies, its flight "
+                          "frequency."));
+    shownAircraft_ = SetUpReportView(*ui_->aircraftList, *aircraft_);
+    // Double-clicks below the last row count too: they open the flights of
+    // no aircraft. Enter opens the current row's.
+    OpenRowsOnDoubleClickAndEnter(
+        *ui_->aircraftList, [this](int row) { OnAircraftOpened(row); }, true);
     ui_->hideCompiler->setChecked(true);
+    ui_->hideCompiler->setToolTip(kHideCompilerTip);
     // The box keeps its entries in alphabetical order, so "Evenly" comes
     // first and is the one selected.
     ui_->methodBox->addItem(QStringLiteral("Randomly"));
+    ui_->methodBox->setItemData(
+        0,
+        QStringLiteral("Each flight gets an aircraft drawn at random among those that fit it, "
+                       "so that some fly more than others."),
+        Qt::ToolTipRole);
     ui_->methodBox->addItem(QStringLiteral("Evenly"));
+    ui_->methodBox->setItemData(
+        1,
+        QStringLiteral("Each flight gets the aircraft that fits it and has flown least so far, "
+                       "so that the flights are shared out evenly."),
+        Qt::ToolTipRole);
     ui_->methodBox->model()->sort(0);
     ui_->methodBox->setCurrentIndex(0);
+    // The box's own tooltip follows the method shown.
+    const auto tipOfShown = [this] {
+        ui_->methodBox->setToolTip(ui_->methodBox->currentData(Qt::ToolTipRole).toString());
+    };
+    connect(ui_->methodBox, &QComboBox::currentIndexChanged, this, tipOfShown);
+    tipOfShown();
 
     connect(ui_->generate, &QPushButton::clicked, this, &CGenTraffic::OnGenerate);
     connect(ui_->viewReport, &QPushButton::clicked, this, &CGenTraffic::OnViewReport);
@@ -45,9 +67,7 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
     connect(ui_->compileOnly, &QPushButton::clicked, this, &CGenTraffic::OnCompileOnly);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
     OpenAtDialogUnits(*this, 329, 222, true);
-    KeepColumnProportions(*ui_->aircraftList, [](int width) {
-        return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
-    });
+    KeepColumnProportions(*ui_->aircraftList, ContentWidths(*ui_->aircraftList, {0}));
 }
 
 CGenTraffic::~CGenTraffic() = default;
@@ -86,18 +106,8 @@ bool CGenTraffic::HasUnsavedResults() const {
     return !results_.newPlanLines.empty() && !saved_;
 }
 
-// Double-clicks below the last row count too: they open the flights of no
-// aircraft. The list's headings are not part of its viewport.
-bool CGenTraffic::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->aircraftList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        OnAircraftDoubleClicked(static_cast<QMouseEvent*>(event)->position().toPoint());
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void CGenTraffic::ShowProgress(const StageProgress& progress) {
-    ui_->progressBox->setText(ToDisplayText(progress.text));
+    ui_->progressBox->setText(WindowStatusText(progress.text));
 }
 
 DistributionMethod CGenTraffic::SelectedMethod() {
@@ -186,10 +196,9 @@ void CGenTraffic::OnCompileOnly() {
 }
 
 // The flights window reads the results: the window must not close under it.
-void CGenTraffic::OnAircraftDoubleClicked(const QPoint& position) {
-    runner_.Run({}, [this, position] {
-        const QModelIndex row = ui_->aircraftList->indexAt(position);
-        const std::string title = row.isValid() ? aircraft_->Cell(row.row(), 0) : std::string();
+void CGenTraffic::OnAircraftOpened(int row) {
+    runner_.Run({}, [this, row] {
+        const std::string title = row >= 0 ? aircraft_->Cell(row, 0) : std::string();
         std::unique_ptr<CFlightsByAcDlg> flights;
         ProcedureRunner::ShowBusyWhile([&] {
             flights = std::make_unique<CFlightsByAcDlg>(

@@ -55,7 +55,6 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     void reject() override;
     // Escape asks first while the results are not saved.
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     bool HasUnsavedResults() const;
@@ -67,7 +66,8 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     void OnSaveOnly();
     void OnSaveAndCompile();
     void OnCompileOnly();
-    void OnAircraftDoubleClicked(const QPoint& position);
+    // `row` is a row of the aircraft list as filled, or -1 for none.
+    void OnAircraftOpened(int row);
 
     const ImportedRecords& records_;
     const WorkingFolder folder_;
@@ -77,4 +77,5 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     ProcedureRunner runner_;
     std::unique_ptr<Ui::CGenTraffic> ui_;
     ByteRowModel* aircraft_ = nullptr;
+    ReportProxyModel* shownAircraft_ = nullptr;
 };

@@ -153,7 +153,7 @@ StageOutcome RunCompiler(Console console, const WorkingFolder& folder, GenWindow
         if (prepared) {
             // A failed extraction leaves " /np", whose start fails with the
             // runner's message, as the user expects after the extraction's own.
-            const ConsoleCaption caption(ToolTitle(kToolTrafficCompiler));
+            const ConsoleCaption caption(ToolTitle(kToolTrafficCompiler), compiler.command());
             started = RunCommand(compiler.command() + " /np", RunMode::WaitForEnd, console,
                                  exitCode, lastOutput, folder.path());
             if (!started) {

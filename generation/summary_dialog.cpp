@@ -44,7 +44,7 @@ const OutcomeLook& LookOf(FlightOutcome outcome) {
 
 QString Percent(int part, int whole) {
     const double share = whole > 0 ? 100.0 * part / whole : 0.0;
-    return QString::number(share, 'f', 1) + QStringLiteral(" %");
+    return QLocale().toString(share, 'f', 1) + QStringLiteral(" %");
 }
 
 // A cell of text as read: shown decoded, its bytes kept beside.
@@ -63,6 +63,7 @@ QString Count(int count) {
 
 QStandardItem* CountItem(int count) {
     auto* item = new QStandardItem(Count(count));
+    item->setData(count, ReportProxyModel::kSortRole);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     item->setEditable(false);
     return item;
@@ -71,8 +72,7 @@ QStandardItem* CountItem(int count) {
 QTreeView* ReportList(const QString& name, QStandardItemModel* model, QWidget* parent) {
     auto* list = new QTreeView(parent);
     list->setObjectName(name);
-    list->setModel(model);
-    SetUpReportView(*list);
+    SetUpReportView(*list, *model);
     return list;
 }
 
@@ -172,16 +172,14 @@ CSummaryDlg::CSummaryDlg(const CoverageSummary& summary, QWidget* parent,
     layout->addLayout(sides, 1);
 
     auto* bottom = new QHBoxLayout;
-    auto* saveCsv = new QPushButton(QStringLiteral("Save as CSV\u2026"), this);
+    auto* saveCsv = new QPushButton(QStringLiteral("&Save as CSV\u2026"), this);
     saveCsv->setObjectName(QStringLiteral("saveCsv"));
-    saveCsv->setAutoDefault(false);
     connect(saveCsv, &QPushButton::clicked, this, &CSummaryDlg::OnSaveCsv);
     bottom->addWidget(saveCsv);
     bottom->addWidget(savePicture_);
     bottom->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("close"));
-    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(close);
     layout->addLayout(bottom);
@@ -249,6 +247,7 @@ QWidget* CSummaryDlg::MakeTables(const CoverageSummary& summary) {
     for (const InstallSuggestion& install : summary.installNext) {
         QStandardItem* airlines = TextItem(std::string());
         airlines->setText(AirlinesCell(install));
+        airlines->setData(install.airlineCount, ReportProxyModel::kSortRole);
         installs->appendRow({TextItem(install.category), TextItem(install.country),
                              CountItem(install.flights), airlines});
     }
@@ -276,8 +275,9 @@ QWidget* CSummaryDlg::MakeTables(const CoverageSummary& summary) {
         QList<QStandardItem*> cells = {TextItem(category.category), CountItem(flights)};
         for (const FlightOutcome outcome : kFlightOutcomes) {
             auto* cell = new QStandardItem(Percent(category.flights[outcome], flights));
-            cell->setData(flights > 0 ? double(category.flights[outcome]) / flights : 0.0,
-                          ShareBarDelegate::kShareRole);
+            const double share = flights > 0 ? double(category.flights[outcome]) / flights : 0.0;
+            cell->setData(share, ShareBarDelegate::kShareRole);
+            cell->setData(share, ReportProxyModel::kSortRole);
             cell->setData(OutcomeColour(outcome), ShareBarDelegate::kBarColourRole);
             cell->setToolTip(QStringLiteral("%1 of %2 flights")
                                  .arg(Count(category.flights[outcome]), Count(flights)));
@@ -315,9 +315,8 @@ QWidget* CSummaryDlg::MakeMap(const CoverageSummary& summary,
     auto* group = new QGroupBox(QStringLiteral("Airports of the traffic"), this);
     group->setObjectName(QStringLiteral("mapGroup"));
     auto* mapLayout = new QVBoxLayout(group);
-    savePicture_ = new QPushButton(QStringLiteral("Save picture\u2026"), this);
+    savePicture_ = new QPushButton(QStringLiteral("Save &picture\u2026"), this);
     savePicture_->setObjectName(QStringLiteral("savePicture"));
-    savePicture_->setAutoDefault(false);
     connect(savePicture_, &QPushButton::clicked, this, &CSummaryDlg::OnSavePicture);
 
     AirportPositions positions;
@@ -350,31 +349,11 @@ QWidget* CSummaryDlg::MakeMap(const CoverageSummary& summary,
 void CSummaryDlg::ShareColumns() {
     // Figures as wide as they need, names and bars share the rest, at every
     // width of the window.
-    const auto share = [](QTreeView& list, int firstShared, int lastShared) {
-        KeepColumnProportions(list, [&list, firstShared, lastShared](int width) {
-            // Public only where the view is taken as any item view.
-            const QAbstractItemView& view = list;
-            QList<int> widths;
-            int rest = width;
-            for (int column = 0; column < list.model()->columnCount(); ++column) {
-                widths << std::max(view.sizeHintForColumn(column),
-                                   list.header()->sectionSizeHint(column));
-                if (column < firstShared || column > lastShared) {
-                    rest -= widths.back();
-                }
-            }
-            const int each = rest / (lastShared - firstShared + 1);
-            for (int column = firstShared; column <= lastShared; ++column) {
-                widths[column] = std::max(each, list.header()->sectionSizeHint(column));
-            }
-            return widths;
-        });
-    };
-    share(*categories_, 2, 5);
-    share(*countries_, 0, 0);
+    KeepColumnProportions(*categories_, ContentWidths(*categories_, {2, 3, 4, 5}));
+    KeepColumnProportions(*countries_, ContentWidths(*countries_, {0}));
     // The suggestions' names and figures as wide as they need; the airlines,
     // the least of it, take the rest.
-    share(*installs_, 3, 3);
+    KeepColumnProportions(*installs_, ContentWidths(*installs_, {3}, 0));
 }
 
 bool CSummaryDlg::SaveCsv(const QString& path, QString& error) const {

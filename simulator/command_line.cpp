@@ -18,6 +18,11 @@ std::string& CurrentConsoleCaption() {
     return caption;
 }
 
+std::string& CurrentConsoleCommand() {
+    static std::string command;
+    return command;
+}
+
 bool RunKeepingOutput(const std::string& commandLine, RunMode mode, Console console, int& exitCode,
                       std::string* lastOutput, const std::filesystem::path& folder) {
     const bool wait = mode == RunMode::WaitForEnd;
@@ -101,15 +106,26 @@ bool RunCommand(const std::string& commandLine, RunMode mode, Console console, i
     return RunKeepingOutput(commandLine, mode, console, exitCode, &lastOutput, folder);
 }
 
-ConsoleCaption::ConsoleCaption(std::string caption)
-    : previous_(std::exchange(CurrentConsoleCaption(), std::move(caption))) {}
+ConsoleCaption::ConsoleCaption(std::string caption, std::string command)
+    : previous_(std::exchange(CurrentConsoleCaption(), std::move(caption))),
+      previousCommand_(std::exchange(CurrentConsoleCommand(), std::move(command))) {}
 
 ConsoleCaption::~ConsoleCaption() {
     CurrentConsoleCaption() = std::move(previous_);
+    CurrentConsoleCommand() = std::move(previousCommand_);
 }
 
 const std::string& ConsoleCaption::Current() {
     return CurrentConsoleCaption();
+}
+
+std::string ConsoleCaption::ShownCommandLine(const std::string& commandLine) {
+    const std::string& command = CurrentConsoleCommand();
+    const std::string& caption = CurrentConsoleCaption();
+    if (caption.empty() || command.empty() || commandLine.compare(0, command.size(), command) != 0) {
+        return commandLine;
+    }
+    return caption + commandLine.substr(command.size());
 }
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {

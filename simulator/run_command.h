@@ -120,18 +120,25 @@ std::unique_ptr<WatchedProgram> OpenWithDesktop(const std::filesystem::path& fil
 
 // What a console shown for a program started while this lives is captioned
 // with: the tool's name and what it does ("Traffic decompiler"), rather than
-// the temporary executable's path. Empty outside of one.
+// the temporary executable's path. Empty outside of one. With `command`, the
+// start of the command lines that run the tool (a temporary executable's
+// quoted path, or wine and the original tool), the console's command line
+// names the tool the same way: "Traffic decompiler /np".
 class ConsoleCaption {
   public:
-    explicit ConsoleCaption(std::string caption);
+    explicit ConsoleCaption(std::string caption, std::string command = {});
     ~ConsoleCaption();
     ConsoleCaption(const ConsoleCaption&) = delete;
     ConsoleCaption& operator=(const ConsoleCaption&) = delete;
 
     static const std::string& Current();
+    // `commandLine` as a console shows it: the caption and the arguments
+    // when the line starts with the tool's command, else as it is.
+    static std::string ShownCommandLine(const std::string& commandLine);
 
   private:
     std::string previous_;
+    std::string previousCommand_;
 };
 
 // Splits a command line by the rules of the Microsoft C runtime (2008 and

@@ -1,13 +1,19 @@
 #include "traffic/traffic_dialog.h"
 
+#include <QLineEdit>
+
 #include "simulator/simulator_root.h"
 #include "ui/qt_message_presenter.h"
+#include "ui/window_texts.h"
 #include "ui_traffic_dialog.h"
 
 namespace {
 
 const QString kHelpText = QStringLiteral(
     "This dialog imports the contents of traffic.bgl file that contains FS AI traffic.");
+
+enum Column { kAirportColumn, kCountryColumn, kFlightsColumn };
+
 
 }  // namespace
 
@@ -26,10 +32,15 @@ CTraffic::CTraffic(const AirportDirectory& directory,
     ui_->setupUi(this);
     airports_ = new ByteRowModel(
         {QStringLiteral("Airport"), QStringLiteral("Country"), QStringLiteral("Fl. freq.")}, this);
-    ui_->airportList->setModel(airports_);
-    SetUpReportView(*ui_->airportList);
+    airports_->SetCountColumns({kFlightsColumn});
+    airports_->SetHeadingTip(kFlightsColumn,
+                             QStringLiteral("The legs of the traffic that fly to or from the "
+                                            "airport, its flight frequency."));
+    ReportProxyModel* shown = SetUpReportView(*ui_->airportList, *airports_);
+    AddFilterBox(*ui_->airportList, *shown, "airportFilter");
     ui_->helpText->setText(kHelpText);
     ui_->hideCompiler->setChecked(true);
+    ui_->hideCompiler->setToolTip(kHideCompilerTip);
     connect(ui_->import, &QPushButton::clicked, this, &CTraffic::OnImportTraffic);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->restoreOriginal, &QPushButton::clicked, this,
@@ -38,10 +49,7 @@ CTraffic::CTraffic(const AirportDirectory& directory,
             [this] { OnRestore(TrafficCopy::Previous); });
     EnableRestoreButtons();
     OpenAtDialogUnits(*this, 264, 178, true);
-    // Each column a third of the list, less a pixel, at every width.
-    KeepColumnProportions(*ui_->airportList, [columns = airports_->columnCount()](int width) {
-        return QList<int>(columns, width / columns - 1);
-    });
+    KeepColumnProportions(*ui_->airportList, ContentWidths(*ui_->airportList, {kAirportColumn}));
 }
 
 CTraffic::~CTraffic() = default;
@@ -53,7 +61,7 @@ void CTraffic::done(int result) {
 }
 
 void CTraffic::ShowProgress(const StageProgress& progress) {
-    ui_->progressLine->setText(ToDisplayText(progress.text));
+    ui_->progressLine->setText(WindowStatusText(progress.text));
 }
 
 bool CTraffic::HideCompiler() const {

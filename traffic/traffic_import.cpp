@@ -194,7 +194,7 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools,
             window.ShowMessage(error, kProductName, MessageIcon::Error);
             return false;
         }
-        const ConsoleCaption caption(ToolTitle(kToolTrafficDecompiler));
+        const ConsoleCaption caption(ToolTitle(kToolTrafficDecompiler), tool.command());
         started = RunCommand(tool.command() + " /np", RunMode::WaitForEnd, window.CompilerConsole(),
                              exitCode, lastOutput, folder.path());
         if (started && tool.StartFailed(exitCode)) {

@@ -36,14 +36,13 @@ CConsoleDialog::CConsoleDialog(const std::string& caption, const std::string& co
       command_(new QLineEdit(ToDisplayText(commandLine), this)),
       text_(new QPlainTextEdit(this)),
       state_(new QLabel(QStringLiteral("Running..."), this)),
-      closeAfterSuccess_(new QCheckBox(QStringLiteral("Close when the tool succeeds"), this)),
-      close_(new QPushButton(QStringLiteral("Close"), this)) {
+      closeAfterSuccess_(new QCheckBox(QStringLiteral("Close &when the tool succeeds"), this)),
+      close_(new QPushButton(QStringLiteral("&Close"), this)) {
     setObjectName(QStringLiteral("console"));
     setWindowTitle(ToDisplayText(caption.empty() ? commandLine : caption));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
-    // The command line the tool was started with, for whoever wants to run
-    // it by hand; a temporary executable's path is long, so it scrolls.
+    // What the tool was started with; a long line scrolls.
     command_->setObjectName(QStringLiteral("consoleCommand"));
     command_->setReadOnly(true);
     command_->setFrame(false);
@@ -160,8 +159,10 @@ void QtConsoleOutput::Begin(const std::string& commandLine) {
     if (!owner) {
         owner = QApplication::activeWindow();
     }
-    console_ =
-        new CConsoleDialog(ConsoleCaption::Current(), commandLine, *closesAfterSuccess_, owner);
+    // The tool by its name, not by the temporary copy it runs as.
+    console_ = new CConsoleDialog(ConsoleCaption::Current(),
+                                  ConsoleCaption::ShownCommandLine(commandLine),
+                                  *closesAfterSuccess_, owner);
     QObject::connect(console_, &CConsoleDialog::closesAfterSuccessChanged, console_,
                      [shared = closesAfterSuccess_](bool closes) {
                          *shared = closes;

@@ -30,9 +30,10 @@ QString OpenerFailure(int exitCode) {
     }
 }
 
-}  // namespace
-
-void OpenInEditor(QWidget& owner, const std::filesystem::path& file) {
+// `where` says what the file was to be opened in (" in an editor"), `what`
+// what it is ("file").
+void OpenWatched(QWidget& owner, const std::filesystem::path& file, const QString& where,
+                 const QString& what) {
     std::shared_ptr<WatchedProgram> opener = OpenWithDesktop(file);
     if (!opener) {
         return;
@@ -41,7 +42,7 @@ void OpenInEditor(QWidget& owner, const std::filesystem::path& file) {
     // more of its opener.
     auto* poll = new QTimer(&owner);
     poll->setInterval(kOpenerPollMilliseconds);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, opener, owner = &owner] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, opener, owner = &owner, where, what] {
         int exitCode = 0;
         if (!opener->Ended(exitCode)) {
             return;
@@ -53,11 +54,26 @@ void OpenInEditor(QWidget& owner, const std::filesystem::path& file) {
         }
         const std::string& file = opener->editedFile();
         const QString text = QStringLiteral(
-                                 "Velmora could not open %1 in an editor: %2 (xdg-open ended with "
-                                 "exit code %3). Open the file by hand.")
-                                 .arg(ToDisplayText(file), OpenerFailure(exitCode))
-                                 .arg(exitCode);
+                                 "Velmora could not open %1%2: %3 (xdg-open ended with "
+                                 "exit code %4). Open the %5 by hand.")
+                                 .arg(ToDisplayText(file), where, OpenerFailure(exitCode))
+                                 .arg(exitCode)
+                                 .arg(what);
         ShowWindowMessage(owner, text.toStdString(), kProductName, MessageIcon::Error);
     });
     poll->start();
+}
+
+}  // namespace
+
+void OpenInEditor(QWidget& owner, const std::filesystem::path& file) {
+    OpenWatched(owner, file, QStringLiteral(" in an editor"), QStringLiteral("file"));
+}
+
+void OpenFolder(QWidget& owner, const std::filesystem::path& folder) {
+    OpenWatched(owner, folder, QString(), QStringLiteral("folder"));
+}
+
+void OpenInBrowser(QWidget& owner, const std::filesystem::path& page) {
+    OpenWatched(owner, page, QStringLiteral(" in a browser"), QStringLiteral("file"));
 }

@@ -10,3 +10,9 @@ class QWidget;
 // that it can be opened by hand. A start failure is said by the process
 // runner.
 void OpenInEditor(QWidget& owner, const std::filesystem::path& file);
+
+// The same for a folder, which the desktop opens in its file manager.
+void OpenFolder(QWidget& owner, const std::filesystem::path& folder);
+
+// The same for a page, which the desktop opens in its browser.
+void OpenInBrowser(QWidget& owner, const std::filesystem::path& page);

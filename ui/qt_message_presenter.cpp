@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include "ui/window_texts.h"
+
 namespace {
 
 QMessageBox::Icon ToQtMessageIcon(MessageIcon icon) {
@@ -125,13 +127,17 @@ void QtMessagePresenter::ShowMessage(const std::string& text, const std::string&
     ShowWindowMessage(nullptr, text, caption, icon);
 }
 
+// The boxes show the procedures' texts corrected; the batch program prints
+// them as they are.
 void ShowWindowMessage(QWidget* owner, const std::string& text, const std::string& caption,
                        MessageIcon icon) {
+    const std::string shown = CorrectedWindowText(text);
+    const std::string shownCaption = CorrectedCaption(caption);
     if (const auto& handler = CurrentHandler()) {
-        handler(owner, text, caption, icon);
+        handler(owner, shown, shownCaption, icon);
         return;
     }
-    ProgramMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    ProgramMessageBox box(icon, shownCaption, shown, QMessageBox::Ok, owner);
     box.exec();
 }
 
@@ -140,10 +146,12 @@ WindowMessageHandler InstallWindowMessageHandler(WindowMessageHandler handler) {
 }
 
 bool AskWindowQuestion(QWidget* owner, const std::string& text, const std::string& caption) {
+    const std::string shown = CorrectedWindowText(text);
+    const std::string shownCaption = CorrectedCaption(caption);
     if (const auto& handler = CurrentQuestionHandler()) {
-        return handler(owner, text, caption);
+        return handler(owner, shown, shownCaption);
     }
-    ProgramMessageBox box(MessageIcon::Question, caption, text,
+    ProgramMessageBox box(MessageIcon::Question, shownCaption, shown,
                           QMessageBox::Ok | QMessageBox::Cancel, owner);
     return box.exec() == QMessageBox::Ok;
 }

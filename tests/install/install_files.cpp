@@ -14,9 +14,16 @@ std::set<std::string> ExpectedFiles() {
         "share/velmora/air_nat.cfg",
         "share/velmora/tools.cfg",
         "share/velmora/airports.csv",
+        "share/velmora/README.html",
         "share/applications/velmora.desktop",
         "share/doc/velmora/copyright",
     };
+    // The manual's pictures, every one of docs/.
+    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "docs")) {
+        if (entry.path().extension() == ".png") {
+            files.insert("share/velmora/docs/" + entry.path().filename().string());
+        }
+    }
     // Read from the folder, so that an icon added there and left out of the
     // install rules fails the test.
     const std::regex icon("velmora_([0-9]+)\\.png");

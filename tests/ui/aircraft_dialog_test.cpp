@@ -1,4 +1,8 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,20 +80,19 @@ class AircraftDialogTest : public QObject {
             QVERIFY2(Find<QPushButton>(dialog, name).isEnabled(), name);
         }
         const QString help = Find<QLabel>(dialog, "helpText").text();
-        QVERIFY(help.startsWith(QStringLiteral("This dialog window imports yout Flight")));
-        QVERIFY(help.contains(QStringLiteral("double-click  aircraft in the list vew")));
+        QVERIFY(help.startsWith(QStringLiteral("This dialog window imports your Flight")));
+        QVERIFY(help.contains(QStringLiteral("Please open this file in a text editor and")));
+        QVERIFY(help.contains(QStringLiteral("double-click  aircraft in the list view")));
         QVERIFY(
-            help.endsWith(QStringLiteral("Using cheboxes you may specify that you do not "
+            help.endsWith(QStringLiteral("Using checkboxes you may specify that you do not "
                                          "want a particular aircraft or class to be used "
                                          "for AI.")));
 
         const QStringList headings = {"Variation", "ATC Callsign", "ATC id", "FS Title",
                                       "Location"};
-        const int width = list(dialog).viewport()->width() / 5 - 1;
         for (int column = 0; column < headings.size(); ++column) {
             QCOMPARE(list(dialog).model()->headerData(column, Qt::Horizontal).toString(),
                      headings[column]);
-            QCOMPARE(list(dialog).columnWidth(column), width);
         }
     }
 
@@ -169,13 +172,21 @@ class AircraftDialogTest : public QObject {
         QTest::keyClick(&list(dialog), Qt::Key_Space);
         QVERIFY(!database.aircraftModels()[0].variations["B737 BA"].useForAi);
 
+        // A category or a manufacturer lists every variation below it, of
+        // its own category only.
         for (const std::vector<std::string>& path :
              {std::vector<std::string>{"Jet"}, std::vector<std::string>{"Jet", "Boeing"}}) {
             tree(dialog).setCurrentItem(jet737);
             tree(dialog).setCurrentItem(node(dialog, path));
-            QCOMPARE(list(dialog).model()->rowCount(), 0);
-            QVERIFY(!list(dialog).isEnabled());
+            QVERIFY(list(dialog).isEnabled());
+            QCOMPARE(rows(dialog), QStringList({"BA|Speedbird|G-BA|B737 BA|C:\\a\\aircraft.cfg|0",
+                                                "KLM|Speedbird|G-KLM|B737 KLM|C:\\a\\aircraft.cfg|0",
+                                                "BA747|Speedbird|G-BA747|B747 BA|"
+                                                "C:\\b\\aircraft.cfg|1"}));
         }
+        tree(dialog).clearSelection();
+        QCOMPARE(list(dialog).model()->rowCount(), 0);
+        QVERIFY(!list(dialog).isEnabled());
         tree(dialog).setCurrentItem(node(dialog, {"Heavy", "Boeing", "737"}));
         QCOMPARE(rows(dialog)[0],
                  QStringLiteral("BA|Speedbird|G-BA|B737 BA|C:\\a\\aircraft.cfg|0"));
@@ -218,6 +229,11 @@ class AircraftDialogTest : public QObject {
         const QRect row = list(dialog).visualRect(list(dialog).model()->index(0, 3));
         QTest::mouseDClick(rowsArea, Qt::LeftButton, {}, row.center());
         QCOMPARE(editor.NextFileOpened(), cfg.string());
+        // Enter on the current row does what the double-click does.
+        list(dialog).setFocus();
+        list(dialog).setCurrentIndex(list(dialog).model()->index(0, 0));
+        QTest::keyClick(&list(dialog), Qt::Key_Return);
+        QCOMPARE(editor.NextFileOpened(), cfg.string());
 
         QTest::mouseClick(&Find<QPushButton>(dialog, "openAirClass"), Qt::LeftButton);
         QCOMPARE(editor.NextFileOpened(), (root / "work" / "air_class.cfg").string());
@@ -234,6 +250,67 @@ class AircraftDialogTest : public QObject {
                                                     " in an editor: "),
                  messages.shown[0].text.c_str());
         QCOMPARE(messages.shown[0].owner, static_cast<QWidget*>(&dialog));
+    }
+
+    // A row's menu opens its file and its folder, copies its title and
+    // unticks it, or ticks it again: the row it was opened on, whatever
+    // order the list shows.
+    void rowMenuActsOnItsRow() {
+        ui_testing::DesktopEditor editor;
+        testing_support::TempDir root;
+        const std::filesystem::path prefix = testing_support::MakeWinePrefix(root / "prefix");
+        const std::filesystem::path folder = prefix / "drive_c" / "FS2002" / "Aircraft" / "klm";
+        testing_support::WriteFile(folder / "aircraft.cfg", "[fltsim.0]\n");
+        testing_support::ScopedEnv winePrefix("WINEPREFIX", prefix.string());
+
+        CTrafficDatabase database;
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(),
+                               ui_testing::kNoStageFolder, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        database.aircraftModels() = {
+            Model("Jet", {Variation("B737 BA", "Boeing", "737", "BA", "C:\\nowhere\\aircraft.cfg"),
+                          Variation("B737 KLM", "Boeing", "737", "KLM",
+                                    "C:\\FS2002\\Aircraft\\klm\\aircraft.cfg")})};
+        dialog.AddCatalogueToTree();
+        tree(dialog).setCurrentItem(node(dialog, {"Jet", "Boeing", "737"}));
+        // KLM first, by title from Z.
+        list(dialog).sortByColumn(3, Qt::DescendingOrder);
+        QCOMPARE(rows(dialog)[0], QStringLiteral("KLM|Speedbird|G-KLM|B737 KLM|"
+                                                 "C:\\FS2002\\Aircraft\\klm\\aircraft.cfg|1"));
+
+        // Each time a new menu; the one before goes away unused.
+        const auto menuOfFirstRow = [&]() -> QMenu& {
+            for (QMenu* earlier : dialog.findChildren<QMenu*>(QStringLiteral("rowMenu"))) {
+                earlier->setObjectName(QString());
+                earlier->close();
+            }
+            const QPoint at = list(dialog).visualRect(list(dialog).model()->index(0, 3)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                    list(dialog).viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list(dialog).viewport(), &event);
+            return Find<QMenu>(dialog, "rowMenu");
+        };
+        const auto trigger = [&](const char* action) {
+            QMenu& menu = menuOfFirstRow();
+            Find<QAction>(menu, action).trigger();
+        };
+        QCOMPARE(menuOfFirstRow().actions().size(), 4);
+        trigger("openConfig");
+        QCOMPARE(editor.NextFileOpened(), (folder / "aircraft.cfg").string());
+        trigger("openFolder");
+        QCOMPARE(editor.NextFileOpened(), folder.string());
+        trigger("copyTitle");
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("B737 KLM"));
+        QCOMPARE(Find<QAction>(menuOfFirstRow(), "toggleTick").text(),
+                 QStringLiteral("&Untick: not for AI traffic"));
+        trigger("toggleTick");
+        QVERIFY(!database.aircraftModels()[0].variations["B737 KLM"].useForAi);
+        QVERIFY(database.aircraftModels()[0].variations["B737 BA"].useForAi);
+        QCOMPARE(Find<QAction>(menuOfFirstRow(), "toggleTick").text(),
+                 QStringLiteral("&Tick: for AI traffic"));
+        trigger("toggleTick");
+        QVERIFY(database.aircraftModels()[0].variations["B737 KLM"].useForAi);
     }
 
     // The sample installation with one aircraft of our own: pressing "Import

@@ -44,22 +44,28 @@ class ConsoleDialogTest : public QObject {
         QVERIFY(close->isEnabled());
     }
 
-    // A run's console is captioned with the tool it was started for, and
-    // falls back to the command line outside of one.
+    // A run's console is captioned with the tool it was started for, and its
+    // command line names the tool so too, with the arguments, rather than the
+    // temporary copy it runs as; outside of one, the command line stands for
+    // both.
     void consoleIsCaptionedWithItsTool() {
         QDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QtConsoleOutput output;
         {
-            const ConsoleCaption caption("Traffic compiler");
-            output.Begin("/tmp/velmora-run-1/qor2B.exe /np");
+            const ConsoleCaption caption("Traffic compiler", "\"/tmp/velmora-run-1/qor2B.exe\"");
+            output.Begin("\"/tmp/velmora-run-1/qor2B.exe\" /np");
         }
         QCOMPARE(output.console()->windowTitle(), QStringLiteral("Traffic compiler"));
+        QCOMPARE(Find<QLineEdit>(*output.console(), "consoleCommand").text(),
+                 QStringLiteral("Traffic compiler /np"));
         QCOMPARE(output.console()->parentWidget(), &window);
         output.End(1);
         output.Begin("/tmp/velmora-run-1/qor2C.exe /np");
         QCOMPARE(output.console()->windowTitle(),
+                 QStringLiteral("/tmp/velmora-run-1/qor2C.exe /np"));
+        QCOMPARE(Find<QLineEdit>(*output.console(), "consoleCommand").text(),
                  QStringLiteral("/tmp/velmora-run-1/qor2C.exe /np"));
         output.End(1);
     }

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeView>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -113,35 +115,70 @@ CoverageSummary BusySummary() {
     return summary;
 }
 
-// What every window is opened with: a little of everything it shows.
+// What every window is opened with: a little of everything it shows, and
+// lists of three rows whose order differs by every column, counts among
+// them that sort otherwise as text (9, 12, 100).
 struct Fixture {
     Fixture() {
-        database.airportDirectory().AddAirport("Europe", "United Kingdom", "England", "London",
-                                               "London Heathrow", "EGLL");
+        AirportDirectory& airports = database.airportDirectory();
+        airports.AddAirport("Europe", "United Kingdom", "England", "London", "London Heathrow",
+                            "EGLL");
+        airports.AddAirport("Europe", "United Kingdom", "England", "London", "London Gatwick",
+                            "EGKK");
+        airports.AddAirport("Europe", "Netherlands", "Default", "Amsterdam", "Schiphol", "EHAM");
         newAircraft = {{"AC#1", {"440", "Boeing 737-400 British Airways"}}};
-        newPlanLines = {"AC#1,N1,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,EGLL"};
+        newPlanLines = {
+            "AC#1,N1,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,EGLL,0/08:00:00,0/09:10:00,230,"
+            "F,2,EHAM",
+            "AC#1,N2,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,EHAM,0/08:00:00,0/09:10:00,230,"
+            "F,2,EGKK",
+            "AC#1,N3,100%,WEEK,IFR,0/06:00:00,0/07:10:00,230,F,1,EGKK,0/08:00:00,0/09:10:00,230,"
+            "F,2,EGLL",
+        };
+        outcomes = {FlightOutcome::National, FlightOutcome::GeneralAviation,
+                    FlightOutcome::Worldwide};
+        AircraftModel model;
+        model.category = "Jet";
+        const auto add = [&model](const char* title, const char* airline, const char* id,
+                                  const char* variation, const char* location) {
+            AircraftEntry entry;
+            entry.title = title;
+            entry.atcAirline = airline;
+            entry.atcId = id;
+            entry.uiManufacturer = "Boeing";
+            entry.uiType = "737-400";
+            entry.uiVariation = variation;
+            entry.location = location;
+            model.variations.emplace(title, entry);
+        };
+        add("Boeing 737-400 KLM", "KLM", "PH-BDA", "Royal Dutch", "C:\\fs\\b\\aircraft.cfg");
+        add("Boeing 737-400 British Airways", "SPEEDBIRD", "G-DOCB", "British Airways",
+            "C:\\fs\\c\\aircraft.cfg");
+        add("Boeing 737-400 easyJet", "EASY", "G-EZYA", "easyJet", "C:\\fs\\a\\aircraft.cfg");
+        catalogue = {model};
     }
     CTrafficDatabase database;
     ImageList images = LoadTreeImages();
     std::map<std::string, NewAircraft> newAircraft;
     std::vector<std::string> newPlanLines;
+    std::vector<FlightOutcome> outcomes;
+    std::vector<AircraftModel> catalogue;
 };
-
-// The column widths of a list for the inner width of its rows area.
-using ColumnRule = std::function<QList<int>(int width)>;
-
-QList<int> Shares(int width, int columns) {
-    return QList<int>(columns, width / columns - 1);
-}
 
 struct Window {
     const char* name;
     int widthUnits;
     int heightUnits;
     std::function<std::unique_ptr<QDialog>(Fixture&)> open;
-    // The window's list and how it shares its width, where it has one.
+    // The window's list, its columns that take the room left, its filter
+    // box, and a filter with the rows it leaves.
     const char* list = nullptr;
-    ColumnRule columns = {};
+    QList<int> wide = {};
+    const char* filter = nullptr;
+    QString needle = {};
+    int matches = 0;
+    // Whether the wide columns get at least their headings' widths.
+    bool wideHeadingsShown = true;
 };
 
 const Window kWindows[] = {
@@ -152,21 +189,19 @@ const Window kWindows[] = {
          auto window =
              std::make_unique<CAircraftDialog>(f.database.aircraftModels(), f.database.categories(),
                                                ui_testing::kNoStageFolder, nullptr);
-         AircraftModel model;
-         model.category = "Jet";
-         model.variations["Boeing 737-400"].uiManufacturer = "Boeing";
-         model.variations["Boeing 737-400"].uiType = "737-400";
-         f.database.aircraftModels() = {model};
+         f.database.aircraftModels() = f.catalogue;
          window->AddCatalogueToTree();
+         auto& tree = ui_testing::Find<QTreeWidget>(*window, "tree");
+         tree.setCurrentItem(tree.topLevelItem(0)->child(0)->child(0));
          return window;
      },
-     "list", [](int width) { return Shares(width, 5); }},
+     "list", {3, 4}, "listFilter", QStringLiteral("g-"), 2},
     {"scenery", 262, 263,
      [](Fixture& f) {
          auto window = std::make_unique<CSceneryDialog>(f.database.airportDirectory(), f.images,
                                                         ui_testing::kNoStageFolder, nullptr);
          window->FillDirectoryTree();
-         window->Progress("Import completed. 1 airports in 1 countries");
+         window->Progress("Import completed. 3 airports in 2 countries");
          return window;
      }},
     {"traffic", 264, 178,
@@ -174,37 +209,62 @@ const Window kWindows[] = {
          auto window = std::make_unique<CTraffic>(
              f.database.airportDirectory(), f.database.trafficAircraft(), f.database.flightPlans(),
              ui_testing::kNoStageFolder, nullptr);
-         f.database.flightPlans() = {{"AC#1,N1", "AC#1", std::vector<FlightLeg>(12, {"EGLL"})}};
+         f.database.flightPlans() = {
+             {"AC#1,N1", "AC#1", std::vector<FlightLeg>(12, {"EGLL"})},
+             {"AC#1,N2", "AC#1", std::vector<FlightLeg>(9, {"EHAM"})},
+             {"AC#1,N3", "AC#1", std::vector<FlightLeg>(100, {"EGKK"})},
+         };
          window->ListAirports();
          window->Progress("Loaded 120 AI aircraft, 2300 plans, 9000 legs");
          return window;
      },
-     "airportList", [](int width) { return Shares(width, 3); }},
+     "airportList", {0}, "airportFilter", QStringLiteral("london"), 2},
     {"generation", 329, 222,
      [](Fixture& f) {
          auto window = std::make_unique<CGenTraffic>(f.database.records(),
                                                      ui_testing::kNoStageFolder, nullptr);
-         window->flightCounts() = {{"Boeing 737-400 British Airways", 1}};
+         window->flightCounts() = {{"Boeing 737-400 British Airways", 12},
+                                   {"Airbus A320 Lufthansa", 9},
+                                   {"Boeing 737-800 KLM", 100}};
          window->ShowResults();
          return window;
      },
-     "aircraftList",
-     [](int width) {
-         return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
-     }},
+     "aircraftList", {0}},
     {"summary", 600, 340,
-     [](Fixture&) { return std::make_unique<CSummaryDlg>(BusySummary(), nullptr); }},
+     [](Fixture&) { return std::make_unique<CSummaryDlg>(BusySummary(), nullptr); },
+     "installList", {3}, nullptr, {}, 0, false},
     {"flights", 396, 145,
      [](Fixture& f) {
-         return std::make_unique<CFlightsByAcDlg>(
-             f.database.airportDirectory(), "Boeing 737-400 British Airways", f.newPlanLines,
-             std::vector<FlightOutcome>{FlightOutcome::GeneralAviation}, f.newAircraft, nullptr);
+         return std::make_unique<CFlightsByAcDlg>(f.database.airportDirectory(),
+                                                  "Boeing 737-400 British Airways",
+                                                  f.newPlanLines, f.outcomes, f.newAircraft,
+                                                  nullptr);
      },
-     "flightsList",
-     [](int width) {
-         return QList<int>{width * 2 / 5, width * 2 / 5, width - 2 * (width * 2 / 5)};
-     }},
+     "flightsList", {0, 1}, "flightsFilter", QStringLiteral("gatwick"), 2},
 };
+
+// The rows of a list in the order shown, as their shown texts.
+QStringList ShownRows(const QTreeView& list) {
+    return ui_testing::Rows(list);
+}
+
+// Whether `a` may stand before `b` in a list sorted ascending by `column`:
+// by what the cell sorts by where it says, else by its text.
+bool InOrder(const QModelIndex& a, const QModelIndex& b) {
+    const QVariant left = a.data(ReportProxyModel::kSortRole);
+    const QVariant right = b.data(ReportProxyModel::kSortRole);
+    if (left.isValid() && right.isValid()) {
+        return QVariant::compare(left, right) != QPartialOrdering::Greater;
+    }
+    return QString::compare(a.data().toString(), b.data().toString(), Qt::CaseInsensitive) <= 0;
+}
+
+void ClickHeading(QTreeView& list, int column) {
+    QHeaderView* header = list.header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+}
 
 }  // namespace
 
@@ -268,10 +328,7 @@ class DialogLayoutTest : public QObject {
         QCOMPARE(CutOrOverlapping(*dialog).join(QStringLiteral("; ")), QString());
     }
 
-    // The columns share the list's width as they do at opening, at every
-    // size of the window; once the user has dragged a column's edge, they
-    // keep the user's proportions.
-    void listColumnsKeepTheirShareAsTheWindowIsResized_data() {
+    void lists_data() {
         QTest::addColumn<int>("window");
         for (int i = 0; i < int(std::size(kWindows)); ++i) {
             if (kWindows[i].list) {
@@ -279,7 +336,14 @@ class DialogLayoutTest : public QObject {
             }
         }
     }
-    void listColumnsKeepTheirShareAsTheWindowIsResized() {
+
+    // The columns start as wide as what they hold, the short ones at least
+    // as wide as their headings, and whole once the window is widened, and
+    // fill the list's width without a horizontal scroll bar at every size of
+    // the window; once the user has dragged a column's
+    // edge, they keep the user's proportions, sorted and filtered too.
+    void listColumnsShowTheirContentAndKeepTheUsersShares_data() { lists_data(); }
+    void listColumnsShowTheirContentAndKeepTheUsersShares() {
         QFETCH(int, window);
         Fixture fixture;
         const std::unique_ptr<QDialog> dialog = kWindows[window].open(fixture);
@@ -293,12 +357,34 @@ class DialogLayoutTest : public QObject {
             }
             return shown;
         };
+        const auto checkFits = [&](bool contentShown) {
+            const QAbstractItemView& view = *list;
+            const int width = list->viewport()->width();
+            int total = 0;
+            for (int column = 0; column < list->model()->columnCount(); ++column) {
+                total += list->columnWidth(column);
+                const bool wide = kWindows[window].wide.contains(column);
+                const int needs = wide ? (kWindows[window].wideHeadingsShown
+                                              ? list->header()->sectionSizeHint(column)
+                                              : 0)
+                                : contentShown ? std::max(view.sizeHintForColumn(column),
+                                                          list->header()->sectionSizeHint(column))
+                                               : list->header()->sectionSizeHint(column);
+                QVERIFY2(list->columnWidth(column) >= needs,
+                         qPrintable(QStringLiteral("column %1 is %2 of %3, needs %4")
+                                        .arg(column)
+                                        .arg(list->columnWidth(column))
+                                        .arg(width)
+                                        .arg(needs)));
+            }
+            QVERIFY2(total <= width && total >= width - list->model()->columnCount() - 1,
+                     qPrintable(QStringLiteral("columns %1 in %2").arg(total).arg(width)));
+        };
+        checkFits(false);
         const int opened = list->viewport()->width();
-        QCOMPARE(widths(), kWindows[window].columns(opened));
-
         dialog->resize(dialog->size() + QSize(240, 60));
         QTRY_VERIFY(list->viewport()->width() > opened);
-        QCOMPARE(widths(), kWindows[window].columns(list->viewport()->width()));
+        checkFits(true);
 
         list->header()->resizeSection(0, list->columnWidth(0) + 40);
         const QList<int> dragged = widths();
@@ -306,9 +392,72 @@ class DialogLayoutTest : public QObject {
         dialog->resize(dialog->size() - QSize(120, 0));
         QTRY_VERIFY(list->viewport()->width() < draggedAt);
         const int now = list->viewport()->width();
-        for (int column = 0; column < dragged.size(); ++column) {
-            QCOMPARE(widths()[column], static_cast<int>(double(dragged[column]) / draggedAt * now));
+        const auto kept = [&] {
+            for (int column = 0; column < dragged.size(); ++column) {
+                QCOMPARE(widths()[column],
+                         static_cast<int>(double(dragged[column]) / draggedAt * now));
+            }
+        };
+        kept();
+        ClickHeading(*list, 1);
+        kept();
+        if (kWindows[window].filter) {
+            ui_testing::Find<QLineEdit>(*dialog, kWindows[window].filter)
+                .setText(kWindows[window].needle);
+            kept();
         }
+    }
+
+    // A click on a heading sorts by its column, numbers as numbers; the
+    // second the other way; the third brings back the order the rows came
+    // in. The filter box leaves the rows that hold its text, in that order.
+    void listsSortByEachColumnAndFilter_data() { lists_data(); }
+    void listsSortByEachColumnAndFilter() {
+        QFETCH(int, window);
+        Fixture fixture;
+        const std::unique_ptr<QDialog> dialog = kWindows[window].open(fixture);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto& list = ui_testing::Find<QTreeView>(*dialog, kWindows[window].list);
+        const QAbstractItemModel& rows = *list.model();
+        const QStringList given = ShownRows(list);
+        QVERIFY(given.size() >= 3);
+        for (int column = 0; column < rows.columnCount(); ++column) {
+            QSet<QString> orders;
+            for (int click = 0; click < 2; ++click) {
+                ClickHeading(list, column);
+                const bool ascending = list.header()->sortIndicatorOrder() == Qt::AscendingOrder;
+                QCOMPARE(list.header()->sortIndicatorSection(), column);
+                for (int row = 1; row < rows.rowCount(); ++row) {
+                    const QModelIndex before = rows.index(row - 1, column);
+                    const QModelIndex after = rows.index(row, column);
+                    QVERIFY2(ascending ? InOrder(before, after) : InOrder(after, before),
+                             qPrintable(QStringLiteral("column %1: %2 before %3")
+                                            .arg(column)
+                                            .arg(before.data().toString(),
+                                                 after.data().toString())));
+                }
+                orders << ShownRows(list).join(QLatin1Char('/'));
+            }
+            QSet<QString> values;
+            for (int row = 0; row < rows.rowCount(); ++row) {
+                values << rows.index(row, column).data().toString();
+            }
+            QCOMPARE(orders.size(), values.size() > 1 ? 2 : 1);
+            ClickHeading(list, column);
+            QCOMPARE(ShownRows(list), given);
+        }
+        if (!kWindows[window].filter) {
+            return;
+        }
+        auto& filter = ui_testing::Find<QLineEdit>(*dialog, kWindows[window].filter);
+        QTest::keyClicks(&filter, kWindows[window].needle);
+        QCOMPARE(rows.rowCount(), kWindows[window].matches);
+        for (const QString& row : ShownRows(list)) {
+            QVERIFY2(row.contains(kWindows[window].needle, Qt::CaseInsensitive), qPrintable(row));
+        }
+        filter.clear();
+        QCOMPARE(ShownRows(list), given);
     }
 
     // The suggestions are what a user acts on: a dozen of them show at

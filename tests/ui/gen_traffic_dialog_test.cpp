@@ -22,6 +22,7 @@
 #include "simulator/host_path.h"
 #include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/window_texts.h"
 #include "ui/console_dialog.h"
 
 using ui_testing::Find;
@@ -98,11 +99,11 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Generate new traffic"));
         QCOMPARE(enabledButtons(dialog), QStringList({"Generate", "Close"}));
         QCOMPARE(Find<QPushButton>(dialog, "saveAndCompile").text(),
-                 QStringLiteral("Save && Compile"));
+                 QStringLiteral("Save && Co&mpile"));
         QCOMPARE(Find<QPushButton>(dialog, "editFlightPlans").text(),
-                 QStringLiteral("Edit FlighPlans"));
+                 QStringLiteral("Edit &FlightPlans"));
         QCOMPARE(Find<QGroupBox>(dialog, "optionsGroup").title(),
-                 QStringLiteral("Generation oprtions"));
+                 QStringLiteral("Generation options"));
 
         QComboBox& method = Find<QComboBox>(dialog, "methodBox");
         QVERIFY(!method.isEditable());
@@ -123,13 +124,11 @@ class GenTrafficDialogTest : public QObject {
                  QStringLiteral("Aircraft Title"));
         QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(),
                  QStringLiteral("Fl. freq."));
-        const int width = list.viewport()->width();
-        QCOMPARE(list.columnWidth(0), static_cast<int>(width * 0.8));
-        QCOMPARE(list.columnWidth(1), static_cast<int>(width * 0.2));
     }
 
-    // The flights window opens for the title of the row, as its bytes; below
-    // the last row, for the empty title, which lists nothing.
+    // The flights window opens for the title of the row, as its bytes, on a
+    // double-click and on Enter, whatever order the list shows; below the
+    // last row, for the empty title, which lists nothing.
     void doubleClickOpensTheFlightsOfTheRow() {
         CTrafficDatabase database;
         database.airportDirectory().AddAirport("Europe", "United Kingdom", "England", "London",
@@ -152,6 +151,14 @@ class GenTrafficDialogTest : public QObject {
             [&](QDialog& flights) { shown = Rows(Find<QTreeView>(flights, "flightsList")); });
         QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("Flights performed by Caf\u00e9 Air"));
         QCOMPARE(shown, QStringList({"London Heathrow, United Kingdom (EGLL)||"}));
+
+        dialog.flightCounts() = {{"Caf\xe9 Air", 1}, {"Zulu Air", 5}};
+        dialog.ShowResults();
+        list.sortByColumn(0, Qt::AscendingOrder);
+        list.setFocus();
+        list.setCurrentIndex(list.model()->index(0, 1));
+        const auto entered = RunWithModal([&] { QTest::keyClick(&list, Qt::Key_Return); });
+        QCOMPARE(entered.value_or(kNoWindow), QStringLiteral("Flights performed by Caf\u00e9 Air"));
 
         const auto below = RunWithModal(
             [&] {
@@ -189,10 +196,6 @@ class GenTrafficDialogTest : public QObject {
             headings << list.model()->headerData(column, Qt::Horizontal).toString();
         }
         QCOMPARE(headings, QStringList({"From", "To", "Outcome"}));
-        const int width = list.viewport()->width();
-        QCOMPARE(list.columnWidth(0), width * 2 / 5);
-        QCOMPARE(list.columnWidth(1), width * 2 / 5);
-        QCOMPARE(list.columnWidth(2), width - 2 * (width * 2 / 5));
         QVERIFY(Find<QPushButton>(dialog, "close").isDefault());
     }
 
@@ -604,6 +607,7 @@ class GenTrafficDialogTest : public QObject {
         QString consoleText;
         QString consoleState;
         QString consoleCaption;
+        QString consoleCommand;
         bool consoleForCompileOnly = true;
         RunWithModal(
             [&] { ui_testing::Press(imported.main, "generate"); },
@@ -621,6 +625,7 @@ class GenTrafficDialogTest : public QObject {
                     consoleText = Find<QPlainTextEdit>(*shown, "consoleText").toPlainText();
                     consoleState = Find<QLabel>(*shown, "consoleState").text();
                     consoleCaption = shown->windowTitle();
+                    consoleCommand = Find<QLineEdit>(*shown, "consoleCommand").text();
                     // The window takes input again once its console is closed.
                     ui_testing::Press(*shown, "close");
                     QTRY_VERIFY(!console.console());
@@ -638,10 +643,10 @@ class GenTrafficDialogTest : public QObject {
         }
         QCOMPARE(shown,
                  std::vector<std::string>({
-                     "The new AI traffic plans and new AI airctaft are saved. You may edit them "
+                     "The new AI traffic plans and new AI aircraft are saved. You may edit them "
                      "and after you have finished press Compile Only button to compile and apply "
                      "the changes.",
-                     "The new AI traffic plans and new AI airctaft are saved. Press OK to compile "
+                     "The new AI traffic plans and new AI aircraft are saved. Press OK to compile "
                      "and apply the changes.",
                      "The compilation finished.",
                      "The compilation finished.",
@@ -649,6 +654,8 @@ class GenTrafficDialogTest : public QObject {
         QVERIFY2(consoleText.contains(QStringLiteral("tcompiler: ")), qPrintable(consoleText));
         QCOMPARE(consoleState, QStringLiteral("Finished."));
         QCOMPARE(consoleCaption, QStringLiteral("Traffic compiler"));
+        // The carried tool by its name, not by its temporary copy's path.
+        QCOMPARE(consoleCommand, QStringLiteral("Traffic compiler /np"));
         QVERIFY(!consoleForCompileOnly);
         QVERIFY(testing_support::ReadFile(traffic) != original);
     }
@@ -707,7 +714,7 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(rowsAfterFailure, rows);
         QCOMPARE(buttonsAfterFailure, QStringList({"Generate", "View Report", "Summary",
                                                    "Save Only", "Save && Compile", "Close"}));
-        QCOMPARE(shownOnSecondSave, std::vector<std::string>({kSavedOnlyMessage}));
+        QCOMPARE(shownOnSecondSave, std::vector<std::string>({CorrectedWindowText(kSavedOnlyMessage)}));
         QCOMPARE(LineCount(plans), static_cast<int>(planLines));
     }
 
@@ -749,7 +756,7 @@ class GenTrafficDialogTest : public QObject {
         for (const char* id : kButtons) {
             const QPushButton& button = Find<QPushButton>(dialog, id);
             if (button.isEnabled()) {
-                enabled << button.text();
+                enabled << ui_testing::WithoutMnemonic(button.text());
             }
         }
         return enabled;

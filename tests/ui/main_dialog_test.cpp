@@ -40,8 +40,8 @@ class MainDialogTest : public QObject {
         QVERIFY(!RunWithModal([&] { ui_testing::Press(dialog, "generate"); }));
         QCOMPARE(messages.shown.size(), size_t{2});
         QCOMPARE(messages.shown[0].text,
-                 std::string("Aircraft and scenry must be already imported to import AI traffic"));
-        QCOMPARE(messages.shown[1].text, std::string("Aircraft, scenry and traffic must be already "
+                 std::string("Aircraft and scenery must be already imported to import AI traffic"));
+        QCOMPARE(messages.shown[1].text, std::string("Aircraft, scenery and traffic must be already "
                                                      "imported to generate new AI traffic"));
         for (const auto& message : messages.shown) {
             QCOMPARE(message.owner, static_cast<QWidget*>(&dialog));
@@ -168,6 +168,31 @@ class MainDialogTest : public QObject {
 
     // The About entry answers to every command number that differs from 16
     // only in the four low bits.
+    // Enter presses the button that has the focus.
+    void enterPressesTheFocusedButton() {
+        CMainDialog dialog(ui_testing::kNoStageFolder);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto& import = Find<QPushButton>(dialog, "aircraftImport");
+        import.setFocus();
+        const auto caption = RunWithModal([&] { QTest::keyClick(&import, Qt::Key_Return); });
+        QCOMPARE(caption.value_or(ui_testing::kNoWindow), QStringLiteral("Aircraft"));
+    }
+
+    // "Help" opens the manual, the README's part for users, in the
+    // desktop's application for pages.
+    void helpOpensTheManual() {
+        ui_testing::DesktopEditor browser;
+        CMainDialog dialog(ui_testing::kNoStageFolder);
+        ui_testing::Press(dialog, "helpButton");
+        const std::filesystem::path manual = DefaultRuleFolder() / CMainDialog::kManualFileName;
+        QCOMPARE(browser.NextFileOpened(), manual.string());
+        const std::string page = testing_support::ReadFile(manual);
+        QVERIFY(page.find("<title>Velmora</title>") != std::string::npos);
+        QVERIFY(page.find("The batch program") != std::string::npos);
+        QVERIFY(page.find("For developers") == std::string::npos);
+    }
+
     void aboutBoxOpensForItsCommandNumbers() {
         CMainDialog dialog(ui_testing::kNoStageFolder);
         const struct {
@@ -189,7 +214,7 @@ class MainDialogTest : public QObject {
         QCOMPARE(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
         auto* about = &Find<QAction>(dialog, "about");
         QVERIFY(about != nullptr);
-        QCOMPARE(about->text(), QStringLiteral("&About Korvel..."));
+        QCOMPARE(about->text(), QStringLiteral("&About Velmora..."));
         QVERIFY(dialog.actions().contains(about));
         QVERIFY(dialog.actions().front()->isSeparator());
         QVERIFY(RunWithModal([&] { about->trigger(); }));

@@ -2,7 +2,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QLocale>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -83,11 +85,11 @@ class SceneryDialogTest : public QObject {
         QVERIFY(Find<QLineEdit>(dialog, "statusBox").isReadOnly());
         QCOMPARE(Find<QLineEdit>(dialog, "statusBox").text(), QString());
         QCOMPARE(Find<QLabel>(dialog, "helpText").text(),
-                 QStringLiteral("This dialog window imports the Airport and Facillity Directory "
+                 QStringLiteral("This dialog window imports the Airport and Facility Directory "
                                 "from the Flight simulator directory. The process is a little "
                                 "slow. After AFD is imported, it is cached (in sccache.txt file) "
                                 "so that during subsequent runs you do not have to wait that "
-                                "long. Load from the cahed file is much faster."));
+                                "long. Load from the cached file is much faster."));
         const struct {
             const char* id;
             const char* caption;
@@ -95,7 +97,7 @@ class SceneryDialogTest : public QObject {
             {"importFromFs", "Import from FS"}, {"loadCached", "Load Cached"}, {"close", "Close"}};
         for (const auto& b : buttons) {
             const QPushButton& button = Find<QPushButton>(dialog, b.id);
-            QCOMPARE(button.text(), QString::fromLatin1(b.caption));
+            QCOMPARE(ui_testing::WithoutMnemonic(button.text()), QString::fromLatin1(b.caption));
             QVERIFY(button.isEnabled());
         }
         QVERIFY(Find<QPushButton>(dialog, "close").isDefault());
@@ -159,6 +161,62 @@ class SceneryDialogTest : public QObject {
         // Filled again, the tree is what it was, not twice as big.
         dialog.FillDirectoryTree();
         QCOMPARE(TreeOutline(tree.invisibleRootItem(), images), expected);
+    }
+
+    // The filter box finds airports by ICAO id or name and shows them with
+    // their region, country, state and city, opened; a region's or a
+    // country's name finds nothing. A new fill keeps the filter.
+    void filterShowsTheMatchingAirportsWithTheirPlaces() {
+        AirportDirectory directory;
+        directory.AddAirport("Europe", "France", "", "Paris", "Orly", "LFPO");
+        directory.AddAirport("Europe", "France", "", "Paris", "Charles de Gaulle", "LFPG");
+        directory.AddAirport("Europe", "France", "Alsace", "Strasbourg", "Entzheim", "LFST");
+        directory.AddAirport("North America", "Canada", "Quebec", "Montreal", "Trudeau", "CYUL");
+        const ImageList images = LoadTreeImages();
+        CSceneryDialog dialog(directory, images, ui_testing::kNoStageFolder, nullptr);
+        dialog.FillDirectoryTree();
+        QTreeWidget& tree = Find<QTreeWidget>(dialog, "directoryTree");
+        QLineEdit& filter = Find<QLineEdit>(dialog, "airportFilter");
+        // Each shown item, indented by depth, "+" when opened.
+        const auto shown = [&tree] {
+            QStringList lines;
+            std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item,
+                                                                  int depth) {
+                for (int i = 0; i < item->childCount(); ++i) {
+                    QTreeWidgetItem* child = item->child(i);
+                    if (!child->isHidden()) {
+                        lines << QString(depth * 2, QLatin1Char(' ')) + child->text(0) +
+                                     (child->isExpanded() ? QStringLiteral(" +") : QString());
+                        walk(child, depth + 1);
+                    }
+                }
+            };
+            walk(tree.invisibleRootItem(), 0);
+            return lines;
+        };
+        const QStringList all = shown();
+        const struct {
+            const char* text;
+            QStringList lines;
+        } cases[] = {
+            {"lfp", {"Europe +", "  France +", "    Paris +", "      Charles de Gaulle (LFPG)",
+                     "      Orly (LFPO)"}},
+            {"ENTZ", {"Europe +", "  France +", "    Alsace +", "      Strasbourg +",
+                      "        Entzheim (LFST)"}},
+            {"cyul", {"North America +", "  Canada +", "    Quebec +", "      Montreal +",
+                      "        Trudeau (CYUL)"}},
+            {"France", {}},
+        };
+        for (const auto& c : cases) {
+            filter.setText(QString::fromLatin1(c.text));
+            QCOMPARE(shown(), c.lines);
+        }
+        filter.setText(QStringLiteral("orly"));
+        // A tree filled anew keeps the filter.
+        dialog.FillDirectoryTree();
+        QCOMPARE(shown().size(), 4);
+        filter.clear();
+        QCOMPARE(shown(), all);
     }
 
     // Both commands on the sample installation, through the main window:
@@ -236,8 +294,9 @@ class SceneryDialogTest : public QObject {
             QCOMPARE(cached[i].image, imported[i].image);
         }
         // The window shows what the main window will, as soon as it is known.
+        // With the desktop's thousands separators.
         const QString result = QStringLiteral("Import completed. %1 airports in %2 countries")
-                                   .arg(airports)
+                                   .arg(QLocale().toString(airports))
                                    .arg(countryItems);
         QCOMPARE(resultAfterImport, result);
         QCOMPARE(resultAfterLoad, result);

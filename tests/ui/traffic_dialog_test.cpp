@@ -53,12 +53,9 @@ class TrafficDialogTest : public QObject {
 
         QTreeView& list = Find<QTreeView>(dialog, "airportList");
         const QStringList headings = {"Airport", "Country", "Fl. freq."};
-        const int width = list.viewport()->width() / 3 - 1;
         for (int column = 0; column < headings.size(); ++column) {
             QCOMPARE(list.model()->headerData(column, Qt::Horizontal).toString(), headings[column]);
-            QCOMPARE(list.columnWidth(column), width);
         }
-        QVERIFY(!list.header()->sectionsClickable());
     }
 
     // The airports of the plans held, the busiest first and airports with
@@ -243,7 +240,7 @@ class TrafficDialogTest : public QObject {
         QStringList enabled;
         for (const char* name : {"restoreOriginal", "restorePrevious"}) {
             if (Find<QPushButton>(dialog, name).isEnabled()) {
-                enabled << Find<QPushButton>(dialog, name).text();
+                enabled << ui_testing::WithoutMnemonic(Find<QPushButton>(dialog, name).text());
             }
         }
         return enabled;

@@ -90,6 +90,21 @@ inline QStringList Rows(const QTreeView& list, bool withTick = false) {
     return shown;
 }
 
+// A button's text without the marks of its Alt key: "Save && Co&mpile"
+// reads "Save && Compile".
+inline QString WithoutMnemonic(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+            plain += QStringLiteral("&&");
+            ++i;
+        } else if (text[i] != QLatin1Char('&')) {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
 // What RunWithModal's caption reads as when no window opened.
 inline const QString kNoWindow = QStringLiteral("(no window)");
 
