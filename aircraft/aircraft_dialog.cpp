@@ -359,7 +359,8 @@ void CAircraftDialog::OnListContextMenu(const QPoint& position) {
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, menu, triggered);
     };
-    add(QStringLiteral("&Open aircraft.cfg"), "openConfig", [this, row] { OpenAircraftConfig(row); });
+    add(QStringLiteral("&Open aircraft.cfg"), "openConfig",
+        [this, row] { OpenAircraftConfig(row); });
     add(QStringLiteral("Open its &folder"), "openFolder", [this, row] { OpenAircraftFolder(row); });
     add(QStringLiteral("&Copy the title"), "copyTitle", [this, row] {
         QApplication::clipboard()->setText(ToDisplayText(variations_->Entry(row).title));

@@ -13,6 +13,7 @@
 #include <set>
 #include <system_error>
 
+#include "aircraft/aircraft_texts.h"
 #include "aircraft/category_rules.h"
 #include "core/text.h"
 #include "simulator/file_io.h"
@@ -24,7 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kConfigName = "\\aircraft.cfg";
-constexpr const char* kImportFailed = " Import has failed.";
 
 bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
@@ -112,7 +112,7 @@ bool FindConfigFile(const fs::path& hostFolder, const std::string& folder,
         found.push_back(hostFolder / (kConfigName + 1));
     }
     if (found.size() > 1) {
-        error = CaseAmbiguityText(found, folder + kConfigName) + kImportFailed;
+        error = CaseAmbiguityText(found, folder + kConfigName) + kImportHasFailed;
         return false;
     }
     file.reset();
@@ -190,7 +190,7 @@ bool ReadAircraftConfig(std::istream& in, const std::string& folder, AircraftMod
     }
     if (!ReadToTheEnd(in, folder + kConfigName, error)) {
         error[0] = 'C';  // "cannot read ..."
-        error += ". Import has failed.";
+        error += std::string(".") + kImportHasFailed;
         return false;
     }
     StoreVariation(pending, folder, model);
@@ -227,7 +227,7 @@ bool ReadAircraftConfigIn(const fs::path& hostFolder, const std::string& folder,
             return true;
         }
         error = shown + " cannot be read (" + std::strerror(statusError.value()) +
-                "). Make it readable, or remove it." + kImportFailed;
+                "). Make it readable, or remove it." + kImportHasFailed;
         return false;
     }
     // A folder of that name would open on Linux, a named pipe would wait for
@@ -237,7 +237,7 @@ bool ReadAircraftConfigIn(const fs::path& hostFolder, const std::string& folder,
         error = shown + " cannot be read: " + file->string() +
                 " is not a regular file. Replace it with the aircraft's aircraft.cfg, or remove "
                 "it." +
-                kImportFailed;
+                kImportHasFailed;
         return false;
     }
 #ifdef _WIN32
@@ -247,13 +247,13 @@ bool ReadAircraftConfigIn(const fs::path& hostFolder, const std::string& folder,
 #endif
     if (fd < 0) {
         error = shown + " cannot be read (" + std::strerror(errno) +
-                "). Make it readable, or remove it." + kImportFailed;
+                "). Make it readable, or remove it." + kImportHasFailed;
         return false;
     }
     ::close(fd);
     std::ifstream in(*file, std::ios::binary);
     if (!in.is_open()) {
-        error = shown + " cannot be read. Make it readable, or remove it." + kImportFailed;
+        error = shown + " cannot be read. Make it readable, or remove it." + kImportHasFailed;
         return false;
     }
     if (!ReadAircraftConfig(in, folder, model.emplace(), error)) {
@@ -287,7 +287,7 @@ bool ScanAircraft(const std::string& root, const CategoryTable& categories,
                   std::string& failure) {
     fs::path hostRoot;
     if (!LocateSimulatorFolder(root, hostRoot, failure)) {
-        failure += kImportFailed;
+        failure += kImportHasFailed;
         return false;
     }
     const std::string aircraftFolder = root + "\\AIRCRAFT";
@@ -295,7 +295,7 @@ bool ScanAircraft(const std::string& root, const CategoryTable& categories,
     std::vector<std::string> names;
     failure = ListAircraftFolder(aircraftFolder, hostFolder, names);
     if (!failure.empty()) {
-        failure += kImportFailed;
+        failure += kImportHasFailed;
         return false;
     }
     for (std::size_t read = 0; read < names.size(); ++read) {
@@ -318,9 +318,7 @@ bool ScanAircraft(const std::string& root, const CategoryTable& categories,
 
 void ShowCounts(const std::vector<AircraftModel>& models, AircraftWindowSink& window) {
     const CatalogueCounts counts = CountCatalogue(models);
-    window.SetStatusText("Import succeeded. " + std::to_string(counts.airlines) + " airlines, " +
-                         std::to_string(counts.models) + " models, " +
-                         std::to_string(counts.variations) + " variations.");
+    window.SetStatusText(AircraftImportedText(counts.airlines, counts.models, counts.variations));
 }
 
 }  // namespace
@@ -330,7 +328,7 @@ StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& c
                             AircraftWindowSink& window) {
     models.clear();
     categories.clear();
-    window.SetStatusText("Import failed.");
+    window.SetStatusText(kAircraftImportFailed);
 
     StageOutcome outcome = StageOutcome::Complete();
     try {
@@ -358,7 +356,7 @@ StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& c
     if (!GetSimulatorRoot(root, message)) {
         models.clear();
         categories.clear();
-        window.SetStatusText("Import failed.");
+        window.SetStatusText(kAircraftImportFailed);
         window.ShowMessage(message, kProductName, MessageIcon::Error);
         return StageOutcome::Missing(message);
     }

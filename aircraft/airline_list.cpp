@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "aircraft/aircraft_texts.h"
 #include "simulator/ascii_text.h"
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
@@ -70,8 +71,7 @@ bool GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::s
     // The read-only attribute counts for the superuser too, whom the mode
     // alone would not stop.
     if (!CanReplaceFile(file) || IsReadOnlyFile(file)) {
-        window.ShowMessage("Could not open airlines.cfg for writing. The file might be read-only.",
-                           kProductName, MessageIcon::Error);
+        window.ShowMessage(kAirlinesNotWritable, kProductName, MessageIcon::Error);
         return false;
     }
     if (text.empty() && HoldsCallsigns(file)) {
@@ -94,7 +94,6 @@ bool GenerateAirlinesFile(const std::vector<AircraftModel>& models, const std::s
                            MessageIcon::Error);
         return false;
     }
-    window.ShowMessage("airlines.cfg updated successfully.", kProductName,
-                       MessageIcon::Information);
+    window.ShowMessage(kAirlinesUpdated, kProductName, MessageIcon::Information);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "aircraft/aircraft_texts.h"
 #include "core/text.h"
 #include "simulator/ascii_text.h"
 #include "simulator/file_io.h"
@@ -68,15 +69,15 @@ StageOutcome LoadCategoryRules(const WorkingFolder& folder, CategoryTable& categ
     std::ifstream in;
     if (!OpenRegularFile(folder.File("air_class.cfg"), in)) {
         // Named, because the program may have chosen the folder itself.
-        return StageOutcome::Missing(
-            "Cannot find air_class.cfg\n\nLooked for in the working folder " +
-            folder.path().string() + ". Name another with --work DIR.");
+        return StageOutcome::Missing(std::string(kAirClassMissing) +
+                                     "\n\nLooked for in the working folder " +
+                                     folder.path().string() + ". Name another with --work DIR.");
     }
     ReadCategoryRules(in, categories);
     if (std::string error; !ReadToTheEnd(in, "air_class.cfg", error)) {
         categories.clear();
         error[0] = 'C';  // "cannot read ..."
-        return StageOutcome::Failed(error + ". Import has failed.");
+        return StageOutcome::Failed(error + "." + kImportHasFailed);
     }
     return StageOutcome::Complete();
 }

@@ -18,6 +18,7 @@
 #include "airports/directory_cache.h"
 #include "airports/nationalities.h"
 #include "airports/scenery_text.h"
+#include "airports/scenery_texts.h"
 #include "core/text.h"
 #include "core/tool_config.h"
 #include "simulator/ascii_text.h"
@@ -35,16 +36,12 @@ namespace {
 
 constexpr const char* kSceneryText = "temp.sca";
 constexpr const char* kCacheFile = "sccache.txt";
-constexpr const char* kNotImported = "Not Inmported.";
-constexpr const char* kToolMissing = "BGL disassembler is missing. Import has failed.";
-constexpr const char* kImportFailed = "Import failed.";
 constexpr const char* kNothingChanged = " Import has failed, and sccache.txt was not changed.";
 
 }  // namespace
 
 std::string CompletedText(const DirectoryCounts& counts) {
-    return "Import completed. " + std::to_string(counts.airports) + " airports in " +
-           std::to_string(counts.countries) + " countries";
+    return SceneryImportedText(counts.airports, counts.countries);
 }
 
 namespace {
@@ -254,9 +251,8 @@ StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
         if (entry.folder) {
             continue;
         }
-        window.Progress({"Importing AFD: Processing " + entry.name + " (" +
-                             std::to_string(position) + " of " + std::to_string(runs.files) + ")",
-                         filesDone++, runs.files});
+        window.Progress(
+            {ProcessingAfdText(entry.name, position, runs.files), filesDone++, runs.files});
         const std::string file = afdFolder + "\\" + entry.name;
         if (const char c = ForbiddenNameCharacter(entry.name)) {
             const std::string shown = c < 32 ? "a control character" : std::string("'") + c + "'";
@@ -274,9 +270,10 @@ StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
         if (!RunCommand(DisassemblerCommand(tool.command(), file), RunMode::WaitForEnd,
                         Console::Hidden, exitCode, work.path())) {
             const std::string trouble = tool.TemporaryFolderTrouble();
-            window.ShowMessage(trouble.empty() ? kToolMissing : kToolMissing + (" " + trouble),
-                               kProductName, MessageIcon::Error);
-            return StageOutcome::Failed(kToolMissing);
+            window.ShowMessage(
+                trouble.empty() ? kDisassemblerMissing : kDisassemblerMissing + (" " + trouble),
+                kProductName, MessageIcon::Error);
+            return StageOutcome::Failed(kDisassemblerMissing);
         }
         if (PendingInterrupt()) {
             DiscardStaleSceneryText(work);
@@ -354,12 +351,12 @@ StageOutcome ImportAndCache(AirportDirectory& directory, const WorkingFolder& wo
         return StageOutcome::Failed("air_nat.cfg");
     }
     window.SetStatusText(CompletedText(directory.CountDirectory()));
-    window.Progress("Saving AFD to cache file...");
+    window.Progress(kSavingCache);
     if (!SaveCache(directory, work.File(kCacheFile).string())) {
-        window.ShowMessage(kImportFailed, kProductName, MessageIcon::Error);
-        return StageOutcome::Failed(kImportFailed);
+        window.ShowMessage(kSceneryImportFailed, kProductName, MessageIcon::Error);
+        return StageOutcome::Failed(kSceneryImportFailed);
     }
-    window.Progress("Import succeeded.");
+    window.Progress(kSceneryImportSucceeded);
     return StageOutcome::Complete();
 }
 
@@ -369,7 +366,7 @@ StageOutcome RunImportAfd(AirportDirectory& directory, const WorkingFolder& work
     if (!LoadToolConfigForStage(kToolSceneryDisassembler, work, window, tools)) {
         return StageOutcome::Failed("tools.cfg");
     }
-    window.SetStatusText(kNotImported);
+    window.SetStatusText(kSceneryNotImported);
     directory.ClearDirectory();
 
     try {
@@ -391,8 +388,8 @@ StageOutcome RunImportAfd(AirportDirectory& directory, const WorkingFolder& work
         // tool's copy is already gone with its PreparedTool.
         DiscardStaleSceneryText(work);
         const std::string text = dynamic_cast<const std::runtime_error*>(&failure)
-                                     ? std::string(kImportFailed) + "\n\n" + failure.what()
-                                     : std::string(kImportFailed);
+                                     ? std::string(kSceneryImportFailed) + "\n\n" + failure.what()
+                                     : std::string(kSceneryImportFailed);
         window.ShowMessage(text, kProductName, MessageIcon::Error);
         return StageOutcome::Failed(text);
     }
@@ -411,14 +408,14 @@ StageOutcome LoadCached(AirportDirectory& directory, const WorkingFolder& work,
                         SceneryWindowSink& window) {
     directory.ClearDirectory();
     if (!LoadCache(directory, kCacheFile, window, work.path())) {
-        window.SetStatusText("Not imported");
+        window.SetStatusText(kCacheNotImported);
         return StageOutcome::Failed("sccache.txt");
     }
     if (!LoadNationalities(directory, work, window)) {
         return StageOutcome::Failed("air_nat.cfg");
     }
-    window.Progress("Filling tree....");
+    window.Progress(kFillingTree);
     window.SetStatusText(CompletedText(directory.CountDirectory()));
-    window.Progress("Completed.");
+    window.Progress(kCacheLoaded);
     return StageOutcome::Complete();
 }

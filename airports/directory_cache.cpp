@@ -5,15 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "airports/scenery_texts.h"
 #include "core/text.h"
 #include "simulator/file_io.h"
 
 namespace {
-
-constexpr const char* kCacheCaption = "Orvandel";
-constexpr const char* kCacheMissing =
-    "Cache file is not yet present, or is not valid. Import first";
-constexpr const char* kCacheOutdated = "Cache file was created with previous version. Import first";
 
 // Why a cache is refused, after the usual refusal that sends the user to the
 // import from the simulator's scenery.
@@ -152,7 +148,7 @@ std::string ReadRecords(LineReader& lines, const std::string& fileName, int32_t 
                 : 100;
         if (percent != shownPercent) {
             statusBox.Progress(
-                {std::to_string(percent) + "% processed", static_cast<std::size_t>(percent), 100});
+                {PercentProcessedText(percent), static_cast<std::size_t>(percent), 100});
             shownPercent = percent;
         }
         ReadRecord(line, directory, place);

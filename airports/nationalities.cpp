@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "airports/scenery_texts.h"
 #include "core/text.h"
 #include "simulator/ascii_text.h"
 #include "simulator/file_io.h"
@@ -38,12 +39,12 @@ void ReadNationalities(std::istream& in, NationalityTable& table) {
 
 bool LoadNationalities(AirportDirectory& directory, const WorkingFolder& folder,
                        WindowSink& window) {
-    window.Progress("Loading airlines...");
+    window.Progress(kLoadingAirlines);
     directory.nationalities().clear();
     std::ifstream in;
     if (!OpenRegularFile(folder.File("air_nat.cfg"), in)) {
-        window.ShowMessage("air_nat.cfg is missing", kProductName, MessageIcon::Error);
-        window.Progress("Import failed.");
+        window.ShowMessage(kNationalitiesMissing, kProductName, MessageIcon::Error);
+        window.Progress(kSceneryImportFailed);
         return false;
     }
     ReadNationalities(in, directory.nationalities());
@@ -54,7 +55,7 @@ bool LoadNationalities(AirportDirectory& directory, const WorkingFolder& folder,
         directory.nationalities().clear();
         error[0] = 'C';  // "cannot read ..."
         window.ShowMessage(error + ".", kProductName, MessageIcon::Error);
-        window.Progress("Import failed.");
+        window.Progress(kSceneryImportFailed);
         return false;
     }
     return true;

@@ -8,9 +8,11 @@
 #include "aircraft/aircraft_import.h"
 #include "aircraft/airline_list.h"
 #include "airports/afd_import.h"
+#include "airports/scenery_texts.h"
 #include "app/run_leftovers.h"
 #include "app/traffic_database.h"
 #include "generation/generate_traffic.h"
+#include "generation/generation_texts.h"
 #include "generation/save_and_compile.h"
 #include "simulator/message_presenter.h"
 #include "simulator/simulator_root.h"
@@ -18,6 +20,7 @@
 #include "traffic/text_files_journal.h"
 #include "traffic/traffic_import.h"
 #include "traffic/traffic_restore.h"
+#include "traffic/traffic_texts.h"
 
 namespace {
 
@@ -219,7 +222,7 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
         if (imported.missing()) {
             return kExitNotFound;
         }
-        PrintStage("Scenery", window.statusText, "Not Inmported.");
+        PrintStage("Scenery", window.statusText, kSceneryNotImported);
         if (!imported.complete()) {
             return kExitStageFailed;
         }
@@ -240,7 +243,7 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
         if (imported.missing()) {
             return kExitNotFound;
         }
-        PrintStage("Traffic", window.statusText, "Import Failed");
+        PrintStage("Traffic", window.statusText, kTrafficImportFailed);
         if (!imported.complete()) {
             return kExitStageFailed;
         }
@@ -259,8 +262,7 @@ int RunBatch(const CliOptions& options, const WorkingFolder& folder) {
     if (!generated.complete()) {
         return kExitStageFailed;
     }
-    PrintStage("Generation", "Generation complete. " + std::to_string(results.newPlanLines.size()) +
-                                 " plans generated.");
+    PrintStage("Generation", GenerationCompleteText(results.newPlanLines.size()));
     if (options.summary) {
         for (const std::string& line : CoverageSummaryLines(results.coverage)) {
             std::printf("%s\n", line.c_str());

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "generation/generation_texts.h"
 #include "simulator/staged_stream.h"
 
 uint32_t MillisecondTickCount() {
@@ -76,8 +77,7 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, const WorkingFolder
                            kProductName, MessageIcon::Error);
         return StageOutcome::Failed("report.txt");
     }
-    window.ShowMessage(
-        "Generation complete. " + std::to_string(results.newPlanLines.size()) + " plans generated.",
-        kProductName, MessageIcon::Information);
+    window.ShowMessage(GenerationCompleteText(results.newPlanLines.size()), kProductName,
+                       MessageIcon::Information);
     return StageOutcome::Complete();
 }

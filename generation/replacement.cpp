@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "core/stage_texts.h"
 #include "generation/report_buffer.h"
 #include "generation/text_ids.h"
 
@@ -781,8 +782,7 @@ bool Replacement::ShowProgress() {
     if (!PassReport(true)) {
         return false;
     }
-    window_.Progress(
-        {std::to_string(percent) + "% processed", processed_, records_.flightPlans.size()});
+    window_.Progress({PercentProcessedText(percent), processed_, records_.flightPlans.size()});
     return true;
 }
 

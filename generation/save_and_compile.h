@@ -2,23 +2,10 @@
 
 #include "core/stage_outcome.h"
 #include "generation/gen_window_sink.h"
+#include "generation/generation_texts.h"
 #include "generation/replacement.h"
 #include "simulator/run_command.h"
 #include "simulator/working_folder.h"
-
-// What the buttons after a generation run say (the spelling is the
-// program's own).
-inline constexpr const char* kSavedOnlyMessage =
-    "The new AI traffic plans and new AI airctaft are saved. You may edit them and after you "
-    "have finished press Compile Only button to compile and apply the changes.";
-inline constexpr const char* kSavedCompileQuestion =
-    "The new AI traffic plans and new AI airctaft are saved. Press OK to compile and apply the "
-    "changes.";
-inline constexpr const char* kNothingToSave =
-    "The last generation produced no plans, so there is nothing to save. Press Generate first.";
-inline constexpr const char* kCompilationFinished = "The compilation finished.";
-inline constexpr const char* kCompilationFailed =
-    "The compilation failed, so the simulator's traffic was not changed.";
 
 // Writes Aircraft.txt and FlightPlans.txt in `folder`, the working folder,
 // from `results`; once that is complete the files can be edited and

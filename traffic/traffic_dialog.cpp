@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "simulator/simulator_root.h"
+#include "traffic/traffic_texts.h"
 #include "ui/qt_message_presenter.h"
 #include "ui/window_texts.h"
 #include "ui_traffic_dialog.h"
@@ -13,7 +14,6 @@ const QString kHelpText = QStringLiteral(
     "This dialog imports the contents of traffic.bgl file that contains FS AI traffic.");
 
 enum Column { kAirportColumn, kCountryColumn, kFlightsColumn };
-
 
 }  // namespace
 
@@ -86,7 +86,7 @@ void CTraffic::OnImportTraffic() {
     runner_.Run(QStringLiteral("importing"), [this] {
         if (ImportTraffic(*this, folder_, trafficAircraft_, flightPlans_).complete()) {
             const QString summary = ui_->progressLine->text();
-            Progress("Sorting items...");
+            Progress(kSortingItems);
             ListAirports();
             ui_->progressLine->setText(summary);
         } else if (flightPlans_.empty()) {

@@ -8,6 +8,7 @@
 #include "simulator/file_io.h"
 #include "simulator/interrupts.h"
 #include "traffic/text_files_journal.h"
+#include "traffic/traffic_texts.h"
 
 namespace {
 
@@ -133,11 +134,6 @@ void WritePlanLines(std::ostream& out, const std::vector<std::string>& planLines
 
 namespace {
 
-// The words the program has always said when a save of Aircraft.txt or of
-// FlightPlans.txt failed, kept as they are (odd as they read: the second one
-// speaks of finding) for the scripts that look for them; the reason follows.
-constexpr const char* kCannotWriteAircraft = "Cannot aircraft.txt";
-constexpr const char* kCannotWritePlans = "Cannot find flightplans.txt";
 constexpr const char* kCannotReplace = "the file or its folder cannot be written to";
 
 // The plans name the aircraft of their own Aircraft.txt, so the two files are

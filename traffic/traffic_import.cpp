@@ -19,13 +19,10 @@
 #include "traffic/traffic_backup.h"
 #include "traffic/traffic_files.h"
 #include "traffic/traffic_restore.h"
+#include "traffic/traffic_texts.h"
 
 namespace {
 
-constexpr const char* kImportFailed = "Import Failed";
-constexpr const char* kToolMissing = "TTools is missing. Import has failed.";
-constexpr const char* kFilesMissing =
-    "Cannot find the files after decompilation. Import has failed.";
 constexpr std::size_t kProgressEvery = 1000;
 
 // What an import fills: the caller's records, by reference.
@@ -46,7 +43,7 @@ bool WasReadWhole(TrafficWindowSink& window, std::istream& in, const char* file)
         return true;
     }
     error[0] = 'C';  // "cannot read ..."
-    window.ShowMessage(error + ". Import has failed.", kProductName, MessageIcon::Error);
+    window.ShowMessage(error + "." + kTrafficImportHasFailed, kProductName, MessageIcon::Error);
     return false;
 }
 
@@ -57,11 +54,11 @@ bool WasReadWhole(TrafficWindowSink& window, std::istream& in, const char* file)
 void ForgetTraffic(TrafficWindowSink& window, const ImportTargets& records) {
     records.aircraft.clear();
     records.plans.clear();
-    window.SetStatusText(kImportFailed);
+    window.SetStatusText(kTrafficImportFailed);
 }
 
 void BeginImport(TrafficWindowSink& window, const ImportTargets& records) {
-    window.Progress("Clearing...");
+    window.Progress(kClearing);
     ForgetTraffic(window, records);
 }
 
@@ -181,7 +178,7 @@ class TextFilesSetAside {
 
 bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools,
                    const WorkingFolder& folder) {
-    window.Progress("Decompliling AI traffic...");
+    window.Progress(kDecompiling);
     int exitCode = 0;
     bool started = false;
     std::string startFailure;
@@ -206,7 +203,7 @@ bool RunDecompiler(TrafficWindowSink& window, const ToolConfig& tools,
     }
     if (!started) {
         window.ShowMessage(
-            folderTrouble.empty() ? kToolMissing : kToolMissing + (" " + folderTrouble),
+            folderTrouble.empty() ? kDecompilerMissing : kDecompilerMissing + (" " + folderTrouble),
             kProductName, MessageIcon::Error);
         return false;
     }
@@ -256,8 +253,7 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records,
     ReadFlightPlansFile(plansFile, plans, [&](const FlightPlan& plan) {
         legs += plan.legs.size();
         if (plans.size() % kProgressEvery == 0) {
-            window.Progress("Loading AI Traffic, " + std::to_string(plans.size()) +
-                            " plans loaded");
+            window.Progress(PlansLoadedText(plans.size()));
         }
     });
     if (!WasReadWhole(window, plansFile, kFlightPlansFileName)) {
@@ -265,9 +261,7 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records,
         return false;
     }
 
-    const std::string status = "Loaded " + std::to_string(aircraftLines) + " AI aircraft, " +
-                               std::to_string(plans.size()) + " plans, " + std::to_string(legs) +
-                               " legs";
+    const std::string status = TrafficLoadedText(aircraftLines, plans.size(), legs);
     window.SetStatusText(status);
     window.Progress(status);
     return true;
@@ -283,7 +277,7 @@ bool BackUpTrafficFileOnce(TrafficWindowSink& window, const std::string& root) {
     // working folder from crossing it.
     SimulatorFilesLock lock;
     if (!TrafficCopyExists(root, TrafficCopy::Original) && !lock.Acquire("traffic", error)) {
-        window.ShowMessage(error + " Import has failed.", kProductName, MessageIcon::Error);
+        window.ShowMessage(error + kTrafficImportHasFailed, kProductName, MessageIcon::Error);
         return false;
     }
     switch (BackUpTrafficFile(root, error)) {
@@ -291,21 +285,14 @@ bool BackUpTrafficFileOnce(TrafficWindowSink& window, const std::string& root) {
         case TrafficBackup::NothingToBackUp:
             return true;
         case TrafficBackup::Failed:
-            window.ShowMessage(BackupFailureText(root, error) + " Import has failed.", kProductName,
-                               MessageIcon::Error);
+            window.ShowMessage(BackupFailureText(root, error) + kTrafficImportHasFailed,
+                               kProductName, MessageIcon::Error);
             return false;
         case TrafficBackup::Made:
             break;
     }
-    window.ShowMessage(
-        std::string(kProductName) +
-            " has detected that this is the first time you import the traffic BGL. The original "
-            "traffic.bgl file was backed up as " +
-            root + kBackupFile +
-            ". This operation happens only once so now you may replace tha AI plans then import "
-            "them again etc., no matter what the original traffic.bgl that was copied now will "
-            "remain intact.",
-        kProductName, MessageIcon::Information);
+    window.ShowMessage(TrafficBackedUpText(kProductName, root + kBackupFile), kProductName,
+                       MessageIcon::Information);
     return true;
 }
 
@@ -343,7 +330,7 @@ StageOutcome RunImportTraffic(TrafficWindowSink& window, const ImportTargets& re
         return StageOutcome::Failed(text);
     }
     if (!RunDecompiler(window, tools, folder) || !ReadTrafficFiles(window, records, folder)) {
-        return Failed(kImportFailed);
+        return Failed(kTrafficImportFailed);
     }
     if (!BackUpTrafficFileOnce(window, root)) {
         ForgetTraffic(window, records);
