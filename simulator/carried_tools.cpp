@@ -22,6 +22,7 @@
 
 #include "simulator/interrupts.h"
 #include "simulator/message_presenter.h"
+#include "simulator/platform_texts.h"
 #include "simulator/process_exit.h"
 
 // The tool executables, assembled into the program by tools/carried/CMakeLists.txt.
@@ -504,10 +505,9 @@ std::string ExtractTool(int number) {
     }
     if (outcome.failedStep) {
         lastExtractionError = outcome.error;
-        char text[200];
-        std::snprintf(text, sizeof text, "%s failed during extraction of (%d) - 0x%X",
-                      outcome.failedStep, number, static_cast<unsigned int>(outcome.error));
-        ShowMessageWithoutOwner(outcome.detail.empty() ? text : text + (". " + outcome.detail),
+        const std::string text = ExtractionFailureText(outcome.failedStep, number,
+                                                       static_cast<unsigned int>(outcome.error));
+        ShowMessageWithoutOwner(outcome.detail.empty() ? text : text + ". " + outcome.detail,
                                 kProductName, MessageIcon::Error);
         return std::string();
     }

@@ -22,6 +22,7 @@
 #include "simulator/carried_tools.h"
 #include "simulator/interrupts.h"
 #include "simulator/message_presenter.h"
+#include "simulator/platform_texts.h"
 #include "simulator/process_exit.h"
 #include "simulator/windows_text.h"
 
@@ -408,10 +409,9 @@ std::string ExtractTool(int number) {
     }
     if (outcome.failedStep) {
         lastExtractionError = outcome.error;
-        char text[200];
-        std::snprintf(text, sizeof text, "%s failed during extraction of (%d) - 0x%lX",
-                      outcome.failedStep, number, static_cast<unsigned long>(outcome.error));
-        ShowMessageWithoutOwner(text, kProductName, MessageIcon::Error);
+        ShowMessageWithoutOwner(ExtractionFailureText(outcome.failedStep, number,
+                                                      static_cast<unsigned long>(outcome.error)),
+                                kProductName, MessageIcon::Error);
         return std::string();
     }
     return outcome.path;

@@ -7,6 +7,7 @@
 #include "simulator/ascii_text.h"
 #include "simulator/interrupts.h"
 #include "simulator/message_presenter.h"
+#include "simulator/platform_texts.h"
 #include "simulator/run_command_start.h"
 
 namespace {
@@ -53,10 +54,8 @@ ConsoleOutput* InstalledConsoleOutput() {
 }
 
 void ShowStartFailure(const std::string& commandLine, int error) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned int>(error));
-    ShowMessageWithoutOwner("CreateProcess (" + commandLine + ") failed: " + code, kProductName,
-                            MessageIcon::Error);
+    ShowMessageWithoutOwner(StartFailureText(commandLine, static_cast<unsigned int>(error)),
+                            kProductName, MessageIcon::Error);
 }
 
 std::string OutputTail::LastLines() const {
@@ -122,7 +121,8 @@ const std::string& ConsoleCaption::Current() {
 std::string ConsoleCaption::ShownCommandLine(const std::string& commandLine) {
     const std::string& command = CurrentConsoleCommand();
     const std::string& caption = CurrentConsoleCaption();
-    if (caption.empty() || command.empty() || commandLine.compare(0, command.size(), command) != 0) {
+    if (caption.empty() || command.empty() ||
+        commandLine.compare(0, command.size(), command) != 0) {
         return commandLine;
     }
     return caption + commandLine.substr(command.size());

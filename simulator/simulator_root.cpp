@@ -8,6 +8,7 @@
 
 #include "simulator/ascii_text.h"
 #include "simulator/host_path.h"
+#include "simulator/platform_texts.h"
 #include "simulator/wine_registry.h"
 
 namespace {
@@ -110,8 +111,7 @@ bool GetSimulatorRoot(std::string& root, std::string& message) {
     std::string readError;
     std::optional<std::string> found = FindSimulatorRoot(WinePrefix(), failure, readError);
     if (!found) {
-        message = RootLookupFailureText(failure == 1 ? "Cannot find FS2002 root folder (1)"
-                                                     : "Cannot find FS2002 root folder (2)",
+        message = RootLookupFailureText(failure == 1 ? kRootNotFoundInRegistry : kRootFolderMissing,
                                         readError);
         return false;
     }

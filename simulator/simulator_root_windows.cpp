@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "simulator/host_path.h"
+#include "simulator/platform_texts.h"
 #include "simulator/simulator_root.h"
 #include "simulator/windows_text.h"
 
@@ -63,8 +64,7 @@ bool GetSimulatorRoot(std::string& root, std::string& message) {
     int failure = 0;
     std::optional<std::string> found = FindSimulatorRoot(failure);
     if (!found) {
-        message = failure == 1 ? "Cannot find FS2002 root folder (1)"
-                               : "Cannot find FS2002 root folder (2)";
+        message = failure == 1 ? kRootNotFoundInRegistry : kRootFolderMissing;
         return false;
     }
     root = std::move(*found);
