@@ -145,6 +145,9 @@ bool AskWindowQuestion(QWidget* owner, const std::string& text, const std::strin
     }
     ProgramMessageBox box(MessageIcon::Question, caption, text,
                           QMessageBox::Ok | QMessageBox::Cancel, owner);
+    // Every question asks before something is lost or replaced: a key
+    // pressed without reading leaves things as they are.
+    box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
 
