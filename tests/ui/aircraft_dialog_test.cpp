@@ -59,13 +59,13 @@ class AircraftDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void opensEmptyAndEmptiesTheCatalogue() {
+    void init() { ui_testing::ForgetSettings(); }
+
+    void opensEmpty() {
         CTrafficDatabase database;
-        database.aircraftModels().push_back({});
         CAircraftDialog dialog(database.aircraftModels(), database.categories(),
                                ui_testing::kNoStageFolder, nullptr);
         dialog.show();
-        QVERIFY(database.aircraftModels().empty());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Aircraft"));
         QCOMPARE(dialog.statusText(), std::string());
         QCOMPARE(tree(dialog).topLevelItemCount(), 0);

@@ -91,6 +91,8 @@ class GenTrafficDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     void opensWithOnlyGenerateAndCloseUsable() {
         CTrafficDatabase database;
         CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);

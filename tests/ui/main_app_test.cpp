@@ -66,6 +66,8 @@ class MainAppTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     void firstStartMakesItsOwnFolderAndLaterStartsKeepTheUsersFiles() {
         UserFolders user;
         fs::path folder;

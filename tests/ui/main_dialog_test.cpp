@@ -21,6 +21,8 @@ class MainDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     void startsWithEveryStageNotImported() {
         CMainDialog dialog(ui_testing::kNoStageFolder);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Velmora - version %1").arg(kVersion));
@@ -68,8 +70,9 @@ class MainDialogTest : public QObject {
         QCOMPARE(messages.shown.size(), size_t{1});
     }
 
-    // Whatever a stage window holds when it closes becomes its status line,
-    // the empty text of a window closed without importing included.
+    // What a stage window says when it closes becomes its status line; a
+    // window that did nothing leaves the line, and what it held, as they
+    // were.
     void stageWindowsHandBackTheirStatusText() {
         ui_testing::MessageRecorder messages;
         CMainDialog dialog(ui_testing::kNoStageFolder);
@@ -92,17 +95,15 @@ class MainDialogTest : public QObject {
                      });
         QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text(), QStringLiteral("Import Failed"));
 
-        // Opening the aircraft window empties the catalogue, so traffic can
-        // no longer be imported even though the airports are still there.
-        QCOMPARE(
-            RunWithModal([&] { ui_testing::Press(dialog, "aircraftImport"); }).value_or(kNoWindow),
-            QStringLiteral("Aircraft"));
-        QCOMPARE(Find<QLabel>(dialog, "aircraftStatus").text(), QString());
-        QVERIFY(dialog.database().aircraftModels().empty());
-        QVERIFY(!RunWithModal([&] { ui_testing::Press(dialog, "trafficImport"); }));
-        QCOMPARE(messages.shown.size(), size_t{1});
+        for (const char* stage : {"aircraftImport", "sceneryImport", "trafficImport"}) {
+            QVERIFY(RunWithModal([&] { ui_testing::Press(dialog, stage); }));
+        }
+        QCOMPARE(Find<QLabel>(dialog, "aircraftStatus").text(), QStringLiteral("Not Imported"));
         QCOMPARE(Find<QLabel>(dialog, "sceneryStatus").text(),
                  QStringLiteral("Import completed. 1 airports in 1 countries"));
+        QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text(), QStringLiteral("Import Failed"));
+        QCOMPARE(dialog.database().aircraftModels().size(), size_t{1});
+        QVERIFY(messages.shown.empty());
     }
 
     // Without the simulator or air_class.cfg the aircraft window refuses the

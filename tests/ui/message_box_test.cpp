@@ -29,6 +29,8 @@ class MessageBoxTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     // A path in a message breaks nowhere, and reads as before; the words
     // around it break as they did.
     void pathsStayOnOneLine() {
