@@ -10,6 +10,7 @@
 #include "generation/summary_dialog.h"
 #include "simulator/run_command.h"
 #include "simulator/traffic_file_names.h"
+#include "ui/program_resources.h"
 #include "ui/qt_message_presenter.h"
 #include "ui_gen_traffic_dialog.h"
 
@@ -34,6 +35,8 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
     ui_->methodBox->addItem(QStringLiteral("Evenly"));
     ui_->methodBox->model()->sort(0);
     ui_->methodBox->setCurrentIndex(0);
+    RememberChoice(*ui_->methodBox, QStringLiteral("generation/method"));
+    RememberChoice(*ui_->hideCompiler, QStringLiteral("generation/hideCompiler"));
 
     connect(ui_->generate, &QPushButton::clicked, this, &CGenTraffic::OnGenerate);
     connect(ui_->viewReport, &QPushButton::clicked, this, &CGenTraffic::OnViewReport);
@@ -45,6 +48,7 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
     connect(ui_->compileOnly, &QPushButton::clicked, this, &CGenTraffic::OnCompileOnly);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
     OpenAtDialogUnits(*this, 329, 222, true);
+    RememberGeometry(*this, QStringLiteral("windows/generation"));
     KeepColumnProportions(*ui_->aircraftList, [](int width) {
         return QList<int>{static_cast<int>(width * 0.8), static_cast<int>(width * 0.2)};
     });
@@ -173,8 +177,14 @@ void CGenTraffic::OnSaveOnly() {
 
 void CGenTraffic::OnSaveAndCompile() {
     runner_.Run(QStringLiteral("compiling"), [this] {
-        if (SaveAndCompile(results_, *this).saved) {
+        const SaveAndCompileOutcome outcome = SaveAndCompile(results_, *this);
+        if (outcome.saved) {
             ShowSaved();
+        }
+        if (outcome.compiled) {
+            compiledText_ = "Compiled the new traffic: " +
+                            std::to_string(results_.newPlanLines.size()) + " plans, " +
+                            std::to_string(results_.newAircraft.size()) + " AI aircraft";
         }
     });
 }
@@ -182,7 +192,11 @@ void CGenTraffic::OnSaveAndCompile() {
 // The files on disk are compiled as they are, edited or not, and always
 // without the compiler's console.
 void CGenTraffic::OnCompileOnly() {
-    runner_.Run(QStringLiteral("compiling"), [this] { CompileOnly(*this); });
+    runner_.Run(QStringLiteral("compiling"), [this] {
+        if (CompileOnly(*this).complete()) {
+            compiledText_ = "Compiled the traffic text files";
+        }
+    });
 }
 
 // The flights window reads the results: the window must not close under it.

@@ -229,11 +229,12 @@ SaveAndCompileOutcome SaveAndCompile(const GenerationResults& results, GenWindow
         return {saved.complete(), saved};
     }
     StageOutcome compiled = CompileTraffic(window.CompilerConsole(), window);
-    return {true, compiled.complete() || compiled.missing()
-                      ? compiled
-                      : StageOutcome::Failed(kCompilationFailed)};
+    return {true,
+            compiled.complete() || compiled.missing() ? compiled
+                                                      : StageOutcome::Failed(kCompilationFailed),
+            compiled.complete()};
 }
 
-void CompileOnly(GenWindowSink& window) {
-    CompileTraffic(Console::Hidden, window);
+StageOutcome CompileOnly(GenWindowSink& window) {
+    return CompileTraffic(Console::Hidden, window);
 }

@@ -66,10 +66,12 @@ StageOutcome SaveOnly(const GenerationResults& results, GenWindowSink& window);
 struct SaveAndCompileOutcome {
     bool saved = false;
     StageOutcome outcome = StageOutcome::Complete();
+    // The compiler ran and put the new traffic in place.
+    bool compiled = false;
 };
 // "Save && Compile": saves, then, only when the save is complete, compiles
 // when the user answers OK, with the compiler shown unless "Hide Compiler" is
 // ticked.
 SaveAndCompileOutcome SaveAndCompile(const GenerationResults& results, GenWindowSink& window);
 // "Compile only": compiles the files as they are on disk, compiler hidden.
-void CompileOnly(GenWindowSink& window);
+StageOutcome CompileOnly(GenWindowSink& window);

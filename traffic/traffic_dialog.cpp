@@ -1,6 +1,7 @@
 #include "traffic/traffic_dialog.h"
 
 #include "simulator/simulator_root.h"
+#include "ui/program_resources.h"
 #include "ui/qt_message_presenter.h"
 #include "ui_traffic_dialog.h"
 
@@ -28,6 +29,7 @@ CTraffic::CTraffic(const AirportDirectory& directory,
     SetUpReportView(*ui_->airportList);
     ui_->helpText->setText(kHelpText);
     ui_->hideCompiler->setChecked(true);
+    RememberChoice(*ui_->hideCompiler, kTrafficHideCompilerKey);
     connect(ui_->import, &QPushButton::clicked, this, &CTraffic::OnImportTraffic);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->restoreOriginal, &QPushButton::clicked, this,
@@ -36,6 +38,7 @@ CTraffic::CTraffic(const AirportDirectory& directory,
             [this] { OnRestore(TrafficCopy::Previous); });
     EnableRestoreButtons();
     OpenAtDialogUnits(*this, 264, 178, true);
+    RememberGeometry(*this, QStringLiteral("windows/traffic"));
     // Each column a third of the list, less a pixel, at every width.
     KeepColumnProportions(*ui_->airportList, [columns = airports_->columnCount()](int width) {
         return QList<int>(columns, width / columns - 1);
@@ -93,8 +96,13 @@ void CTraffic::OnRestore(TrafficCopy copy) {
     if (runner_.running()) {
         return;
     }
-    runner_.Run(QStringLiteral("restoring the traffic"),
-                [this, copy] { RestoreTraffic(copy, *this); });
+    runner_.Run(QStringLiteral("restoring the traffic"), [this, copy] {
+        // What the program holds is no longer what the simulator flies.
+        if (RestoreTraffic(copy, *this) == RestoreOutcome::Restored) {
+            SetStatusText(copy == TrafficCopy::Original ? kOriginalRestoredText
+                                                        : kPreviousRestoredText);
+        }
+    });
     EnableRestoreButtons();
 }
 
@@ -103,6 +111,9 @@ void CTraffic::EnableRestoreButtons() {
     // over a registry that no longer names the simulator.
     int failure = 0;
     const std::optional<std::string> root = FindSimulatorRoot(failure);
-    ui_->restoreOriginal->setEnabled(root && TrafficCopyExists(*root, TrafficCopy::Original));
+    // Putting back the very bytes in place would only replace the previous
+    // copy with them.
+    ui_->restoreOriginal->setEnabled(root &&
+                                     TrafficCopyWouldChange(*root, TrafficCopy::Original));
     ui_->restorePrevious->setEnabled(root && TrafficCopyExists(*root, TrafficCopy::Previous));
 }
