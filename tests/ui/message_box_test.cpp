@@ -110,6 +110,33 @@ class MessageBoxTest : public QObject {
                                             "\\BACKUP.BGL"));
         }
     }
+
+    // A question asks before something is lost or replaced: Enter, pressed
+    // without reading, answers Cancel; OK must be chosen.
+    void questionsDefaultToCancel() {
+        QDialog window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (const bool pressOk : {false, true}) {
+            bool answer = !pressOk;
+            QString defaultButton;
+            ui_testing::RunWithModal(
+                [&] {
+                    answer = AskWindowQuestion(&window, "Replace the traffic?", "Velmora");
+                },
+                [&](QDialog& dialog) {
+                    auto& box = dynamic_cast<QMessageBox&>(dialog);
+                    defaultButton = box.defaultButton()->text();
+                    if (pressOk) {
+                        box.button(QMessageBox::Ok)->click();
+                    } else {
+                        QTest::keyClick(&box, Qt::Key_Return);
+                    }
+                });
+            QCOMPARE(defaultButton, QStringLiteral("Cancel"));
+            QCOMPARE(answer, pressOk);
+        }
+    }
 };
 
 QTEST_MAIN(MessageBoxTest)
