@@ -22,6 +22,7 @@
 #include "simulator/host_path.h"
 #include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
+#include "traffic/traffic_dialog.h"
 #include "ui/console_dialog.h"
 
 using ui_testing::Find;
@@ -132,6 +133,40 @@ class GenTrafficDialogTest : public QObject {
 
     // The flights window opens for the title of the row, as its bytes; below
     // the last row, for the empty title, which lists nothing.
+    // The method, "Hide Compiler" and the window's size and place are as the
+    // user last left them, in the traffic window too; a closed window keeps
+    // them.
+    void choicesAndSizesAreRememberedForTheNextWindow() {
+        CTrafficDatabase database;
+        QRect left;
+        {
+            CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            Find<QComboBox>(dialog, "methodBox").setCurrentText(QStringLiteral("Randomly"));
+            QTest::mouseClick(&Find<QCheckBox>(dialog, "hideCompiler"), Qt::LeftButton);
+            dialog.setGeometry(dialog.geometry().adjusted(40, 30, 120, 90));
+            left = dialog.geometry();
+            ui_testing::Press(dialog, "close");
+        }
+        CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
+        QCOMPARE(dialog.SelectedMethod(), DistributionMethod::Randomly);
+        QVERIFY(!dialog.HideCompiler());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.geometry(), left);
+
+        {
+            CTraffic traffic(database.airportDirectory(), database.trafficAircraft(),
+                             database.flightPlans(), nullptr);
+            QVERIFY(traffic.HideCompiler());
+            Find<QCheckBox>(traffic, "hideCompiler").setChecked(false);
+        }
+        CTraffic traffic(database.airportDirectory(), database.trafficAircraft(),
+                         database.flightPlans(), nullptr);
+        QVERIFY(!traffic.HideCompiler());
+    }
+
     void doubleClickOpensTheFlightsOfTheRow() {
         CTrafficDatabase database;
         database.airportDirectory().AddAirport("Europe", "United Kingdom", "England", "London",
