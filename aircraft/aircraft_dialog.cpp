@@ -183,6 +183,13 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
     connect(ui_->generateAirlines, &QPushButton::clicked, this,
             &CAircraftDialog::OnGenerateAirlines);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
+    // On a row of its own: the row of the spec's four buttons must still
+    // fit a small screen with a large font.
+    ui_->buttonRow->removeWidget(ui_->restoreAirlines);
+    auto* restoreRow = new QHBoxLayout;
+    restoreRow->addStretch(1);
+    restoreRow->addWidget(ui_->restoreAirlines);
+    ui_->aircraftLayout->insertLayout(ui_->aircraftLayout->indexOf(ui_->buttonRow), restoreRow);
     connect(ui_->restoreAirlines, &QPushButton::clicked, this,
             &CAircraftDialog::OnRestoreAirlines);
     connect(ui_->tree, &QTreeWidget::itemSelectionChanged, this,
