@@ -5,8 +5,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTreeWidgetItem>
 #include <QSignalBlocker>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <functional>
 #include <set>
@@ -190,8 +190,7 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
     restoreRow->addStretch(1);
     restoreRow->addWidget(ui_->restoreAirlines);
     ui_->aircraftLayout->insertLayout(ui_->aircraftLayout->indexOf(ui_->buttonRow), restoreRow);
-    connect(ui_->restoreAirlines, &QPushButton::clicked, this,
-            &CAircraftDialog::OnRestoreAirlines);
+    connect(ui_->restoreAirlines, &QPushButton::clicked, this, &CAircraftDialog::OnRestoreAirlines);
     connect(ui_->tree, &QTreeWidget::itemSelectionChanged, this,
             &CAircraftDialog::OnTreeSelectionChanged);
     connect(ui_->tree, &QTreeWidget::itemChanged, this, &CAircraftDialog::OnTreeItemChanged);

@@ -217,14 +217,13 @@ void CMainDialog::ShowFolderLine() {
 void CMainDialog::ShowSimulatorLine() {
     const SimulatorInPrefix simulator = FindSimulatorIn(WinePrefix());
     if (simulator.found()) {
-        simulatorLine_->setText(QStringLiteral("Simulator: %1, here %2")
-                                    .arg(ToDisplayText(simulator.root),
-                                         ToDisplayText(simulator.hostFolder.string())));
+        simulatorLine_->setText(
+            QStringLiteral("Simulator: %1, here %2")
+                .arg(ToDisplayText(simulator.root), ToDisplayText(simulator.hostFolder.string())));
         simulatorLine_->setToolTip({});
     } else {
-        simulatorLine_->setText(
-            QStringLiteral("Simulator: none found in the Wine prefix %1")
-                .arg(ToDisplayText(WinePrefix().string())));
+        simulatorLine_->setText(QStringLiteral("Simulator: none found in the Wine prefix %1")
+                                    .arg(ToDisplayText(WinePrefix().string())));
         simulatorLine_->setToolTip(ToDisplayText(simulator.problem));
     }
 }
@@ -272,8 +271,8 @@ void CMainDialog::OnChoosePrefix() {
 void CMainDialog::OnImportAll() {
     runner_.Run(QStringLiteral("importing"), [this] {
         StatusLineSink<AircraftWindowSink> aircraft(this, *ui_->aircraftStatus);
-        const StageOutcome aircraftImport = ImportAircraft(
-            database_.aircraftModels(), database_.categories(), folder_, aircraft);
+        const StageOutcome aircraftImport =
+            ImportAircraft(database_.aircraftModels(), database_.categories(), folder_, aircraft);
         aircraft.ShowStatus();
         aircraftComplete_ = aircraftImport.complete();
         if (!aircraftComplete_) {

@@ -182,9 +182,9 @@ void CGenTraffic::OnSaveAndCompile() {
             ShowSaved();
         }
         if (outcome.compiled) {
-            compiledText_ = "Compiled the new traffic: " +
-                            std::to_string(results_.newPlanLines.size()) + " plans, " +
-                            std::to_string(results_.newAircraft.size()) + " AI aircraft";
+            compiledText_ =
+                "Compiled the new traffic: " + std::to_string(results_.newPlanLines.size()) +
+                " plans, " + std::to_string(results_.newAircraft.size()) + " AI aircraft";
         }
     });
 }

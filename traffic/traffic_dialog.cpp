@@ -113,7 +113,6 @@ void CTraffic::EnableRestoreButtons() {
     const std::optional<std::string> root = FindSimulatorRoot(failure);
     // Putting back the very bytes in place would only replace the previous
     // copy with them.
-    ui_->restoreOriginal->setEnabled(root &&
-                                     TrafficCopyWouldChange(*root, TrafficCopy::Original));
+    ui_->restoreOriginal->setEnabled(root && TrafficCopyWouldChange(*root, TrafficCopy::Original));
     ui_->restorePrevious->setEnabled(root && TrafficCopyExists(*root, TrafficCopy::Previous));
 }

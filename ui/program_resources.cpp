@@ -64,7 +64,8 @@ void RememberGeometry(QWidget& window, const QString& key) {
     if (!kept.isEmpty() && window.restoreGeometry(kept)) {
         // A screen that became smaller, or a window that now needs more room.
         QSize size = window.size().expandedTo(window.minimumSizeHint());
-        if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
+        if (const QScreen* screen =
+                window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
             size = size.boundedTo(screen->availableSize());
         }
         if (window.minimumSize() == window.maximumSize()) {

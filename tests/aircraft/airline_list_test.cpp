@@ -185,8 +185,9 @@ TEST_F(AirlineList, AWriteThatBreaksOffKeepsTheEarlierList) {
         bool keptBefore;
         const char* message;
     } cases[] = {
-        {false, "The simulator's own airlines.cfg could not be kept as "
-                "C:\\FS2002\\AIRCRAFT\\BACKUP_airlines.cfg: cannot write "},
+        {false,
+         "The simulator's own airlines.cfg could not be kept as "
+         "C:\\FS2002\\AIRCRAFT\\BACKUP_airlines.cfg: cannot write "},
         {true, "airlines.cfg was not changed: cannot write "},
     };
     for (const auto& c : cases) {

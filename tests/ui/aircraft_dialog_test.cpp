@@ -410,8 +410,7 @@ class AircraftDialogTest : public QObject {
             tree(dialog).setCurrentItem(firstType(dialog, 0));
             QAbstractItemModel& variations = *list(dialog).model();
             house = variations.index(0, 3).data().toString().toStdString();
-            QVERIFY(variations.setData(variations.index(0, 0), Qt::Unchecked,
-                                       Qt::CheckStateRole));
+            QVERIFY(variations.setData(variations.index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
             category = tree(dialog).topLevelItem(1)->text(0).toStdString();
             tree(dialog).topLevelItem(1)->setCheckState(0, Qt::Unchecked);
         }
@@ -497,8 +496,9 @@ class AircraftDialogTest : public QObject {
         QVERIFY(!restore.isEnabled());
         QCOMPARE(messages.shown.size(), size_t{3});
         QVERIFY(messages.shown[0].icon == MessageIcon::Question);
-        QCOMPARE(messages.shown[2].text, "The simulator's own airlines.cfg is back in "
-                                         "C:\\FS2002\\AIRCRAFT\\airlines.cfg.");
+        QCOMPARE(messages.shown[2].text,
+                 "The simulator's own airlines.cfg is back in "
+                 "C:\\FS2002\\AIRCRAFT\\airlines.cfg.");
     }
 
   private:

@@ -181,8 +181,9 @@ class MainDialogTest : public QObject {
         } cases[] = {
             {registry, "is not a Wine prefix: it has no system.reg"},
             {{}, "No Flight Simulator 2002 is registered in the Wine prefix "},
-            {sample.root(), "gives the simulator's folder as \"C:\\FS2002\", but there is no "
-                            "such folder in the prefix."},
+            {sample.root(),
+             "gives the simulator's folder as \"C:\\FS2002\", but there is no "
+             "such folder in the prefix."},
         };
         for (const auto& c : cases) {
             if (c.away.empty()) {

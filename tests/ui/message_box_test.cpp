@@ -121,9 +121,7 @@ class MessageBoxTest : public QObject {
             bool answer = !pressOk;
             QString defaultButton;
             ui_testing::RunWithModal(
-                [&] {
-                    answer = AskWindowQuestion(&window, "Replace the traffic?", "Velmora");
-                },
+                [&] { answer = AskWindowQuestion(&window, "Replace the traffic?", "Velmora"); },
                 [&](QDialog& dialog) {
                     auto& box = dynamic_cast<QMessageBox&>(dialog);
                     defaultButton = box.defaultButton()->text();
