@@ -7,14 +7,20 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+#include <functional>
+#include <set>
 #include <vector>
 
 #include "aircraft/airline_list.h"
+#include "aircraft/unticked_aircraft.h"
 #include "simulator/host_path.h"
 #include "simulator/run_command.h"
 #include "simulator/simulator_root.h"
+#include "ui/program_resources.h"
 #include "ui/qt_message_presenter.h"
 #include "ui/window_texts.h"
 #include "ui_aircraft_dialog.h"
@@ -63,12 +69,18 @@ class VariationListModel : public QAbstractTableModel, public FastRowOrder {
   public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void Fill(std::vector<AircraftEntry*> entries) {
+    // `locked`: the rows whose category is unticked, whose own box cannot
+    // tick them.
+    void Fill(std::vector<AircraftEntry*> entries, std::vector<bool> locked = {}) {
         beginResetModel();
         entries_ = std::move(entries);
+        locked_ = std::move(locked);
+        locked_.resize(entries_.size());
         endResetModel();
     }
     void Clear() { Fill({}); }
+    // Called with the entry whose box the user changed.
+    std::function<void(const AircraftEntry&)> ticked;
     const AircraftEntry& Entry(int row) const { return *entries_[row]; }
 
     int rowCount(const QModelIndex& parent = {}) const override {
@@ -79,7 +91,7 @@ class VariationListModel : public QAbstractTableModel, public FastRowOrder {
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-        if (index.column() == kVariation) {
+        if (index.column() == kVariation && !locked_[index.row()]) {
             flags |= Qt::ItemIsUserCheckable;
         }
         return flags;
@@ -102,12 +114,16 @@ class VariationListModel : public QAbstractTableModel, public FastRowOrder {
         return {};
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (!index.isValid() || role != Qt::CheckStateRole || index.column() != kVariation) {
+        if (!index.isValid() || role != Qt::CheckStateRole || index.column() != kVariation ||
+            locked_[index.row()]) {
             return false;
         }
         entries_[index.row()]->useForAi =
             static_cast<Qt::CheckState>(value.toInt()) != Qt::Unchecked;
         emit dataChanged(index, index, {Qt::CheckStateRole});
+        if (ticked) {
+            ticked(*entries_[index.row()]);
+        }
         return true;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -149,21 +165,23 @@ class VariationListModel : public QAbstractTableModel, public FastRowOrder {
     }
 
     std::vector<AircraftEntry*> entries_;
+    std::vector<bool> locked_;
 };
 
 CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
                                  CategoryTable& categories, const WorkingFolder& folder,
-                                 QWidget* parent)
+                                 QWidget* parent, bool catalogueComplete)
     : QDialog(parent),
       QtWindowSink(this),
       aircraftModels_(aircraftModels),
       categories_(categories),
       folder_(folder),
       runner_(*this),
+      catalogueComplete_(catalogueComplete && !aircraftModels.empty()),
       ui_(std::make_unique<Ui::CAircraftDialog>()) {
-    aircraftModels_.clear();
     ui_->setupUi(this);
     variations_ = new VariationListModel(this);
+    variations_->ticked = [this](const AircraftEntry& entry) { OnVariationTicked(entry); };
     shownVariations_ = SetUpReportView(*ui_->list, *variations_);
     UseClearCheckBoxes(*ui_->list);
     ui_->list->setEnabled(false);
@@ -184,10 +202,29 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
     connect(ui_->generateAirlines, &QPushButton::clicked, this,
             &CAircraftDialog::OnGenerateAirlines);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
+    // On a row of its own: the row of the spec's four buttons must still
+    // fit a small screen with a large font.
+    ui_->buttonRow->removeWidget(ui_->restoreAirlines);
+    auto* restoreRow = new QHBoxLayout;
+    restoreRow->addStretch(1);
+    restoreRow->addWidget(ui_->restoreAirlines);
+    ui_->aircraftLayout->insertLayout(ui_->aircraftLayout->indexOf(ui_->buttonRow), restoreRow);
+    connect(ui_->restoreAirlines, &QPushButton::clicked, this, &CAircraftDialog::OnRestoreAirlines);
     connect(ui_->tree, &QTreeWidget::itemSelectionChanged, this,
             &CAircraftDialog::OnTreeSelectionChanged);
+    connect(ui_->tree, &QTreeWidget::itemChanged, this, &CAircraftDialog::OnTreeItemChanged);
+    EnableRestoreAirlines();
+    // What the last visit imported is still held, and shown.
+    if (!aircraftModels_.empty()) {
+        ReadUnticked();
+        AddCatalogueToTree();
+        if (catalogueComplete_) {
+            ui_->generateAirlines->setEnabled(true);
+        }
+    }
 
     OpenAtDialogUnits(*this, 408, 287, true);
+    RememberGeometry(*this, QStringLiteral("windows/aircraft"));
     const QSize tree = DialogUnitsToPixels(font(), 125, 0);
     const QSize list = DialogUnitsToPixels(font(), 269, 0);
     ui_->treeAndList->setSizes({tree.width(), list.width()});
@@ -243,8 +280,69 @@ QTreeWidgetItem* CAircraftDialog::FindOrAddTreeNode(QTreeWidgetItem* parent,
     auto* node = new QTreeWidgetItem(QStringList(shown));
     node->setData(0, kLevelRole, level);
     node->setData(0, kBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    const QSignalBlocker quiet(ui_->tree);
+    if (level == kCategoryLevel) {
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+        node->setCheckState(0, unticked_.categories.contains(text) ? Qt::Unchecked : Qt::Checked);
+    }
     root->insertChild(place, node);
     return node;
+}
+
+void CAircraftDialog::ReadUnticked() {
+    if (std::string error; !ReadUntickedFile(folder_, unticked_, error)) {
+        unticked_ = {};
+    }
+    const QSignalBlocker quiet(ui_->tree);
+    for (int i = 0; i < ui_->tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = ui_->tree->topLevelItem(i);
+        node->setCheckState(
+            0, unticked_.categories.contains(ItemBytes(node)) ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+// Every change is written at once: the list is the user's, and a window
+// closed by a crash must not lose it.
+void CAircraftDialog::SaveUnticked() {
+    if (std::string error; !WriteUntickedFile(folder_, unticked_, error)) {
+        ShowMessage(error, kProductName, MessageIcon::Error);
+    }
+}
+
+void CAircraftDialog::OnVariationTicked(const AircraftEntry& entry) {
+    if (entry.useForAi) {
+        unticked_.titles.erase(entry.title);
+    } else {
+        unticked_.titles.insert(entry.title);
+    }
+    SaveUnticked();
+}
+
+// A category unticked keeps every variation of its models away, those
+// installed later too; ticked again, each variation is as its own box says.
+void CAircraftDialog::OnTreeItemChanged(QTreeWidgetItem* node, int column) {
+    if (column != 0 || node->data(0, kLevelRole).toInt() != kCategoryLevel) {
+        return;
+    }
+    const std::string category = ItemBytes(node);
+    const bool used = node->checkState(0) != Qt::Unchecked;
+    if (used == !unticked_.categories.contains(category)) {
+        return;
+    }
+    if (used) {
+        unticked_.categories.erase(category);
+    } else {
+        unticked_.categories.insert(category);
+    }
+    for (AircraftModel& model : aircraftModels_) {
+        if (model.category == category) {
+            for (auto& [title, entry] : model.variations) {
+                entry.useForAi = UsedForAi(unticked_, model.category, title);
+            }
+        }
+    }
+    SaveUnticked();
+    OnTreeSelectionChanged();
 }
 
 // The import empties the catalogue that the rows point into, so the list goes
@@ -258,6 +356,7 @@ void CAircraftDialog::OnImportAircraft() {
         ui_->list->setEnabled(false);
         catalogueComplete_ =
             ImportAircraft(aircraftModels_, categories_, folder_, *this).complete();
+        ReadUnticked();
         if (catalogueComplete_) {
             AddCatalogueToTree();
             // Once enabled, for the rest of the window's life.
@@ -284,6 +383,28 @@ void CAircraftDialog::OnGenerateAirlines() {
         }
         GenerateAirlinesFile(aircraftModels_, root, *this);
     });
+    EnableRestoreAirlines();
+}
+
+void CAircraftDialog::OnRestoreAirlines() {
+    runner_.Run(QStringLiteral("writing airlines.cfg"), [this] {
+        std::string root;
+        std::string message;
+        if (!GetSimulatorRoot(root, message)) {
+            ShowMessage(message, kProductName, MessageIcon::Error);
+            return;
+        }
+        RestoreAirlinesFile(root, *this);
+    });
+    EnableRestoreAirlines();
+}
+
+// Looked up quietly: a window that merely opens says nothing about the
+// registry.
+void CAircraftDialog::EnableRestoreAirlines() {
+    int failure = 0;
+    const std::optional<std::string> root = FindSimulatorRoot(failure);
+    ui_->restoreAirlines->setEnabled(root && AirlinesBackupWouldChange(*root));
 }
 
 // A type node lists the variations of its manufacturer and type; a category
@@ -296,21 +417,35 @@ void CAircraftDialog::OnTreeSelectionChanged() {
         ui_->list->setEnabled(false);
         return;
     }
+    std::vector<AircraftEntry*> entries;
     switch (node->data(0, kLevelRole).toInt()) {
         case kTypeLevel:
-            variations_->Fill(
-                VariationsOfType(aircraftModels_, ItemBytes(node->parent()), ItemBytes(node)));
+            entries = VariationsOfType(aircraftModels_, ItemBytes(node->parent()), ItemBytes(node));
             break;
         case kManufacturerLevel: {
             const std::string manufacturer = ItemBytes(node);
-            variations_->Fill(
-                VariationsOfCategory(aircraftModels_, ItemBytes(node->parent()), &manufacturer));
+            entries =
+                VariationsOfCategory(aircraftModels_, ItemBytes(node->parent()), &manufacturer);
             break;
         }
         default:
-            variations_->Fill(VariationsOfCategory(aircraftModels_, ItemBytes(node)));
+            entries = VariationsOfCategory(aircraftModels_, ItemBytes(node));
             break;
     }
+    // A variation whose model's category is unticked stays unticked.
+    std::set<const AircraftEntry*> ofUntickedCategories;
+    for (const AircraftModel& model : aircraftModels_) {
+        if (unticked_.categories.contains(model.category)) {
+            for (const auto& [title, entry] : model.variations) {
+                ofUntickedCategories.insert(&entry);
+            }
+        }
+    }
+    std::vector<bool> locked;
+    for (const AircraftEntry* entry : entries) {
+        locked.push_back(ofUntickedCategories.contains(entry));
+    }
+    variations_->Fill(std::move(entries), std::move(locked));
     ui_->list->setEnabled(true);
 }
 

@@ -15,6 +15,7 @@
 
 #include "aircraft/aircraft_texts.h"
 #include "aircraft/category_rules.h"
+#include "aircraft/unticked_aircraft.h"
 #include "core/text.h"
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
@@ -336,6 +337,15 @@ StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& c
         if (std::string failure;
             outcome.complete() && !ScanAircraft(root, categories, models, window, failure)) {
             outcome = StageOutcome::Failed(failure);
+        }
+        // What the user unticked stays unticked, in both programs alike.
+        if (outcome.complete()) {
+            UntickedAircraft unticked;
+            if (std::string failure; ReadUntickedFile(folder, unticked, failure)) {
+                ApplyUnticked(unticked, models);
+            } else {
+                outcome = StageOutcome::Failed(failure);
+            }
         }
         if (outcome.complete()) {
             ShowCounts(models, window);

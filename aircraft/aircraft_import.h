@@ -27,7 +27,9 @@
 // failed." (an empty or partial catalogue would rewrite airlines.cfg and the
 // traffic with less). An aircraft.cfg that is a link to nothing is passed
 // over. Without air_class.cfg the import refuses in the same way, with a
-// Missing outcome.
+// Missing outcome. The variations and categories that unticked.txt of the
+// working folder names are kept away from AI traffic (useForAi false); a list
+// that is there but cannot be read fails the import as an aircraft.cfg does.
 StageOutcome ImportAircraft(std::vector<AircraftModel>& aircraftModels, CategoryTable& categories,
                             const std::string& root, const WorkingFolder& folder,
                             AircraftWindowSink& window);

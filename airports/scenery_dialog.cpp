@@ -46,6 +46,7 @@ CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& ima
     connect(ui_->loadCached, &QPushButton::clicked, this, &CSceneryDialog::OnLoadCached);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::accept);
     OpenAtDialogUnits(*this, 262, 263, true);
+    RememberGeometry(*this, QStringLiteral("windows/scenery"));
 }
 
 CSceneryDialog::~CSceneryDialog() = default;

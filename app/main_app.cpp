@@ -1,8 +1,5 @@
 #include "app/main_app.h"
 
-#include <QByteArray>
-#include <QUtf8StringView>
-#include <QVariant>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,7 +7,9 @@
 
 #include "app/exit_status.h"
 #include "app/main_dialog.h"
+#include "app/remembered_folders.h"
 #include "app/run_leftovers.h"
+#include "app/running_instance.h"
 #include "app/start_folders.h"
 #include "app/version.h"
 #include "simulator/simulator_root.h"
@@ -41,30 +40,6 @@ const char* const kHelp =
     "files on first use. Without --prefix, the prefix is the one WINEPREFIX names,\n"
     "else the one last named, else ~/.wine.\n";
 
-// Where the folders last named are kept.
-const QString kWorkKey = QStringLiteral("workFolder");
-const QString kPrefixKey = QStringLiteral("winePrefix");
-
-// A folder is kept as text, readable in the settings file, when its name is
-// UTF-8, and byte for byte when it is not, so that it always comes back as
-// it was named.
-QVariant StoredFolder(const std::filesystem::path& folder) {
-    const QByteArray bytes = QByteArray::fromStdString(folder.string());
-    if (QUtf8StringView(bytes).isValidUtf8()) {
-        return QString::fromUtf8(bytes);
-    }
-    return bytes;
-}
-
-std::optional<std::filesystem::path> RememberedFolder(const QSettings& settings,
-                                                      const QString& key) {
-    const QByteArray bytes = settings.value(key).toByteArray();
-    if (bytes.isEmpty()) {
-        return std::nullopt;
-    }
-    return std::filesystem::path(bytes.toStdString());
-}
-
 }  // namespace
 
 CMainApp::CMainApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -89,8 +64,14 @@ int CMainApp::InitInstance() {
     // traffic text files as their own.
     WorkingFolderLock lock;
     if (std::string refusal; !ended && !lock.Acquire(work, refusal)) {
-        ShowMessageWithoutOwner(refusal, kProductName, MessageIcon::Error);
-        ended = kExitFolderBusy;
+        // The user's own window in this folder comes to the front; only a
+        // batch run or another user's program is a refusal.
+        if (RunningInstance::RaiseRunning(work)) {
+            ended = kExitComplete;
+        } else {
+            ShowMessageWithoutOwner(refusal, kProductName, MessageIcon::Error);
+            ended = kExitFolderBusy;
+        }
     }
     // Whatever the stages then refuse, the window opens.
     if (std::string error; !ended && !RecoverTextFiles(work, error)) {
@@ -100,6 +81,8 @@ int CMainApp::InitInstance() {
         RemoveLeftoversOfKilledRuns(work);
         QtConsoleOutput console;
         CMainDialog dialog{work};
+        RunningInstance instance;
+        instance.Listen(work, dialog);
         dialog.exec();
     }
     InstallMessagePresenter(previous);
@@ -149,12 +132,14 @@ std::optional<int> StartDesktop(const std::vector<std::string>& arguments, QSett
     // Only what was named is remembered: a start in a folder of rule files,
     // or with WINEPREFIX set, leaves the remembered folders for the menu.
     if (named.work) {
-        settings.setValue(kWorkKey, StoredFolder(folder));
+        RememberFolder(settings, kWorkKey, folder);
     }
     if (named.prefix) {
-        settings.setValue(kPrefixKey, StoredFolder(WinePrefix()));
+        RememberPrefix(settings, WinePrefix());
     }
     settings.sync();
-    SetRootLookupAdvice("Name another with --prefix DIR once; Velmora remembers it.");
+    SetRootLookupAdvice(
+        "Choose another with \"Choose...\" in the main window, or name it with --prefix DIR; "
+        "Velmora remembers it.");
     return std::nullopt;
 }

@@ -1,19 +1,30 @@
 #include "app/main_dialog.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <system_error>
 
 #include "aircraft/aircraft_dialog.h"
+#include "aircraft/aircraft_import.h"
+#include "airports/afd_import.h"
 #include "airports/scenery_dialog.h"
+#include "app/remembered_folders.h"
+#include "app/simulator_in_prefix.h"
 #include "app/version.h"
 #include "generation/gen_traffic_dialog.h"
 #include "simulator/simulator_root.h"
+#include "simulator/working_folder.h"
 #include "traffic/traffic_dialog.h"
+#include "traffic/traffic_import.h"
 #include "ui/open_in_editor.h"
 #include "ui/qt_message_presenter.h"
+#include "ui/qt_window_sink.h"
 #include "ui/window_texts.h"
 #include "ui_about_dialog.h"
 #include "ui_main_dialog.h"
@@ -72,13 +83,47 @@ class CAboutDlg : public QDialog {
     Ui::CAboutDlg ui_;
 };
 
+// A stage run from the main window: its progress and then its result in the
+// stage's status line, its boxes owned by the main window.
+template <class Sink>
+class StatusLineSink : public QtWindowSink<Sink> {
+  public:
+    StatusLineSink(QWidget* owner, QLabel& line) : QtWindowSink<Sink>(owner), line_(line) {}
+
+    void SetStatusText(const std::string& text) override {
+        status_ = text;
+        line_.setText(WindowStatusText(text));
+    }
+    // The line as the stage left it, whatever progress it showed last.
+    void ShowStatus() { line_.setText(WindowStatusText(status_)); }
+
+  protected:
+    void ShowProgress(const StageProgress& progress) override {
+        line_.setText(WindowStatusText(progress.text));
+    }
+
+  private:
+    QLabel& line_;
+    std::string status_;
+};
+
+// The traffic window's "Hide Compiler", as it was last left.
+class TrafficStatusSink : public StatusLineSink<TrafficWindowSink> {
+  public:
+    using StatusLineSink::StatusLineSink;
+    bool HideCompiler() const override {
+        return ProgramSettings().value(kTrafficHideCompilerKey, true).toBool();
+    }
+};
+
 }  // namespace
 
 CMainDialog::CMainDialog(const WorkingFolder& folder, QWidget* parent)
     : QDialog(parent),
       folder_(folder),
       icon_(ProgramIcon()),
-      ui_(std::make_unique<Ui::CMainDialog>()) {
+      ui_(std::make_unique<Ui::CMainDialog>()),
+      runner_(*this) {
     ui_->setupUi(this);
     setWindowTitle(QStringLiteral("Velmora - version %1").arg(QLatin1String(kVersion)));
 
@@ -117,14 +162,36 @@ CMainDialog::CMainDialog(const WorkingFolder& folder, QWidget* parent)
     setWindowIcon(icon_);
     ui_->description->setText(kDescription);
     ui_->credits->setText(kCredits);
-    // The folder the stages work in, and the prefix the simulator is looked
-    // for in: set once when the program started.
-    ui_->workFolder->setText(
-        QStringLiteral("Working folder: %1\nWine prefix: %2")
-            .arg(ToDisplayText(folder_.path().string()), ToDisplayText(WinePrefix().string())));
+    ShowFolderLine();
     imageList_ = LoadTreeImages();
     ScrollTexts(*ui_->mainLayout, ui_->mainLayout->indexOf(ui_->description),
                 {ui_->description, ui_->credits}, 1);
+
+    // What every stage needs first, above them.
+    auto* simulatorRow = new QHBoxLayout;
+    simulatorLine_ = new QLabel(this);
+    simulatorLine_->setObjectName(QStringLiteral("simulatorLine"));
+    simulatorLine_->setTextFormat(Qt::PlainText);
+    simulatorLine_->setWordWrap(true);
+    simulatorLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* choose = new QPushButton(QStringLiteral("Ch&oose..."), this);
+    choose->setObjectName(QStringLiteral("choosePrefix"));
+    choose->setAutoDefault(false);
+    choose->setToolTip(QStringLiteral("Choose the Wine prefix the simulator is installed in"));
+    simulatorRow->addWidget(simulatorLine_, 1);
+    simulatorRow->addWidget(choose, 0, Qt::AlignTop);
+    ui_->mainLayout->insertLayout(ui_->mainLayout->indexOf(ui_->aircraftGroup), simulatorRow);
+    ShowSimulatorLine();
+
+    auto* importAll = new QPushButton(QStringLiteral("Import a&ll"), this);
+    importAll->setObjectName(QStringLiteral("importAll"));
+    importAll->setAutoDefault(false);
+    importAll->setToolTip(
+        QStringLiteral("Import the aircraft, the airports (from sccache.txt when it is there) "
+                       "and the AI traffic, one after the other"));
+    ui_->bottomRow->insertWidget(ui_->bottomRow->indexOf(ui_->generate), importAll);
+    connect(choose, &QPushButton::clicked, this, &CMainDialog::OnChoosePrefix);
+    connect(importAll, &QPushButton::clicked, this, &CMainDialog::OnImportAll);
 
     connect(ui_->aircraftImport, &QPushButton::clicked, this, &CMainDialog::OnImportAircraft);
     connect(ui_->sceneryImport, &QPushButton::clicked, this, &CMainDialog::OnImportScenery);
@@ -134,9 +201,104 @@ CMainDialog::CMainDialog(const WorkingFolder& folder, QWidget* parent)
     // Not fixed in size: a long status line widens the window instead of
     // being cut.
     OpenAtDialogUnits(*this, 320, 297, true);
+    RememberGeometry(*this, QStringLiteral("windows/main"));
 }
 
 CMainDialog::~CMainDialog() = default;
+
+void CMainDialog::done(int result) {
+    if (!runner_.DeferClose([this, result] { done(result); })) {
+        QDialog::done(result);
+    }
+}
+
+// The folder the stages work in, and the prefix the simulator is looked for
+// in.
+void CMainDialog::ShowFolderLine() {
+    ui_->workFolder->setText(
+        QStringLiteral("Working folder: %1\nWine prefix: %2")
+            .arg(ToDisplayText(folder_.path().string()), ToDisplayText(WinePrefix().string())));
+}
+
+void CMainDialog::ShowSimulatorLine() {
+    const SimulatorInPrefix simulator = FindSimulatorIn(WinePrefix());
+    if (simulator.found()) {
+        simulatorLine_->setText(
+            QStringLiteral("Simulator: %1, here %2")
+                .arg(ToDisplayText(simulator.root), ToDisplayText(simulator.hostFolder.string())));
+        simulatorLine_->setToolTip({});
+    } else {
+        simulatorLine_->setText(QStringLiteral("Simulator: none found in the Wine prefix %1")
+                                    .arg(ToDisplayText(WinePrefix().string())));
+        simulatorLine_->setToolTip(ToDisplayText(simulator.problem));
+    }
+}
+
+void CMainDialog::OnChoosePrefix() {
+    QSettings settings = ProgramSettings();
+    QFileDialog chooser(this, QStringLiteral("Choose the Wine prefix of the simulator"));
+    chooser.setObjectName(QStringLiteral("prefixChooser"));
+    // The dialog of the program, not the desktop's: prefixes are hidden
+    // folders, which it must show.
+    chooser.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setFilter(chooser.filter() | QDir::Hidden);
+    QStringList history;
+    QList<QUrl> places{QUrl::fromLocalFile(QDir::homePath())};
+    for (const std::filesystem::path& recent : RecentPrefixes(settings)) {
+        history << ToDisplayText(recent.string());
+        places << QUrl::fromLocalFile(QString::fromStdString(recent.string()));
+    }
+    chooser.setHistory(history);
+    chooser.setSidebarUrls(places);
+    const std::filesystem::path current = WinePrefix();
+    chooser.setDirectory(QString::fromStdString(current.parent_path().string()));
+    chooser.selectFile(QString::fromStdString(current.string()));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+        return;
+    }
+    const std::filesystem::path chosen =
+        AbsoluteFolder(chooser.selectedFiles().front().toStdString());
+    const SimulatorInPrefix simulator = FindSimulatorIn(chosen);
+    if (!simulator.found()) {
+        ShowWindowMessage(this,
+                          simulator.problem + "\n\nThe simulator is still looked for in " +
+                              current.string() + ".",
+                          kProductName, MessageIcon::Warning);
+        return;
+    }
+    UseWinePrefix(chosen);
+    RememberPrefix(settings, chosen);
+    settings.sync();
+    ShowFolderLine();
+    ShowSimulatorLine();
+}
+
+void CMainDialog::OnImportAll() {
+    runner_.Run(QStringLiteral("importing"), [this] {
+        StatusLineSink<AircraftWindowSink> aircraft(this, *ui_->aircraftStatus);
+        const StageOutcome aircraftImport =
+            ImportAircraft(database_.aircraftModels(), database_.categories(), folder_, aircraft);
+        aircraft.ShowStatus();
+        aircraftComplete_ = aircraftImport.complete();
+        if (!aircraftComplete_) {
+            return;
+        }
+        StatusLineSink<SceneryWindowSink> scenery(this, *ui_->sceneryStatus);
+        std::error_code error;
+        const bool cached = std::filesystem::exists(folder_.File("sccache.txt"), error);
+        const StageOutcome sceneryImport =
+            cached ? LoadCached(database_.airportDirectory(), folder_, scenery)
+                   : ImportAfd(database_.airportDirectory(), folder_, scenery);
+        scenery.ShowStatus();
+        if (!sceneryImport.complete() || !database_.CanImportTraffic()) {
+            return;
+        }
+        TrafficStatusSink traffic(this, *ui_->trafficStatus);
+        ImportTraffic(traffic, folder_, database_.trafficAircraft(), database_.flightPlans());
+        traffic.ShowStatus();
+    });
+}
 
 void CMainDialog::OnSysCommand(int command) {
     if ((command & ~0xF) == kAboutCommand) {
@@ -181,8 +343,8 @@ std::string CMainDialog::ImportedWork() const {
 // The manual is the README, installed as a page beside the rule files.
 void CMainDialog::OnHelp() {
     const std::filesystem::path folder = DefaultRuleFolder();
-    OpenInBrowser(*this, folder.empty() ? std::filesystem::path(kManualFileName)
-                                        : folder / kManualFileName);
+    OpenInBrowser(
+        *this, folder.empty() ? std::filesystem::path(kManualFileName) : folder / kManualFileName);
 }
 
 void CMainDialog::OnAbout() {
@@ -190,18 +352,24 @@ void CMainDialog::OnAbout() {
     about.exec();
 }
 
-// A stage window that closes without importing hands back an empty text, and
-// its status line becomes empty: what shows is what the window last said.
+// A status line changes only when the window did something, and then says
+// what holds now: a window closed without an import leaves it as it was.
 void CMainDialog::OnImportAircraft() {
-    CAircraftDialog dialog(database_.aircraftModels(), database_.categories(), folder_, this);
+    CAircraftDialog dialog(database_.aircraftModels(), database_.categories(), folder_, this,
+                           aircraftComplete_);
     dialog.exec();
-    ui_->aircraftStatus->setText(WindowStatusText(dialog.statusText()));
+    aircraftComplete_ = dialog.catalogueComplete();
+    if (!dialog.statusText().empty()) {
+        ui_->aircraftStatus->setText(WindowStatusText(dialog.statusText()));
+    }
 }
 
 void CMainDialog::OnImportScenery() {
     CSceneryDialog dialog(database_.airportDirectory(), imageList_, folder_, this);
     dialog.exec();
-    ui_->sceneryStatus->setText(WindowStatusText(dialog.statusText()));
+    if (!dialog.statusText().empty()) {
+        ui_->sceneryStatus->setText(WindowStatusText(dialog.statusText()));
+    }
 }
 
 // The readiness tests are asked anew at every press: a stage repeated in
@@ -214,7 +382,9 @@ void CMainDialog::OnImportTraffic() {
     CTraffic dialog(database_.airportDirectory(), database_.trafficAircraft(),
                     database_.flightPlans(), folder_, this);
     dialog.exec();
-    ui_->trafficStatus->setText(WindowStatusText(dialog.statusText()));
+    if (!dialog.statusText().empty()) {
+        ui_->trafficStatus->setText(WindowStatusText(dialog.statusText()));
+    }
 }
 
 void CMainDialog::OnGenerate() {
@@ -224,4 +394,8 @@ void CMainDialog::OnGenerate() {
     }
     CGenTraffic dialog(database_.records(), folder_, this);
     dialog.exec();
+    // The simulator flies what was compiled, no longer what was imported.
+    if (!dialog.compiledText().empty()) {
+        ui_->trafficStatus->setText(ToDisplayText(dialog.compiledText()));
+    }
 }

@@ -8,7 +8,10 @@
 #include "app/traffic_database.h"
 #include "simulator/working_folder.h"
 #include "ui/dialog_units.h"
+#include "ui/procedure_runner.h"
 #include "ui/program_resources.h"
+
+class QLabel;
 
 namespace Ui {
 class CMainDialog;
@@ -39,8 +42,13 @@ class CMainDialog : public QDialog {
     // upper bits) opens the About box; the others belong to the platform.
     void OnSysCommand(int command);
 
+    // Says where the simulator is found in the prefix now, or that it is
+    // not (and why, in the line's tooltip).
+    void ShowSimulatorLine();
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
 
   private:
     // What an end of the program now would lose ("aircraft and scenery"),
@@ -52,10 +60,22 @@ class CMainDialog : public QDialog {
     void OnGenerate();
     void OnHelp();
     void OnAbout();
+    // "Choose...": another Wine prefix, taken only when the simulator is
+    // registered there, then remembered as --prefix is.
+    void OnChoosePrefix();
+    // "Import all": the three imports in their order, each into its status
+    // line, the airports from the cache when there is one; the first that
+    // does not complete ends it.
+    void OnImportAll();
+    void ShowFolderLine();
 
     const WorkingFolder folder_;
     QIcon icon_;
     ImageList imageList_;
     CTrafficDatabase database_;
+    // Whether the catalogue held is that of a complete import.
+    bool aircraftComplete_ = false;
     std::unique_ptr<Ui::CMainDialog> ui_;
+    QLabel* simulatorLine_ = nullptr;
+    ProcedureRunner runner_;
 };

@@ -8,6 +8,7 @@
 #include "generation/summary_dialog.h"
 #include "simulator/run_command.h"
 #include "simulator/traffic_file_names.h"
+#include "ui/program_resources.h"
 #include "ui/qt_message_presenter.h"
 #include "ui/window_texts.h"
 #include "ui_gen_traffic_dialog.h"
@@ -55,6 +56,8 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
         ui_->methodBox->setToolTip(ui_->methodBox->currentData(Qt::ToolTipRole).toString());
     };
     connect(ui_->methodBox, &QComboBox::currentIndexChanged, this, tipOfShown);
+    RememberChoice(*ui_->methodBox, QStringLiteral("generation/method"));
+    RememberChoice(*ui_->hideCompiler, QStringLiteral("generation/hideCompiler"));
     tipOfShown();
 
     connect(ui_->generate, &QPushButton::clicked, this, &CGenTraffic::OnGenerate);
@@ -67,6 +70,7 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
     connect(ui_->compileOnly, &QPushButton::clicked, this, &CGenTraffic::OnCompileOnly);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
     OpenAtDialogUnits(*this, 329, 222, true);
+    RememberGeometry(*this, QStringLiteral("windows/generation"));
     KeepColumnProportions(*ui_->aircraftList, ContentWidths(*ui_->aircraftList, {0}));
 }
 
@@ -183,8 +187,14 @@ void CGenTraffic::OnSaveOnly() {
 
 void CGenTraffic::OnSaveAndCompile() {
     runner_.Run(QStringLiteral("compiling"), [this] {
-        if (SaveAndCompile(results_, folder_, *this).saved) {
+        const SaveAndCompileOutcome outcome = SaveAndCompile(results_, folder_, *this);
+        if (outcome.saved) {
             ShowSaved();
+        }
+        if (outcome.compiled) {
+            compiledText_ =
+                "Compiled the new traffic: " + std::to_string(results_.newPlanLines.size()) +
+                " plans, " + std::to_string(results_.newAircraft.size()) + " AI aircraft";
         }
     });
 }
@@ -192,7 +202,11 @@ void CGenTraffic::OnSaveAndCompile() {
 // The files on disk are compiled as they are, edited or not, and always
 // without the compiler's console.
 void CGenTraffic::OnCompileOnly() {
-    runner_.Run(QStringLiteral("compiling"), [this] { CompileOnly(folder_, *this); });
+    runner_.Run(QStringLiteral("compiling"), [this] {
+        if (CompileOnly(folder_, *this).complete()) {
+            compiledText_ = "Compiled the traffic text files";
+        }
+    });
 }
 
 // The flights window reads the results: the window must not close under it.

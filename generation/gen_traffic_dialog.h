@@ -35,6 +35,10 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     std::map<std::string, NewAircraft>& newAircraft() { return results_.newAircraft; }
     std::map<std::string, int>& flightCounts() { return results_.flightCounts; }
     const GenerationResults& results() const { return results_; }
+    // What the simulator's traffic is after the window's last complete
+    // compile ("Compiled the new traffic: 23000 plans, 46 AI aircraft"), for
+    // the main window's traffic line; empty while nothing was compiled.
+    const std::string& compiledText() const { return compiledText_; }
 
     // What the generation, the save and the compilation ask of the window.
     // The method the box shows, "Evenly" or "Randomly".
@@ -74,6 +78,7 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     GenerationResults results_;
     // Whether the results of the last run are in the traffic text files.
     bool saved_ = false;
+    std::string compiledText_;
     ProcedureRunner runner_;
     std::unique_ptr<Ui::CGenTraffic> ui_;
     ByteRowModel* aircraft_ = nullptr;

@@ -248,11 +248,12 @@ SaveAndCompileOutcome SaveAndCompile(const GenerationResults& results, const Wor
         return {saved.complete(), saved};
     }
     StageOutcome compiled = CompileTraffic(window.CompilerConsole(), folder, window);
-    return {true, compiled.complete() || compiled.missing()
-                      ? compiled
-                      : StageOutcome::Failed(kCompilationFailed)};
+    return {true,
+            compiled.complete() || compiled.missing() ? compiled
+                                                      : StageOutcome::Failed(kCompilationFailed),
+            compiled.complete()};
 }
 
-void CompileOnly(const WorkingFolder& folder, GenWindowSink& window) {
-    CompileTraffic(Console::Hidden, folder, window);
+StageOutcome CompileOnly(const WorkingFolder& folder, GenWindowSink& window) {
+    return CompileTraffic(Console::Hidden, folder, window);
 }

@@ -57,6 +57,8 @@ StageOutcome SaveOnly(const GenerationResults& results, const WorkingFolder& fol
 struct SaveAndCompileOutcome {
     bool saved = false;
     StageOutcome outcome = StageOutcome::Complete();
+    // The compiler ran and put the new traffic in place.
+    bool compiled = false;
 };
 // "Save && Compile": saves, then, only when the save is complete, compiles
 // when the user answers OK, with the compiler shown unless "Hide Compiler" is
@@ -64,4 +66,4 @@ struct SaveAndCompileOutcome {
 SaveAndCompileOutcome SaveAndCompile(const GenerationResults& results, const WorkingFolder& folder,
                                      GenWindowSink& window);
 // "Compile only": compiles the files as they are on disk, compiler hidden.
-void CompileOnly(const WorkingFolder& folder, GenWindowSink& window);
+StageOutcome CompileOnly(const WorkingFolder& folder, GenWindowSink& window);

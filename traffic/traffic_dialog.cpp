@@ -4,6 +4,7 @@
 
 #include "simulator/simulator_root.h"
 #include "traffic/traffic_texts.h"
+#include "ui/program_resources.h"
 #include "ui/qt_message_presenter.h"
 #include "ui/window_texts.h"
 #include "ui_traffic_dialog.h"
@@ -41,6 +42,7 @@ CTraffic::CTraffic(const AirportDirectory& directory,
     ui_->helpText->setText(kHelpText);
     ui_->hideCompiler->setChecked(true);
     ui_->hideCompiler->setToolTip(kHideCompilerTip);
+    RememberChoice(*ui_->hideCompiler, kTrafficHideCompilerKey);
     connect(ui_->import, &QPushButton::clicked, this, &CTraffic::OnImportTraffic);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->restoreOriginal, &QPushButton::clicked, this,
@@ -49,6 +51,7 @@ CTraffic::CTraffic(const AirportDirectory& directory,
             [this] { OnRestore(TrafficCopy::Previous); });
     EnableRestoreButtons();
     OpenAtDialogUnits(*this, 264, 178, true);
+    RememberGeometry(*this, QStringLiteral("windows/traffic"));
     KeepColumnProportions(*ui_->airportList, ContentWidths(*ui_->airportList, {kAirportColumn}));
 }
 
@@ -103,8 +106,13 @@ void CTraffic::OnRestore(TrafficCopy copy) {
     if (runner_.running()) {
         return;
     }
-    runner_.Run(QStringLiteral("restoring the traffic"),
-                [this, copy] { RestoreTraffic(copy, folder_, *this); });
+    runner_.Run(QStringLiteral("restoring the traffic"), [this, copy] {
+        // What the program holds is no longer what the simulator flies.
+        if (RestoreTraffic(copy, folder_, *this) == RestoreOutcome::Restored) {
+            SetStatusText(copy == TrafficCopy::Original ? kOriginalRestoredText
+                                                        : kPreviousRestoredText);
+        }
+    });
     EnableRestoreButtons();
 }
 
@@ -113,6 +121,8 @@ void CTraffic::EnableRestoreButtons() {
     // over a registry that no longer names the simulator.
     int failure = 0;
     const std::optional<std::string> root = FindSimulatorRoot(failure);
-    ui_->restoreOriginal->setEnabled(root && TrafficCopyExists(*root, TrafficCopy::Original));
+    // Putting back the very bytes in place would only replace the previous
+    // copy with them.
+    ui_->restoreOriginal->setEnabled(root && TrafficCopyWouldChange(*root, TrafficCopy::Original));
     ui_->restorePrevious->setEnabled(root && TrafficCopyExists(*root, TrafficCopy::Previous));
 }

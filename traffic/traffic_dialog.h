@@ -20,6 +20,16 @@ namespace Ui {
 class CTraffic;
 }
 
+// Where the window keeps its "Hide Compiler" between starts; the main
+// window's "Import all" runs the decompiler as it says too.
+// The status line after a restore.
+inline constexpr const char* kOriginalRestoredText =
+    "Original traffic restored in the simulator: import it again";
+inline constexpr const char* kPreviousRestoredText =
+    "Previous traffic restored in the simulator: import it again";
+
+inline const QString kTrafficHideCompilerKey = QStringLiteral("traffic/hideCompiler");
+
 // The third stage: imports the simulator's existing AI traffic and lists the
 // airports its legs use, the busiest first; and puts the traffic file back as
 // the first import found it, or as it was before the last compile.

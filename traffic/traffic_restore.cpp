@@ -105,6 +105,21 @@ bool TrafficCopyExists(const std::string& root, TrafficCopy copy) {
     return IsThere(ResolveHostPath(root + CopyFile(copy)));
 }
 
+bool TrafficCopyWouldChange(const std::string& root, TrafficCopy copy) {
+    const fs::path source = ResolveHostPath(root + CopyFile(copy));
+    if (!IsThere(source)) {
+        return false;
+    }
+    const fs::path traffic = ResolveHostPath(root + kTrafficFile);
+    std::string kept;
+    std::string now;
+    std::string error;
+    if (!IsThere(traffic) || !ReadWholeFile(traffic, now, error)) {
+        return true;
+    }
+    return !ReadWholeFile(source, kept, error) || kept != now;
+}
+
 RestoreOutcome RestoreTraffic(TrafficCopy copy, const WorkingFolder& folder,
                               TrafficWindowSink& window) {
     std::string root;

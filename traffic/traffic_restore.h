@@ -29,6 +29,11 @@ enum class TrafficCopy {
 // Whether the copy is there below `root` (a Windows path), in any letter case.
 bool TrafficCopyExists(const std::string& root, TrafficCopy copy);
 
+// Whether putting the copy back would change the traffic file: the copy is
+// there and the traffic file is missing or holds other bytes (one that
+// cannot be read counts as other).
+bool TrafficCopyWouldChange(const std::string& root, TrafficCopy copy);
+
 enum class RestoreOutcome {
     Restored,  // the traffic file is now a copy of it
     NoCopy,    // there is no such copy; nothing was changed

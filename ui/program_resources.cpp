@@ -1,8 +1,14 @@
 #include "ui/program_resources.h"
 
 #include <QBitmap>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QString>
+#include <QWidget>
 
 #include "core/window_sink.h"
 
@@ -26,6 +32,64 @@ constexpr int kTreeImageCount = 6;
 
 QSettings ProgramSettings() {
     return QSettings(QString::fromLatin1(kProductName), QString::fromLatin1(kProductName));
+}
+
+namespace {
+
+// Keeps the window's geometry whenever it is hidden: closed, accepted or
+// rejected alike.
+class GeometryKeeper : public QObject {
+  public:
+    GeometryKeeper(QWidget& window, QString key) : QObject(&window), key_(std::move(key)) {
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched == parent()) {
+            ProgramSettings().setValue(key_, static_cast<QWidget*>(watched)->saveGeometry());
+        }
+        return false;
+    }
+
+  private:
+    QString key_;
+};
+
+}  // namespace
+
+void RememberGeometry(QWidget& window, const QString& key) {
+    const QByteArray kept = ProgramSettings().value(key).toByteArray();
+    const QSize opened = window.size();
+    if (!kept.isEmpty() && window.restoreGeometry(kept)) {
+        // A screen that became smaller, or a window that now needs more room.
+        QSize size = window.size().expandedTo(window.minimumSizeHint());
+        if (const QScreen* screen =
+                window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
+            size = size.boundedTo(screen->availableSize());
+        }
+        if (window.minimumSize() == window.maximumSize()) {
+            size = opened;
+        }
+        window.resize(size);
+    }
+    new GeometryKeeper(window, key);
+}
+
+void RememberChoice(QCheckBox& box, const QString& key) {
+    if (const QVariant kept = ProgramSettings().value(key); kept.isValid()) {
+        box.setChecked(kept.toBool());
+    }
+    QObject::connect(&box, &QCheckBox::toggled, &box,
+                     [key](bool checked) { ProgramSettings().setValue(key, checked); });
+}
+
+void RememberChoice(QComboBox& box, const QString& key) {
+    if (const int kept = box.findText(ProgramSettings().value(key).toString()); kept >= 0) {
+        box.setCurrentIndex(kept);
+    }
+    QObject::connect(&box, &QComboBox::currentTextChanged, &box,
+                     [key](const QString& text) { ProgramSettings().setValue(key, text); });
 }
 
 QIcon ProgramIcon() {

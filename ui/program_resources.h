@@ -6,10 +6,24 @@
 #include <QIcon>
 #include <QList>
 #include <QSettings>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QWidget;
 
 // The desktop program's settings: the platform's own place for organisation
 // and application "Velmora", ~/.config/Velmora/Velmora.conf on Linux.
 QSettings ProgramSettings();
+
+// What a window keeps from one start to the next, under `key` in the
+// settings. The size and position: restored now (never beyond the screen,
+// never below what the window needs), kept each time it closes. A check box
+// or a drop-down list: its choice restored now (an entry the list no longer
+// has leaves it as it is), kept at every change.
+void RememberGeometry(QWidget& window, const QString& key);
+void RememberChoice(QCheckBox& box, const QString& key);
+void RememberChoice(QComboBox& box, const QString& key);
 
 // The program's icon, at every size it is drawn in.
 QIcon ProgramIcon();

@@ -153,6 +153,9 @@ bool AskWindowQuestion(QWidget* owner, const std::string& text, const std::strin
     }
     ProgramMessageBox box(MessageIcon::Question, shownCaption, shown,
                           QMessageBox::Ok | QMessageBox::Cancel, owner);
+    // Every question asks before something is lost or replaced: a key
+    // pressed without reading leaves things as they are.
+    box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
 

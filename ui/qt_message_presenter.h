@@ -32,7 +32,7 @@ void ShowWindowMessage(QWidget* owner, const std::string& text, const std::strin
 WindowMessageHandler InstallWindowMessageHandler(WindowMessageHandler handler);
 
 // A confirmation owned by a window: a question box with OK and Cancel, true
-// for OK. Tests answer it through their own handler, as above.
+// for OK. Cancel is the default button. Tests answer it through their own handler, as above.
 using WindowQuestionHandler =
     std::function<bool(QWidget* owner, const std::string& text, const std::string& caption)>;
 

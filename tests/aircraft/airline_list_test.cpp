@@ -94,6 +94,8 @@ TEST(FormatAirlinesFile, ListsEachCallsignOnceInByteOrder) {
     }
 }
 
+// The first rewrite keeps the simulator's own list beside it, and later ones
+// leave that copy as it is.
 TEST_F(AirlineList, ReplacesTheListAndKeepsItsPermissions) {
     fs::permissions(aircraft_ / "airlines.cfg", fs::perms(0640));
     for (int press = 1; press <= 2; ++press) {
@@ -108,7 +110,9 @@ TEST_F(AirlineList, ReplacesTheListAndKeepsItsPermissions) {
         EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
     }
     EXPECT_EQ(fs::status(aircraft_ / "airlines.cfg").permissions(), fs::perms(0640));
-    EXPECT_EQ(Names(aircraft_), std::set<std::string>{"airlines.cfg"});
+    EXPECT_EQ(Names(aircraft_), (std::set<std::string>{"BACKUP_airlines.cfg", "airlines.cfg"}));
+    EXPECT_EQ(ReadFile(aircraft_ / "BACKUP_airlines.cfg"), kOldList);
+    fs::remove(aircraft_ / "BACKUP_airlines.cfg");
 
     // Without an earlier list one is made; without aircraft it is empty.
     fs::remove(aircraft_ / "airlines.cfg");
@@ -174,20 +178,38 @@ TEST_F(AirlineList, AReadOnlyListIsLeftAsItWas) {
     EXPECT_EQ(ReadFile(aircraft_ / "airlines.cfg"), kOldList);
 }
 
+// Whether the copy of the simulator's own list or the new list breaks off,
+// both stay as they were.
 TEST_F(AirlineList, AWriteThatBreaksOffKeepsTheEarlierList) {
-    RecordingAircraftWindow window;
-    {
-        FileSizeLimit limit(10);
-        GenerateAirlinesFile(models_, kRoot, window);
+    const struct {
+        bool keptBefore;
+        const char* message;
+    } cases[] = {
+        {false,
+         "The simulator's own airlines.cfg could not be kept as "
+         "C:\\FS2002\\AIRCRAFT\\BACKUP_airlines.cfg: cannot write "},
+        {true, "airlines.cfg was not changed: cannot write "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::set<std::string> names{"airlines.cfg"};
+        if (c.keptBefore) {
+            WriteFile(aircraft_ / "BACKUP_airlines.cfg", "KEPT\r\n");
+            names.insert("BACKUP_airlines.cfg");
+        }
+        RecordingAircraftWindow window;
+        {
+            FileSizeLimit limit(10);
+            GenerateAirlinesFile(models_, kRoot, window);
+        }
+        EXPECT_EQ(ReadFile(aircraft_ / "airlines.cfg"), kOldList);
+        EXPECT_EQ(Names(aircraft_), names);
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(window.messages[0].text.rfind(c.message, 0), 0u) << window.messages[0].text;
+        EXPECT_NE(window.messages[0].text.find("File too large"), std::string::npos)
+            << window.messages[0].text;
     }
-    EXPECT_EQ(ReadFile(aircraft_ / "airlines.cfg"), kOldList);
-    EXPECT_EQ(Names(aircraft_), std::set<std::string>{"airlines.cfg"});
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
-    EXPECT_EQ(window.messages[0].text.rfind("airlines.cfg was not changed: cannot write ", 0), 0u)
-        << window.messages[0].text;
-    EXPECT_NE(window.messages[0].text.find("File too large"), std::string::npos)
-        << window.messages[0].text;
 }
 
 TEST(GenerateAirlinesFile, ListsTheCallsignsOfTheImportedSample) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,52 @@ TEST_F(CliTest, TheSameSeedGivesTheSameReport) {
     ASSERT_EQ(Cli({"--method=Randomly", "--seed=54321", "--scenery=cache", "--no-save"}).exitCode,
               0);
     EXPECT_NE(WorkFile("report.txt"), first) << "another seed, other choices";
+}
+
+// The list the aircraft window keeps is read by the batch program's import
+// too: its categories and titles fly no traffic, whichever line ends the
+// file has; a list that cannot be read stops the aircraft stage.
+TEST_F(CliTest, UntickedAircraftFlyNoTraffic) {
+    const auto titles = [&] {
+        std::set<std::string> found;
+        for (const std::string& line : TextLines(WorkFile("Aircraft.txt"))) {
+            found.insert(line.substr(line.find('"')));
+        }
+        return found;
+    };
+    const auto heavy = [](const std::set<std::string>& found) {
+        return std::count_if(found.begin(), found.end(), [](const std::string& title) {
+            return title.find(" 747") != std::string::npos ||
+                   title.find(" 767") != std::string::npos ||
+                   title.find(" 777") != std::string::npos ||
+                   title.find(" MD-11") != std::string::npos;
+        });
+    };
+    const std::string unticked = "\"Boeing 737-800 Virgin Australia\"";
+    ASSERT_EQ(Cli({"--seed=5", "--quiet"}).exitCode, 0);
+    const std::set<std::string> all = titles();
+    ASSERT_TRUE(all.contains(unticked));
+    ASSERT_GT(heavy(all), 0);
+
+    WriteFile(sample.work() / "unticked.txt",
+              "; kept by the aircraft window\ncategory=Heavy Jet\n"
+              "title=Boeing 737-800 Virgin Australia\n");
+    const ProgramRun run = Cli({"--seed=5", "--scenery=cache", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(TextLines(run.out).front(), kAircraftLine) << "every aircraft is still imported";
+    const std::set<std::string> chosen = titles();
+    EXPECT_FALSE(chosen.contains(unticked));
+    EXPECT_EQ(heavy(chosen), 0);
+    EXPECT_FALSE(chosen.empty());
+
+    fs::remove(sample.work() / "unticked.txt");
+    fs::create_directory(sample.work() / "unticked.txt");
+    const ProgramRun refused = Cli({"--seed=5", "--scenery=cache", "--quiet"});
+    EXPECT_EQ(refused.exitCode, 3) << "a failed stage";
+    EXPECT_NE(refused.err.find("Cannot read " + (sample.work() / "unticked.txt").string() +
+                               ", the list of unticked aircraft"),
+              std::string::npos)
+        << refused.err;
 }
 
 TEST_F(CliTest, CompiledTrafficIsWhatTheNextRunReads) {

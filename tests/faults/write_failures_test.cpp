@@ -240,8 +240,10 @@ TEST_F(WriteFailures, AFullDiskEndsEachWriteWithItsMessage) {
          .place = Place::Aircraft,
          .arguments = {"--write-airlines", "--no-save"},
          .lastStageLine = "Aircraft: Import succeeded.",
-         .errorBox = "airlines.cfg was not changed: cannot write ",
-         .errorDetail = "No space left on device"},
+         // The simulator's own list is kept first, so that copy is what fails.
+         .errorBox = "The simulator's own airlines.cfg could not be kept as "
+                     "C:\\FS2002\\AIRCRAFT\\BACKUP_airlines.cfg: cannot write ",
+         .errorDetail = "No space left on device. airlines.cfg was not changed."},
     };
     for (const WriteFailure& c : cases) {
         Check(Constraint::Full, c);

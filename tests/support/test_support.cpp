@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "core/text.h"
 
@@ -22,12 +23,21 @@ namespace {
 
 // No test may reach the data or the settings of the person running it: what
 // the programs and the code under test keep there lands in the build tree
-// instead. Tests of those folders name their own.
-[[maybe_unused]] const bool kUserFoldersKeptAway = [] {
-    ::setenv("XDG_DATA_HOME", VELMORA_BIN_DIR "/../test-home/data", 1);
-    ::setenv("XDG_CONFIG_HOME", VELMORA_BIN_DIR "/../test-home/config", 1);
-    return true;
-}();
+// instead. Tests of those folders name their own. The settings are the test
+// program's own, and go with it: windows remember their sizes and choices
+// there, and test programs running side by side must not see each other's.
+struct UserFoldersKeptAway {
+    UserFoldersKeptAway()
+        : settings(VELMORA_BIN_DIR "/../test-home/config/" + std::to_string(::getpid())) {
+        ::setenv("XDG_DATA_HOME", VELMORA_BIN_DIR "/../test-home/data", 1);
+        ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    }
+    ~UserFoldersKeptAway() {
+        std::error_code error;
+        fs::remove_all(settings, error);
+    }
+    fs::path settings;
+} kUserFoldersKeptAway;
 
 }  // namespace
 

@@ -63,13 +63,13 @@ class AircraftDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void opensEmptyAndEmptiesTheCatalogue() {
+    void init() { ui_testing::ForgetSettings(); }
+
+    void opensEmpty() {
         CTrafficDatabase database;
-        database.aircraftModels().push_back({});
         CAircraftDialog dialog(database.aircraftModels(), database.categories(),
                                ui_testing::kNoStageFolder, nullptr);
         dialog.show();
-        QVERIFY(database.aircraftModels().empty());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Aircraft"));
         QCOMPARE(dialog.statusText(), std::string());
         QCOMPARE(tree(dialog).topLevelItemCount(), 0);
@@ -451,6 +451,130 @@ class AircraftDialogTest : public QObject {
             messages.shown[0].text.starts_with("The last aircraft import failed, so "
                                                "airlines.cfg was not changed"));
         QVERIFY(messages.shown[0].icon == MessageIcon::Warning);
+    }
+
+    // What the user unticks, a variation by its title or a whole category,
+    // is in unticked.txt at once and stays unticked at the next import, in
+    // a window opened anew; the rows of an unticked category cannot be
+    // ticked one by one.
+    void untickedAircraftStayUntickedAtTheNextImport() {
+        testing_support::SampleInstallation sample({"--plans", "10"});
+        testing_support::UsingSample using_(sample);
+        ui_testing::MessageRecorder messages;
+        CTrafficDatabase database;
+        const auto entryOf = [&](const std::string& title) -> const AircraftEntry& {
+            for (const AircraftModel& model : database.aircraftModels()) {
+                if (const auto found = model.variations.find(title);
+                    found != model.variations.end()) {
+                    return found->second;
+                }
+            }
+            qFatal("no variation %s", title.c_str());
+        };
+        std::string house;
+        std::string category;
+        // The first type of the first category, and the second category.
+        const auto firstType = [](CAircraftDialog& dialog, int category) {
+            return tree(dialog).topLevelItem(category)->child(0)->child(0);
+        };
+        {
+            CAircraftDialog dialog(database.aircraftModels(), database.categories(),
+                                   sample.workingFolder(), nullptr);
+            dialog.show();
+            ui_testing::Press(dialog, "importAircraft");
+            QVERIFY(tree(dialog).topLevelItemCount() > 1);
+            tree(dialog).setCurrentItem(firstType(dialog, 0));
+            QAbstractItemModel& variations = *list(dialog).model();
+            house = variations.index(0, 3).data().toString().toStdString();
+            QVERIFY(variations.setData(variations.index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+            category = tree(dialog).topLevelItem(1)->text(0).toStdString();
+            tree(dialog).topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        }
+        QVERIFY(messages.shown.empty());
+        QCOMPARE(testing_support::ReadFile(sample.work() / "unticked.txt"),
+                 std::string("; Aircraft that Velmora leaves out of the AI traffic: the "
+                             "categories and the variations\r\n; unticked in the aircraft "
+                             "window, applied by every aircraft import of both programs.\r\n"
+                             "category=") +
+                     category + "\r\ntitle=" + house + "\r\n");
+
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(),
+                               sample.workingFolder(), nullptr);
+        dialog.show();
+        ui_testing::Press(dialog, "importAircraft");
+        QVERIFY(!entryOf(house).useForAi);
+        size_t ofCategory = 0;
+        for (const AircraftModel& model : database.aircraftModels()) {
+            for (const auto& [title, entry] : model.variations) {
+                QVERIFY2(entry.useForAi == (model.category != category && title != house),
+                         title.c_str());
+                ofCategory += model.category == category;
+            }
+        }
+        QVERIFY(ofCategory > 0);
+        QCOMPARE(tree(dialog).topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(node(dialog, {category})->checkState(0), Qt::Unchecked);
+        tree(dialog).setCurrentItem(firstType(dialog, 0));
+        QCOMPARE(rows(dialog).value(0).section(QLatin1Char('|'), -1), QStringLiteral("0"));
+
+        // A row of the unticked category has no box of its own to tick.
+        tree(dialog).setCurrentItem(firstType(dialog, 1));
+        QAbstractItemModel& variations = *list(dialog).model();
+        QVERIFY(variations.rowCount() > 0);
+        QVERIFY(!(variations.flags(variations.index(0, 0)) & Qt::ItemIsUserCheckable));
+        QVERIFY(!variations.setData(variations.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+
+        // Ticked again, the category's variations fly, and the file forgets it.
+        node(dialog, {category})->setCheckState(0, Qt::Checked);
+        for (const AircraftModel& model : database.aircraftModels()) {
+            for (const auto& [title, entry] : model.variations) {
+                QVERIFY2(entry.useForAi == (title != house), title.c_str());
+            }
+        }
+        QVERIFY(testing_support::ReadFile(sample.work() / "unticked.txt").find("category=") ==
+                std::string::npos);
+    }
+
+    // The first "Generate airlines.cfg" keeps the simulator's own list, later
+    // ones leave that copy alone, and "Restore airlines.cfg" (offered while
+    // it would change the file) puts it back after asking.
+    void airlinesCfgOfTheSimulatorIsKeptAndPutBack() {
+        testing_support::SampleInstallation sample({"--plans", "10"});
+        testing_support::UsingSample using_(sample);
+        ui_testing::MessageRecorder messages;
+        const std::filesystem::path airlines = sample.root() / "Aircraft" / "airlines.cfg";
+        const std::filesystem::path kept = sample.root() / "Aircraft" / "BACKUP_airlines.cfg";
+        const std::string own = testing_support::ReadFile(airlines);
+        QVERIFY(!own.empty());
+        CTrafficDatabase database;
+        CAircraftDialog dialog(database.aircraftModels(), database.categories(),
+                               sample.workingFolder(), nullptr);
+        dialog.show();
+        QPushButton& restore = Find<QPushButton>(dialog, "restoreAirlines");
+        QVERIFY(!restore.isEnabled());
+        ui_testing::Press(dialog, "importAircraft");
+        ui_testing::Press(dialog, "generateAirlines");
+        const std::string generated = testing_support::ReadFile(airlines);
+        QVERIFY(generated != own);
+        QCOMPARE(testing_support::ReadFile(kept), own);
+        QVERIFY(restore.isEnabled());
+        ui_testing::Press(dialog, "generateAirlines");
+        QCOMPARE(testing_support::ReadFile(kept), own);
+
+        messages.shown.clear();
+        messages.answer = false;
+        ui_testing::Press(dialog, "restoreAirlines");
+        QCOMPARE(testing_support::ReadFile(airlines), generated);
+        messages.answer = true;
+        ui_testing::Press(dialog, "restoreAirlines");
+        QCOMPARE(testing_support::ReadFile(airlines), own);
+        QCOMPARE(testing_support::ReadFile(kept), own);
+        QVERIFY(!restore.isEnabled());
+        QCOMPARE(messages.shown.size(), size_t{3});
+        QVERIFY(messages.shown[0].icon == MessageIcon::Question);
+        QCOMPARE(messages.shown[2].text,
+                 "The simulator's own airlines.cfg is back in "
+                 "C:\\FS2002\\AIRCRAFT\\airlines.cfg.");
     }
 
   private:

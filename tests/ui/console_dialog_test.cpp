@@ -17,6 +17,8 @@ class ConsoleDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     // Lines arrive in pieces as the pipe hands them over, even in the middle
     // of a character; each shows once its end has come (UTF-8 as UTF-8, other
     // bytes as Windows-1252), the last one when the tool ends without one.

@@ -55,6 +55,8 @@ class CoverageMapTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     // Every airport at its pixel in the colour of its national share; the
     // airport only in the data in light grey; the one the data lack counted.
     void drawsTheAirportsAtTheirPositionsInTheirColours() {

@@ -272,6 +272,8 @@ class DialogLayoutTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     void initTestCase() { defaultFont_ = QApplication::font(); }
     void cleanup() { QApplication::setFont(defaultFont_); }
 

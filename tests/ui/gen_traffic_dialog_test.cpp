@@ -22,8 +22,9 @@
 #include "simulator/host_path.h"
 #include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/window_texts.h"
+#include "traffic/traffic_dialog.h"
 #include "ui/console_dialog.h"
+#include "ui/window_texts.h"
 
 using ui_testing::Find;
 using ui_testing::kNoWindow;
@@ -92,6 +93,8 @@ class GenTrafficDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     void opensWithOnlyGenerateAndCloseUsable() {
         CTrafficDatabase database;
         CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
@@ -124,6 +127,40 @@ class GenTrafficDialogTest : public QObject {
                  QStringLiteral("Aircraft Title"));
         QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(),
                  QStringLiteral("Fl. freq."));
+    }
+
+    // The method, "Hide Compiler" and the window's size and place are as the
+    // user last left them, in the traffic window too; a closed window keeps
+    // them.
+    void choicesAndSizesAreRememberedForTheNextWindow() {
+        CTrafficDatabase database;
+        QRect left;
+        {
+            CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            Find<QComboBox>(dialog, "methodBox").setCurrentText(QStringLiteral("Randomly"));
+            QTest::mouseClick(&Find<QCheckBox>(dialog, "hideCompiler"), Qt::LeftButton);
+            dialog.setGeometry(dialog.geometry().adjusted(40, 30, 120, 90));
+            left = dialog.geometry();
+            ui_testing::Press(dialog, "close");
+        }
+        CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
+        QCOMPARE(dialog.SelectedMethod(), DistributionMethod::Randomly);
+        QVERIFY(!dialog.HideCompiler());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.geometry(), left);
+
+        {
+            CTraffic traffic(database.airportDirectory(), database.trafficAircraft(),
+                             database.flightPlans(), ui_testing::kNoStageFolder, nullptr);
+            QVERIFY(traffic.HideCompiler());
+            Find<QCheckBox>(traffic, "hideCompiler").setChecked(false);
+        }
+        CTraffic traffic(database.airportDirectory(), database.trafficAircraft(),
+                         database.flightPlans(), ui_testing::kNoStageFolder, nullptr);
+        QVERIFY(!traffic.HideCompiler());
     }
 
     // The flights window opens for the title of the row, as its bytes, on a
@@ -714,7 +751,8 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(rowsAfterFailure, rows);
         QCOMPARE(buttonsAfterFailure, QStringList({"Generate", "View Report", "Summary",
                                                    "Save Only", "Save && Compile", "Close"}));
-        QCOMPARE(shownOnSecondSave, std::vector<std::string>({CorrectedWindowText(kSavedOnlyMessage)}));
+        QCOMPARE(shownOnSecondSave,
+                 std::vector<std::string>({CorrectedWindowText(kSavedOnlyMessage)}));
         QCOMPARE(LineCount(plans), static_cast<int>(planLines));
     }
 

@@ -10,9 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/wait.h>
+
 #include "app/main_app.h"
 #include "app/main_dialog.h"
+#include "app/running_instance.h"
 #include "app/version.h"
+#include "simulator/working_folder_lock.h"
 #include "tests/support/programs.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -68,6 +72,8 @@ class MainAppTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     void firstStartMakesItsOwnFolderAndLaterStartsKeepTheUsersFiles() {
         UserFolders user;
         fs::path folder;
@@ -160,6 +166,42 @@ class MainAppTest : public QObject {
         }
         QCOMPARE(messages.shown.size(), size_t{1});
         QCOMPARE(Here(), Text(user.top / "home"));
+    }
+
+    // The real program started again in the folder where this one runs
+    // brings this one's window to the front and ends at once, without the
+    // lock's refusal; the lock stays this run's.
+    void aSecondStartRaisesTheRunningWindow() {
+        testing_support::SampleInstallation sample({"--plans", "10"});
+        WorkingFolderLock lock;
+        std::string refusal;
+        QVERIFY(lock.Acquire(sample.workingFolder(), refusal));
+        CMainDialog dialog(sample.workingFolder());
+        RunningInstance instance;
+        QVERIFY(instance.Listen(sample.workingFolder(), dialog));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QDialog other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!dialog.isActiveWindow());
+
+        const testing_support::TempDir output;
+        // A refusal would wait in its box: the program would not end.
+        const pid_t second = testing_support::StartProgram(
+            "velmora", {"--work", sample.work().string()}, output.path(), sample.prefix());
+        int status = -1;
+        bool ended = false;
+        const auto reaped = [&] {
+            ended = ended || ::waitpid(second, &status, WNOHANG) == second;
+            return ended;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reaped(), 60000);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QTRY_VERIFY(dialog.isActiveWindow());
+        WorkingFolderLock again;
+        QVERIFY(!again.Acquire(sample.workingFolder(), refusal));
     }
 
     // The real program, on the offscreen platform for the usage error.

@@ -1,6 +1,8 @@
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 #include <filesystem>
 #include <vector>
@@ -8,7 +10,10 @@
 #include "aircraft/aircraft_dialog.h"
 #include "airports/scenery_dialog.h"
 #include "app/main_dialog.h"
+#include "app/remembered_folders.h"
 #include "app/version.h"
+#include "generation/gen_traffic_dialog.h"
+#include "simulator/simulator_root.h"
 #include "tests/support/programs.h"
 #include "tests/ui/ui_test_support.h"
 #include "traffic/traffic_dialog.h"
@@ -21,6 +26,8 @@ class MainDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     void startsWithEveryStageNotImported() {
         CMainDialog dialog(ui_testing::kNoStageFolder);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Velmora - version %1").arg(kVersion));
@@ -68,8 +75,9 @@ class MainDialogTest : public QObject {
         QCOMPARE(messages.shown.size(), size_t{1});
     }
 
-    // Whatever a stage window holds when it closes becomes its status line,
-    // the empty text of a window closed without importing included.
+    // What a stage window says when it closes becomes its status line; a
+    // window that did nothing leaves the line, and what it held, as they
+    // were.
     void stageWindowsHandBackTheirStatusText() {
         ui_testing::MessageRecorder messages;
         CMainDialog dialog(ui_testing::kNoStageFolder);
@@ -92,17 +100,15 @@ class MainDialogTest : public QObject {
                      });
         QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text(), QStringLiteral("Import Failed"));
 
-        // Opening the aircraft window empties the catalogue, so traffic can
-        // no longer be imported even though the airports are still there.
-        QCOMPARE(
-            RunWithModal([&] { ui_testing::Press(dialog, "aircraftImport"); }).value_or(kNoWindow),
-            QStringLiteral("Aircraft"));
-        QCOMPARE(Find<QLabel>(dialog, "aircraftStatus").text(), QString());
-        QVERIFY(dialog.database().aircraftModels().empty());
-        QVERIFY(!RunWithModal([&] { ui_testing::Press(dialog, "trafficImport"); }));
-        QCOMPARE(messages.shown.size(), size_t{1});
+        for (const char* stage : {"aircraftImport", "sceneryImport", "trafficImport"}) {
+            QVERIFY(RunWithModal([&] { ui_testing::Press(dialog, stage); }));
+        }
+        QCOMPARE(Find<QLabel>(dialog, "aircraftStatus").text(), QStringLiteral("Not Imported"));
         QCOMPARE(Find<QLabel>(dialog, "sceneryStatus").text(),
                  QStringLiteral("Import completed. 1 airports in 1 countries"));
+        QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text(), QStringLiteral("Import Failed"));
+        QCOMPARE(dialog.database().aircraftModels().size(), size_t{1});
+        QVERIFY(messages.shown.empty());
     }
 
     // Without the simulator or air_class.cfg the aircraft window refuses the
@@ -152,6 +158,181 @@ class MainDialogTest : public QObject {
         QCOMPARE(
             RunWithModal([&] { ui_testing::Press(dialog, "trafficImport"); }).value_or(kNoWindow),
             QStringLiteral("AI Traffic"));
+    }
+
+    // The line above the stages names the simulator's folder, as Windows and
+    // as this machine know it, or says that the prefix holds none and, in
+    // its tooltip, why.
+    void simulatorLineSaysWhereTheSimulatorIs() {
+        testing_support::SampleInstallation sample({"--plans", "10"});
+        testing_support::UsingSample using_(sample);
+        {
+            CMainDialog dialog(sample.workingFolder());
+            QCOMPARE(Find<QLabel>(dialog, "simulatorLine").text(),
+                     QStringLiteral("Simulator: C:\\FS2002, here %1")
+                         .arg(QString::fromStdString(sample.root().string())));
+            QCOMPARE(Find<QLabel>(dialog, "simulatorLine").toolTip(), QString());
+        }
+        const std::filesystem::path registry = sample.prefix() / "system.reg";
+        const std::string registered = testing_support::ReadFile(registry);
+        const struct {
+            std::filesystem::path away;  // or, when empty, a registry without the simulator
+            const char* why;
+        } cases[] = {
+            {registry, "is not a Wine prefix: it has no system.reg"},
+            {{}, "No Flight Simulator 2002 is registered in the Wine prefix "},
+            {sample.root(),
+             "gives the simulator's folder as \"C:\\FS2002\", but there is no "
+             "such folder in the prefix."},
+        };
+        for (const auto& c : cases) {
+            if (c.away.empty()) {
+                testing_support::WriteFile(registry, "WINE REGISTRY Version 2\n#arch=win32\n");
+            } else {
+                std::filesystem::rename(c.away, c.away.string() + ".away");
+            }
+            CMainDialog dialog(sample.workingFolder());
+            if (c.away.empty()) {
+                testing_support::WriteFile(registry, registered);
+            } else {
+                std::filesystem::rename(c.away.string() + ".away", c.away);
+            }
+            QCOMPARE(Find<QLabel>(dialog, "simulatorLine").text(),
+                     QStringLiteral("Simulator: none found in the Wine prefix %1")
+                         .arg(QString::fromStdString(sample.prefix().string())));
+            QVERIFY2(Find<QLabel>(dialog, "simulatorLine").toolTip().contains(c.why),
+                     qPrintable(Find<QLabel>(dialog, "simulatorLine").toolTip()));
+        }
+    }
+
+    // "Choose..." takes a prefix only when the simulator is registered in
+    // it, and then uses it, shows it and remembers it as --prefix would,
+    // first among the recent ones that the chooser offers next time.
+    void choosingAPrefixChecksItAndRemembersIt() {
+        testing_support::SampleInstallation sample({"--plans", "10"});
+        testing_support::TempDir empty;
+        testing_support::ScopedEnv prefix("WINEPREFIX", empty.path().string());
+        ui_testing::MessageRecorder messages;
+        CMainDialog dialog(sample.workingFolder());
+        QVERIFY(Find<QLabel>(dialog, "simulatorLine").text().startsWith("Simulator: none found"));
+        QString caption;
+        const auto choose = [&](const std::filesystem::path& folder) {
+            QStringList offered;
+            caption = RunWithModal([&] { ui_testing::Press(dialog, "choosePrefix"); },
+                                   [&](QDialog& window) {
+                                       auto& chooser = dynamic_cast<QFileDialog&>(window);
+                                       offered = chooser.history();
+                                       chooser.selectFile(QString::fromStdString(folder.string()));
+                                       // As the button "Choose" does.
+                                       static_cast<QDialog&>(chooser).accept();
+                                   })
+                          .value_or(kNoWindow);
+            return offered;
+        };
+
+        choose(sample.work());
+        QCOMPARE(caption, QStringLiteral("Choose the Wine prefix of the simulator"));
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QCOMPARE(messages.shown[0].text,
+                 sample.work().string() +
+                     " is not a Wine prefix: it has no system.reg, the registry Wine keeps "
+                     "there.\n\nThe simulator is still looked for in " +
+                     empty.path().string() + ".");
+        QCOMPARE(WinePrefix(), empty.path());
+        QVERIFY(!RememberedFolder(ProgramSettings(), kPrefixKey));
+
+        const QString chosen = QString::fromStdString(sample.prefix().string());
+        QVERIFY(!choose(sample.prefix()).contains(chosen));
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QCOMPARE(WinePrefix(), sample.prefix());
+        QVERIFY(Find<QLabel>(dialog, "simulatorLine").text().startsWith("Simulator: C:\\FS2002"));
+        QVERIFY(Find<QLabel>(dialog, "workFolder")
+                    .text()
+                    .endsWith("Wine prefix: " + QString::fromStdString(sample.prefix().string())));
+        QCOMPARE(RememberedFolder(ProgramSettings(), kPrefixKey), sample.prefix());
+        QVERIFY(choose(sample.prefix()).contains(chosen));
+
+        // The stages look there now.
+        messages.shown.clear();
+        ui_testing::RunStage(dialog, "aircraftImport", {"importAircraft"});
+        QVERIFY(messages.shown.empty());
+        QVERIFY(Find<QLabel>(dialog, "aircraftStatus").text().startsWith("Import succeeded."));
+    }
+
+    // "Import all" runs the three imports, each into its line, the airports
+    // from the simulator the first time and from their cache afterwards.
+    void importAllRunsTheThreeImportsInTheirOrder() {
+        testing_support::SampleInstallation sample({"--plans", "30"});
+        testing_support::UsingSample using_(sample);
+        ui_testing::MessageRecorder messages;
+        CMainDialog dialog(sample.workingFolder());
+        const std::filesystem::path afd = sample.root() / "Scenedb" / "AFDFiles";
+        QVERIFY(std::filesystem::is_directory(afd));
+        for (int run = 0; run < 2; ++run) {
+            if (run == 1) {
+                dialog.database().flightPlans().clear();
+                std::filesystem::rename(afd, afd.string() + ".away");
+            }
+            messages.shown.clear();
+            ui_testing::Press(dialog, "importAll");
+            // Only the first traffic import's word on the backup it made.
+            QCOMPARE(messages.shown.size(), size_t{run == 0});
+            QVERIFY(Find<QLabel>(dialog, "aircraftStatus").text().startsWith("Import succeeded."));
+            QVERIFY(Find<QLabel>(dialog, "sceneryStatus").text().startsWith("Import completed."));
+            QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text().section(' ', 0, 0),
+                     QStringLiteral("Loaded"));
+            QCOMPARE(dialog.database().flightPlans().size(), size_t{30});
+            QVERIFY(std::filesystem::exists(sample.work() / "sccache.txt"));
+        }
+        std::filesystem::rename(afd.string() + ".away", afd);
+
+        // The first import that fails ends it, and says so in its line.
+        std::filesystem::rename(sample.work() / "air_class.cfg", sample.work() / "rules.away");
+        dialog.database().flightPlans().clear();
+        messages.shown.clear();
+        ui_testing::Press(dialog, "importAll");
+        QCOMPARE(messages.shown.size(), size_t{1});
+        QCOMPARE(Find<QLabel>(dialog, "aircraftStatus").text(), QStringLiteral("Import failed."));
+        QVERIFY(dialog.database().flightPlans().empty());
+    }
+
+    // After Save & Compile the traffic line describes the compiled traffic;
+    // after a restore, the restored file that wants an import; a window
+    // opened and closed meanwhile changes nothing.
+    void theTrafficLineFollowsCompileAndRestore() {
+        testing_support::SampleInstallation sample({"--plans", "30"});
+        testing_support::UsingSample using_(sample);
+        ui_testing::MessageRecorder messages;
+        messages.answer = true;
+        CMainDialog dialog(sample.workingFolder());
+        ui_testing::Press(dialog, "importAll");
+        const QString traffic = Find<QLabel>(dialog, "trafficStatus").text();
+        size_t plans = 0;
+        size_t aircraft = 0;
+        RunWithModal([&] { ui_testing::Press(dialog, "generate"); },
+                     [&](QDialog& window) {
+                         auto& generation = dynamic_cast<CGenTraffic&>(window);
+                         ui_testing::Press(generation, "generate");
+                         QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text(), traffic);
+                         ui_testing::Press(generation, "saveAndCompile");
+                         plans = generation.results().newPlanLines.size();
+                         aircraft = generation.results().newAircraft.size();
+                     });
+        QVERIFY(plans > 0 && aircraft > 0);
+        QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text(),
+                 QStringLiteral("Compiled the new traffic: %1 plans, %2 AI aircraft")
+                     .arg(plans)
+                     .arg(aircraft));
+        const QString compiled = Find<QLabel>(dialog, "trafficStatus").text();
+        QVERIFY(RunWithModal([&] { ui_testing::Press(dialog, "trafficImport"); }));
+        QVERIFY(RunWithModal([&] { ui_testing::Press(dialog, "generate"); }));
+        QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text(), compiled);
+
+        ui_testing::RunStage(dialog, "trafficImport", {"restoreOriginal"});
+        QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text(),
+                 QStringLiteral("Original traffic restored in the simulator: import it again"));
+        ui_testing::RunStage(dialog, "trafficImport", {"import"});
+        QCOMPARE(Find<QLabel>(dialog, "trafficStatus").text(), traffic);
     }
 
     // A long status line widens the window rather than being cut.

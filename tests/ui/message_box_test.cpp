@@ -29,6 +29,8 @@ class MessageBoxTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     // A path in a message breaks nowhere, and reads as before; the words
     // around it break as they did.
     void pathsStayOnOneLine() {
@@ -106,6 +108,31 @@ class MessageBoxTest : public QObject {
             QCOMPARE(cursor, Qt::ArrowCursor);
             QCOMPARE(copied, QStringLiteral("The backup is C:\\FS2002\\SCENEDB\\ATC\\BACKUP.BGL|"
                                             "\\BACKUP.BGL"));
+        }
+    }
+
+    // A question asks before something is lost or replaced: Enter, pressed
+    // without reading, answers Cancel; OK must be chosen.
+    void questionsDefaultToCancel() {
+        QDialog window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (const bool pressOk : {false, true}) {
+            bool answer = !pressOk;
+            QString defaultButton;
+            ui_testing::RunWithModal(
+                [&] { answer = AskWindowQuestion(&window, "Replace the traffic?", "Velmora"); },
+                [&](QDialog& dialog) {
+                    auto& box = dynamic_cast<QMessageBox&>(dialog);
+                    defaultButton = box.defaultButton()->text();
+                    if (pressOk) {
+                        box.button(QMessageBox::Ok)->click();
+                    } else {
+                        QTest::keyClick(&box, Qt::Key_Return);
+                    }
+                });
+            QCOMPARE(defaultButton, QStringLiteral("Cancel"));
+            QCOMPARE(answer, pressOk);
         }
     }
 };

@@ -71,6 +71,8 @@ class SceneryDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     // Even with airports in the directory the tree starts empty: only the two
     // commands fill it.
     void opensWithAnEmptyTree() {

@@ -25,6 +25,8 @@ class TrafficDialogTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() { ui_testing::ForgetSettings(); }
+
     void opensEmptyWithTheCompilerHidden() {
         testing_support::TempDir noSimulator;
         testing_support::ScopedEnv prefix("WINEPREFIX", noSimulator.path().string());
@@ -180,8 +182,9 @@ class TrafficDialogTest : public QObject {
     }
 
     // The restore buttons follow their copies: the first import makes the
-    // backup, a compile the previous traffic. A restore asks first, and is
-    // told in a box of the window.
+    // backup, a compile the previous traffic; the original is offered only
+    // while it differs from the traffic in place. A restore asks first, and
+    // is told in a box of the window.
     void restoreButtonsPutTheCopiesBack() {
         testing_support::SampleInstallation sample({"--plans", "30"});
         testing_support::UsingSample using_(sample);
@@ -196,7 +199,8 @@ class TrafficDialogTest : public QObject {
             dialog.show();
             QCOMPARE(enabledRestores(dialog), QStringList());
             ui_testing::Press(dialog, "import");
-            QCOMPARE(enabledRestores(dialog), QStringList({"Restore original traffic"}));
+            QVERIFY(std::filesystem::exists(atc / "BACKUP_TRAFFIC.BGL"));
+            QCOMPARE(enabledRestores(dialog), QStringList());
         }
         const std::string before = testing_support::CompiledTraffic(sample, 20);
         const std::string compiled = testing_support::CompiledTraffic(sample, 10);
@@ -216,6 +220,7 @@ class TrafficDialogTest : public QObject {
         ui_testing::Press(dialog, "restoreOriginal");
         QVERIFY(testing_support::ReadFile(traffic) == original);
         QVERIFY(testing_support::ReadFile(atc / "PREVIOUS_TRAFFIC.BGL") == compiled);
+        QCOMPARE(enabledRestores(dialog), QStringList({"Restore previous traffic"}));
         ui_testing::Press(dialog, "restorePrevious");
         QVERIFY(testing_support::ReadFile(traffic) == compiled);
         QVERIFY(testing_support::ReadFile(atc / "PREVIOUS_TRAFFIC.BGL") == original);

@@ -23,6 +23,7 @@
 #include "simulator/working_folder.h"
 #include "tests/simulator/process_test_support.h"
 #include "tests/support/test_support.h"
+#include "ui/program_resources.h"
 #include "ui/qt_message_presenter.h"
 
 namespace ui_testing {
@@ -103,6 +104,14 @@ inline QString WithoutMnemonic(const QString& text) {
         }
     }
     return plain;
+}
+
+// Every test starts without what windows of earlier tests remembered: their
+// sizes, choices and folders. For a test class's init().
+inline void ForgetSettings() {
+    QSettings settings = ProgramSettings();
+    settings.clear();
+    settings.sync();
 }
 
 // What RunWithModal's caption reads as when no window opened.

@@ -206,7 +206,7 @@ class WindowTextsTest : public QObject {
         for (QWidget* window : windows.all()) {
             QVERIFY2(window->findChildren<QPushButton*>().size() > 0,
                      qPrintable(window->windowTitle()));
-            QCOMPARE(MnemonicFaults(*window), QStringList());
+            QCOMPARE(MnemonicFaults(*window).join(QStringLiteral("; ")), QString());
         }
         QStringList about = {QStringLiteral("not opened")};
         ui_testing::RunWithModal([&] { windows.main.OnSysCommand(CMainDialog::kAboutCommand); },
