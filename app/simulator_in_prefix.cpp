@@ -8,6 +8,7 @@
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 namespace {
 
 // The folder is resolved through the drives of the prefix that WINEPREFIX
@@ -38,6 +39,7 @@ class PrefixForLookup {
 
 SimulatorInPrefix FindSimulatorIn(const fs::path& prefix) {
     SimulatorInPrefix found;
+
     std::error_code error;
     if (!fs::is_directory(prefix, error)) {
         found.problem = prefix.string() + " is not a folder.";
@@ -69,3 +71,14 @@ SimulatorInPrefix FindSimulatorIn(const fs::path& prefix) {
     }
     return found;
 }
+#else
+// Windows has no prefix: the simulator is where the machine's own registry
+// says, and the main window offers no prefix to choose.
+SimulatorInPrefix FindSimulatorIn(const fs::path& prefix) {
+    SimulatorInPrefix found;
+    found.problem = prefix.string() +
+                    " is not looked in: on Windows the simulator is found "
+                    "through the system's own registry.";
+    return found;
+}
+#endif
