@@ -58,11 +58,21 @@ QVariant StoredFolder(const std::filesystem::path& folder) {
 
 std::optional<std::filesystem::path> RememberedFolder(const QSettings& settings,
                                                       const QString& key) {
+#ifdef _WIN32
+    // Windows names are UTF-16, and the folder was kept as their UTF-8; a
+    // path made from those bytes would read them in the ANSI code page.
+    const QString name = settings.value(key).toString();
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(name.toStdWString());
+#else
     const QByteArray bytes = settings.value(key).toByteArray();
     if (bytes.isEmpty()) {
         return std::nullopt;
     }
     return std::filesystem::path(bytes.toStdString());
+#endif
 }
 
 }  // namespace
