@@ -112,10 +112,16 @@ CMainDialog::CMainDialog(const WorkingFolder& folder, QWidget* parent)
     ui_->description->setText(kDescription);
     ui_->credits->setText(kCredits);
     // The folder the stages work in, and the prefix the simulator is looked
-    // for in: set once when the program started.
+    // for in: set once when the program started. Windows has no prefix: the
+    // simulator is found in its own registry.
+#ifdef _WIN32
+    ui_->workFolder->setText(
+        QStringLiteral("Working folder: %1").arg(ToDisplayText(folder_.path().string())));
+#else
     ui_->workFolder->setText(
         QStringLiteral("Working folder: %1\nWine prefix: %2")
             .arg(ToDisplayText(folder_.path().string()), ToDisplayText(WinePrefix().string())));
+#endif
     imageList_ = LoadTreeImages();
     ScrollTexts(*ui_->mainLayout, ui_->mainLayout->indexOf(ui_->description),
                 {ui_->description, ui_->credits}, 1);
