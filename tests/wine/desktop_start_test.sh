@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velmora.exe started under Wine on a virtual display with a window manager,
 # on the sample installation as a 64-bit Windows machine has it (the 32-bit
-# simulator's key under Wow6432Node): its main window must come up, be drawn
+# simulator's key under Wow6432Node), in a working folder whose name is not
+# ASCII: its main window must come up, be drawn
 # (the picture is kept), and Escape, with nothing imported, must end the
 # program at once and cleanly.
 #
@@ -34,8 +35,12 @@ if [ -d "$windows_bin/../share" ]; then
     cp -r "$windows_bin/../share" "$installed/share"
 fi
 
+# The sample's working folder on drive C:, under a name beyond ASCII, as
+# a user's folder may well be named.
+work=$WINEPREFIX/drive_c/Flüge
+cp -r "$test_folder/sample/work" "$work"
 wineserver -w
-cd "$test_folder/sample/work"
+cd "$work"
 wine 'C:\Velmora\bin\velmora.exe' >"$test_folder/velmora.log" 2>&1 &
 velmora=$!
 window=$(wait_for_window "Velmora - version .*" 120)
