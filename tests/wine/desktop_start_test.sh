@@ -21,6 +21,7 @@ need_programs wine wineboot wineserver xdotool xwininfo import identify
     fail "make-sample-sim failed: $(tail -n 5 "$test_folder/sample.log")"
 # The display comes first: a Wine process started without one (the
 # registry tool, say) would leave the prefix's desktop without it.
+mkdir -p "$(dirname "$picture")"
 start_display
 make_prefix
 cp -r "$test_folder/sample/prefix/drive_c/FS2002" "$WINEPREFIX/drive_c/"
@@ -51,7 +52,6 @@ fi
 
 # The window is drawn once the program has gone idle: wait for two pictures
 # in a row to be the same.
-mkdir -p "$(dirname "$picture")"
 previous=
 for tries in $(seq 20); do
     sleep 1
