@@ -17,15 +17,18 @@ cd "$(dirname "$0")/.."
 
 say() { echo "windows-qt: $*" >&2; }
 
-# The compilers with POSIX threads: Qt's threads need the C++ standard
-# library's, which the win32-threads build of MinGW lacks.
+# What the build needs is in the project's list of packages: the MinGW
+# compilers with POSIX threads (Qt's threads are the C++ library's, which the
+# win32-threads ones lack), Debian's Qt host tools, dpkg-dev to unpack the
+# source.
 bash scripts/install-deps.sh >&2
 
 host_tools_package=qt6-base-dev-tools
 qt_source_version=$(dpkg-query -W -f='${source:Version}' "$host_tools_package")
 qt_version=${qt_source_version%%+*}
 qt_version=${qt_version%%-*}
-jobs=${VELMORA_QT_JOBS:-6}
+# Six jobs at most: the machine's cores are shared with other builds.
+jobs=${VELMORA_QT_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 
 if [ -n "${VELMORA_CACHE_DIR:-}" ]; then
     cache=$VELMORA_CACHE_DIR
@@ -117,7 +120,8 @@ started=$SECONDS
 
 # The source, through a private copy of the machine's package lists with a
 # source twin of each entry: the machine's own lists and sources stay as they
-# were. Each entry's first line of Types names its kind.
+# were. An entry of a .sources file names its kind on its Types line, a line
+# of a .list file by its first word.
 say "fetching the source of Qt $qt_source_version"
 apt_state=$work/apt
 mkdir -p "$apt_state/lists/partial" "$apt_state/sources.list.d" "$work/source"

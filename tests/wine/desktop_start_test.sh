@@ -19,9 +19,9 @@ need_programs wine wineboot wineserver xdotool xwininfo import identify
 
 "$make_sample_sim" "$test_folder/sample" >"$test_folder/sample.log" 2>&1 ||
     fail "make-sample-sim failed: $(tail -n 5 "$test_folder/sample.log")"
+mkdir -p "$(dirname "$picture")"
 # The display comes first: a Wine process started without one (the
 # registry tool, say) would leave the prefix's desktop without it.
-mkdir -p "$(dirname "$picture")"
 start_display
 make_prefix
 cp -r "$test_folder/sample/prefix/drive_c/FS2002" "$WINEPREFIX/drive_c/"
