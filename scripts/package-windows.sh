@@ -113,7 +113,9 @@ unfiles=$work/unfiles.nsh
 while read -r folder; do
     relative=${folder#"$stage"}
     relative=${relative#/}
-    echo "SetOutPath \"\$INSTDIR$( [ -n "$relative" ] && printf '\\%s' "$(windows_path "$relative")")\"" >>"$files"
+    destination='$INSTDIR'
+    [ -z "$relative" ] || destination+="\\$(windows_path "$relative")"
+    echo "SetOutPath \"$destination\"" >>"$files"
     find "$folder" -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort | while read -r file; do
         echo "File \"$folder/$file\"" >>"$files"
         echo "Delete \"\$INSTDIR\\$(windows_path "${relative:+$relative/}$file")\"" >>"$unfiles"
@@ -123,8 +125,7 @@ done < <(find "$stage" -type d | LC_ALL=C sort)
 find "$stage" -mindepth 1 -type d -printf '%P\n' | LC_ALL=C sort -r | while read -r folder; do
     echo "RMDir \"\$INSTDIR\\$(windows_path "$folder")\"" >>"$unfiles"
 done
-# Every file dated as the last commit, so that the same sources give the
-# same zip.
+# Every file dated as the last commit, not as the moment it was packed.
 if stamp=$(git log -1 --format=%ct 2>/dev/null) && [ -n "$stamp" ]; then
     find "$stage" -exec touch -h -d "@$stamp" {} +
 fi
@@ -137,11 +138,10 @@ done
 
 installer=$output/$name-setup.exe
 zip=$output/$name.zip
-makensis -V2 -NOCD \
-    "-DVERSION=$version" "-DFILE_VERSION=$file_version" "-DSTAGE=$stage" "-DFILES=$files" "-DUNFILES=$unfiles" \
+makensis -V2 -NOCD "-DVERSION=$version" "-DFILE_VERSION=$file_version" \
+    "-DSTAGE=$stage" "-DFILES=$files" "-DUNFILES=$unfiles" "-DSIZE_KB=$size_kb" \
     "-DICON=$icon" "-DLICENSE=$stage/share/doc/velmora/copyright.txt" \
-    "-DSIZE_KB=$size_kb" "-DOUTFILE=$installer.partial" \
-    resources/windows/velmora.nsi >&2
+    "-DOUTFILE=$installer.partial" resources/windows/velmora.nsi >&2
 mv -f "$installer.partial" "$installer"
 
 rm -f "$zip.partial"

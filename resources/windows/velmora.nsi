@@ -11,8 +11,7 @@
 
 Unicode true
 SetCompressor /SOLID lzma
-; Files dated as their sources, so that the same sources make the same
-; installer.
+; The files keep the dates they have in STAGE, the last commit's.
 SetDateSave on
 
 !include "MUI2.nsh"
