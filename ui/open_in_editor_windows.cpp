@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QWidget>
-#include <memory>
 #include <string>
 
 #include "core/display_text.h"
@@ -33,37 +32,55 @@ QString SystemErrorText(DWORD error) {
     return text;
 }
 
-}  // namespace
+enum class WithoutAssociation { Notepad, Refuse };
 
-// A file opens as a double-click in Explorer opens it: in the program the
-// user chose for files of its kind. The rule files' extension (.cfg) has
-// none on most systems, and then the file goes to notepad, the editor every
-// Windows has, through the process runner, which says why when it cannot
-// start. The shell hands the file over and returns: there is no opener
-// left to watch, unlike on Linux.
-void OpenInEditor(QWidget& owner, const std::filesystem::path& file) {
-    const std::wstring path = file.wstring();
+// Opens `path` as a double-click in Explorer opens it: a file in the program
+// the user chose for files of its kind, a folder in Explorer. The shell hands
+// it over and returns, so unlike on Linux there is no opener left to watch.
+// `where` says what it was to be opened in (" in an editor"), `what` what it
+// is ("file").
+void OpenWithShell(QWidget& owner, const std::filesystem::path& path, const QString& where,
+                   const QString& what, WithoutAssociation without) {
+    const std::wstring name = path.wstring();
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     // No "Open with" box of the shell's own: without an association the
-    // file goes to notepad instead.
+    // caller decides.
     info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
     info.hwnd = reinterpret_cast<HWND>(owner.window()->winId());
-    info.lpFile = path.c_str();
+    info.lpFile = name.c_str();
     info.nShow = SW_SHOWNORMAL;
     if (ShellExecuteExW(&info)) {
         return;
     }
     const DWORD error = GetLastError();
-    if (error == ERROR_NO_ASSOCIATION) {
-        // Started and over at once, as far as anyone here can tell.
-        const std::unique_ptr<WatchedProgram> notepad = OpenWithDesktop(file);
+    if (error == ERROR_NO_ASSOCIATION && without == WithoutAssociation::Notepad) {
+        // As the rule files' own windows name it; the process runner says
+        // why when it cannot start.
+        RunCommand("notepad " + QuoteArgument(path.string()), RunMode::Detached, Console::Hidden);
         return;
     }
-    const QString text = QStringLiteral(
-                             "Velmora could not open %1 in an editor: %2 (error 0x%3). Open the "
-                             "file by hand.")
-                             .arg(ToDisplayText(file.string()), SystemErrorText(error),
-                                  QString::number(error, 16).toUpper());
+    const QString text =
+        QStringLiteral("Velmora could not open %1%2: %3 (error 0x%4). Open the %5 by hand.")
+            .arg(ToDisplayText(path.string()), where, SystemErrorText(error),
+                 QString::number(error, 16).toUpper(), what);
     ShowWindowMessage(&owner, text.toStdString(), kProductName, MessageIcon::Error);
+}
+
+}  // namespace
+
+// The rule files' extension (.cfg) has no association on most systems: such
+// a file goes to notepad, the editor every Windows has.
+void OpenInEditor(QWidget& owner, const std::filesystem::path& file) {
+    OpenWithShell(owner, file, QStringLiteral(" in an editor"), QStringLiteral("file"),
+                  WithoutAssociation::Notepad);
+}
+
+void OpenFolder(QWidget& owner, const std::filesystem::path& folder) {
+    OpenWithShell(owner, folder, QString(), QStringLiteral("folder"), WithoutAssociation::Refuse);
+}
+
+void OpenInBrowser(QWidget& owner, const std::filesystem::path& page) {
+    OpenWithShell(owner, page, QStringLiteral(" in a browser"), QStringLiteral("file"),
+                  WithoutAssociation::Refuse);
 }
