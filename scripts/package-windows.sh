@@ -92,7 +92,16 @@ if [ ! -f "$rules/air_class.cfg" ]; then
     echo "package-windows: $rules holds no rule files: build the Windows programs first" >&2
     exit 1
 fi
-cp "$rules"/* "$stage/share/velmora/"
+cp -r "$rules"/. "$stage/share/velmora/"
+# The manual that Help opens, the README as a page with its pictures, made by
+# the Linux build (build/) beside its own rule files.
+manual=$top/build/share/velmora
+if [ ! -f "$stage/share/velmora/README.html" ] && [ -f "$manual/README.html" ]; then
+    cp "$manual/README.html" "$stage/share/velmora/"
+    if [ -d "$manual/docs" ]; then
+        cp -r "$manual/docs" "$stage/share/velmora/"
+    fi
+fi
 sed "s/@PROJECT_VERSION@/$version/g" resources/copyright.in |
     sed 's/$/\r/' >"$stage/share/doc/velmora/copyright.txt"
 if [ -f /usr/share/doc/libqt6core6/copyright ]; then
