@@ -180,6 +180,10 @@ CMainDialog::CMainDialog(const WorkingFolder& folder, QWidget* parent)
     choose->setToolTip(QStringLiteral("Choose the Wine prefix the simulator is installed in"));
     simulatorRow->addWidget(simulatorLine_, 1);
     simulatorRow->addWidget(choose, 0, Qt::AlignTop);
+#ifdef _WIN32
+    // The registry of the computer names the simulator; there is no prefix.
+    choose->hide();
+#endif
     ui_->mainLayout->insertLayout(ui_->mainLayout->indexOf(ui_->aircraftGroup), simulatorRow);
     ShowSimulatorLine();
 
@@ -214,13 +218,27 @@ void CMainDialog::done(int result) {
 
 // The folder the stages work in, and the prefix the simulator is looked for
 // in.
+// The folder the stages work in, and the prefix the simulator is looked for
+// in. Windows has no prefix: the simulator is found in its own registry.
 void CMainDialog::ShowFolderLine() {
+#ifdef _WIN32
+    ui_->workFolder->setText(
+        QStringLiteral("Working folder: %1").arg(ToDisplayText(folder_.path().string())));
+#else
     ui_->workFolder->setText(
         QStringLiteral("Working folder: %1\nWine prefix: %2")
             .arg(ToDisplayText(folder_.path().string()), ToDisplayText(WinePrefix().string())));
+#endif
 }
 
 void CMainDialog::ShowSimulatorLine() {
+#ifdef _WIN32
+    int failure = 0;
+    const std::optional<std::string> root = FindSimulatorRoot(failure);
+    simulatorLine_->setText(root ? QStringLiteral("Simulator: %1").arg(ToDisplayText(*root))
+                                 : QStringLiteral("Simulator: none registered on this computer"));
+    return;
+#endif
     const SimulatorInPrefix simulator = FindSimulatorIn(WinePrefix());
     if (simulator.found()) {
         simulatorLine_->setText(

@@ -19,7 +19,13 @@ QVariant StoredFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path FolderOf(const QVariant& stored) {
+#ifdef _WIN32
+    // Windows names are UTF-16, kept as their UTF-8; a path made from those
+    // bytes would read them in the ANSI code page.
+    return std::filesystem::path(stored.toString().toStdWString());
+#else
     return std::filesystem::path(stored.toByteArray().toStdString());
+#endif
 }
 
 }  // namespace

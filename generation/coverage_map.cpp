@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "simulator/file_io.h"
+#include "ui/file_names.h"
 #include "ui/qt_message_presenter.h"
 
 namespace {
@@ -138,7 +139,7 @@ bool CoverageMap::SavePicture(const QString& path, QString& error) {
         return false;
     }
     std::string reason;
-    if (!WriteFileAtomically(path.toStdString(), bytes.toStdString(), reason)) {
+    if (!WriteFileAtomically(PathFromFileName(path), bytes.toStdString(), reason)) {
         error = QStringLiteral("Cannot save %1: %2.").arg(path, ToDisplayText(reason));
         return false;
     }

@@ -20,6 +20,7 @@
 #include "generation/map_geometry.h"
 #include "simulator/file_io.h"
 #include "ui/dialog_units.h"
+#include "ui/file_names.h"
 #include "ui/qt_message_presenter.h"
 #include "ui/report_view.h"
 
@@ -358,7 +359,7 @@ void CSummaryDlg::ShareColumns() {
 
 bool CSummaryDlg::SaveCsv(const QString& path, QString& error) const {
     std::string reason;
-    if (!WriteFileAtomically(path.toStdString(), CoverageCsv(summary_), reason)) {
+    if (!WriteFileAtomically(PathFromFileName(path), CoverageCsv(summary_), reason)) {
         error = QStringLiteral("Cannot save %1: %2.").arg(path, ToDisplayText(reason));
         return false;
     }

@@ -40,3 +40,9 @@ fi
 
 cmake -S . -B build-windows "${configure[@]}" >/dev/null
 cmake --build build-windows --parallel "$(nproc)"
+
+# The installer and the portable zip, once there is a desktop program to
+# put in them.
+if [ -f build-windows/bin/velmora.exe ]; then
+    bash scripts/package-windows.sh
+fi

@@ -20,8 +20,14 @@ packages=(
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386
     # The Windows programs (scripts/build-windows.sh): the posix-threads
     # compilers, and GoogleTest's sources for the tests of their platform
-    # layer, built for Windows with them.
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest
+    # layer, built for Windows with them; Qt for Windows, built from Debian's
+    # source of the Qt the host tools come from; its installer made with NSIS
+    # (the icon converted by icotool) and its portable zip; and the desktop
+    # program started under Wine on a virtual display with a window manager,
+    # its window found and pictured.
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest qt6-base-dev-tools
+    nsis icoutils zip unzip
+    xvfb openbox xdotool x11-utils imagemagick
     # The sanitizer and fuzzing builds: clang, its runtimes and llvm-symbolizer.
     clang-14 libclang-rt-14-dev llvm-14
 )

@@ -302,10 +302,12 @@ class GenTrafficDialogTest : public QObject {
         summary.installNext = {{"Jet, \"wide\"", "C\xf4te d'Ivoire", 6, 4, {"A", "B", "C"}}};
         CSummaryDlg dialog(summary, nullptr);
         testing_support::TempDir temp;
-        const QString path = QString::fromStdString((temp / "summary.csv").string());
+        // The file dialog's answer is UTF-16; the file takes its name from it.
+        const QString path =
+            QString::fromStdString(temp.path().string()) + QStringLiteral("/R\u00e9sum\u00e9.csv");
         QString error;
         QVERIFY2(dialog.SaveCsv(path, error), qPrintable(error));
-        const std::string bytes = testing_support::ReadFile(temp / "summary.csv");
+        const std::string bytes = testing_support::ReadFile(temp / "R\xc3\xa9sum\xc3\xa9.csv");
         QVERIFY(bytes.starts_with("\xEF\xBB\xBF"));
         QCOMPARE(QString::fromStdString(bytes.substr(3)),
                  QStringLiteral("Categories\r\n"
