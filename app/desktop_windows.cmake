@@ -31,7 +31,8 @@ set_target_properties(velmora PROPERTIES WIN32_EXECUTABLE ON)
 # reads without one), and the MinGW
 # runtime libraries that Qt's libraries link.
 set(velmora_qt_runtime
-    $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)
+    $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+    $<TARGET_FILE:Qt6::Network>)
 set(velmora_compiler_runtime)
 foreach(library libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}

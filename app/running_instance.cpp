@@ -1,6 +1,8 @@
 #include "app/running_instance.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -20,10 +22,6 @@ constexpr int kAnswerMilliseconds = 5000;
 }  // namespace
 
 QString RunningInstance::ChannelName(const WorkingFolder& folder) {
-    QString place = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (place.isEmpty()) {
-        place = QDir::tempPath();
-    }
     // The folder as the file system knows it: two names of one folder are
     // one folder, and one lock.
     std::error_code error;
@@ -31,11 +29,20 @@ QString RunningInstance::ChannelName(const WorkingFolder& folder) {
     if (error) {
         real = folder.path();
     }
-    const QByteArray hash =
+    const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(QByteArray::fromStdString(real.string()), QCryptographicHash::Sha1)
             .toHex()
-            .left(16);
-    return place + QStringLiteral("/velmora-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+            .left(16));
+#ifdef _WIN32
+    // A named pipe of this user's, not a file.
+    return QStringLiteral("velmora-%1-%2").arg(qEnvironmentVariable("USERNAME"), hash);
+#else
+    QString place = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (place.isEmpty()) {
+        place = QDir::tempPath();
+    }
+    return place + QStringLiteral("/velmora-%1-%2").arg(::getuid()).arg(hash);
+#endif
 }
 
 bool RunningInstance::RaiseRunning(const WorkingFolder& folder) {

@@ -38,7 +38,15 @@ else
 fi
 # ------------------------------------------------------------------------------
 
+# CMake keeps the toolchain a build folder was first made with: a folder made
+# with another one (before there was a Qt, or with an older one) is made anew.
+wanted=$(printf '%s\n' "${configure[@]}" | grep TOOLCHAIN_FILE)
+if [ -f build-windows/CMakeCache.txt ] &&
+    [ "$(cat build-windows/.velmora-toolchain 2>/dev/null)" != "$wanted" ]; then
+    rm -rf build-windows
+fi
 cmake -S . -B build-windows "${configure[@]}" >/dev/null
+printf '%s\n' "$wanted" >build-windows/.velmora-toolchain
 cmake --build build-windows --parallel "$(nproc)"
 
 # The installer and the portable zip, once there is a desktop program to
