@@ -25,8 +25,10 @@ mkdir -p "$(dirname "$picture")"
 start_display
 make_prefix
 cp -r "$test_folder/sample/prefix/drive_c/FS2002" "$WINEPREFIX/drive_c/"
-wine reg add 'HKLM\Software\Wow6432Node\Microsoft\Microsoft Games\Flight Simulator\8.0' \
-    /v 'EXE Path' /t REG_SZ /d 'C:\FS2002' /f >"$test_folder/reg.log" 2>&1 ||
+# The 32-bit view, where the 32-bit setup writes it (Software\Wow6432Node);
+# naming Wow6432Node itself to Wine's reg would put it below a second one.
+wine reg add 'HKLM\Software\Microsoft\Microsoft Games\Flight Simulator\8.0' \
+    /v 'EXE Path' /t REG_SZ /d 'C:\FS2002' /f /reg:32 >"$test_folder/reg.log" 2>&1 ||
     fail "the simulator's key could not be written: $(cat "$test_folder/reg.log")"
 # As installed: the programs in bin\, the default rule files beside it.
 installed=$WINEPREFIX/drive_c/Velmora
