@@ -1,13 +1,11 @@
 #pragma once
 
-// The aircraft stage's own texts, kept letter for letter: the batch program
-// prints them and scripts read them, and the desktop windows correct what
-// needs correcting where they show them (ui/window_texts.h). Texts the stage
-// gained later (the reasons a folder or a file cannot be read, say) are
-// written where they are used.
+// The aircraft stage's own texts, as core/stage_texts.h says.
 
 #include <cstddef>
 #include <string>
+
+#include "core/stage_texts.h"
 
 inline constexpr const char* kAirClassMissing = "Cannot find air_class.cfg";
 inline constexpr const char* kAircraftImportFailed = "Import failed.";

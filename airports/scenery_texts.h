@@ -1,10 +1,6 @@
 #pragma once
 
-// The airport stage's own texts, kept letter for letter, misspellings
-// included: the batch program prints them and scripts read them, and the
-// desktop windows correct what needs correcting where they show them
-// (ui/window_texts.h). Texts the stage gained later (why a folder or a file
-// cannot be read, say) are written where they are used.
+// The airport stage's own texts, as core/stage_texts.h says.
 
 #include <cstddef>
 #include <string>

@@ -1,12 +1,8 @@
 #pragma once
 
-// The generation stage's own texts, kept letter for letter, misspellings
-// included: the batch program prints them and scripts read them, and the
-// desktop windows correct what needs correcting where they show them
-// (ui/window_texts.h). Texts the stage gained later (why there is nothing to
-// save, why a compile was refused) are written where they are used, or
-// below as named ones. The lines of report.txt are a file's format, kept
-// with the generation that writes them.
+// The generation stage's own texts, as core/stage_texts.h says.
+// The lines of report.txt are a file's format, kept with the generation
+// that writes them.
 
 #include <cstddef>
 #include <string>

@@ -1,13 +1,11 @@
 #pragma once
 
-// The traffic stage's own texts, kept letter for letter, misspellings
-// included: the batch program prints them and scripts read them, and the
-// desktop windows correct what needs correcting where they show them
-// (ui/window_texts.h). Texts the stage gained later (why a file cannot be
-// set aside, say) are written where they are used.
+// The traffic stage's own texts, as core/stage_texts.h says.
 
 #include <cstddef>
 #include <string>
+
+#include "core/stage_texts.h"
 
 inline constexpr const char* kTrafficImportFailed = "Import Failed";
 // Ends a box that says why the import stopped.
