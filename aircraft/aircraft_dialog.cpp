@@ -144,7 +144,6 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
       aircraftModels_(aircraftModels),
       categories_(categories),
       folder_(folder),
-      runner_(*this),
       ui_(std::make_unique<Ui::CAircraftDialog>()) {
     aircraftModels_.clear();
     ui_->setupUi(this);
@@ -160,6 +159,7 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
                 0);
     statusLine_ = AddResultLine(*ui_->aircraftLayout,
                                 ui_->aircraftLayout->indexOf(ui_->treeAndList) + 2, "statusLine");
+    runner_.AddProgressRow(*statusLine_);
 
     connect(ui_->importAircraft, &QPushButton::clicked, this, &CAircraftDialog::OnImportAircraft);
     connect(ui_->openAirClass, &QPushButton::clicked, this, &CAircraftDialog::OnOpenAirClass);
@@ -181,8 +181,10 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
 CAircraftDialog::~CAircraftDialog() = default;
 
 void CAircraftDialog::SetStatusText(const std::string& text) {
-    statusText_ = text;
-    statusLine_->setText(ToDisplayText(text));
+    OnWindowThread([&] {
+        statusText_ = text;
+        statusLine_->setText(ToDisplayText(text));
+    });
 }
 
 void CAircraftDialog::done(int result) {
@@ -245,8 +247,9 @@ void CAircraftDialog::OnImportAircraft() {
         ui_->tree->setCurrentItem(nullptr);
         variations_->Clear();
         ui_->list->setEnabled(false);
-        catalogueComplete_ =
-            ImportAircraft(aircraftModels_, categories_, folder_, *this).complete();
+        catalogueComplete_ = runner_.OffThread([this] {
+            return ImportAircraft(aircraftModels_, categories_, folder_, *this).complete();
+        });
         if (catalogueComplete_) {
             AddCatalogueToTree();
             // Once enabled, for the rest of the window's life.

@@ -244,14 +244,15 @@ StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
         std::count_if(entries.begin(), entries.end(), [](const AfdEntry& e) { return !e.folder; }));
     size_t position = 0;
     size_t filesDone = 0;
+    std::string shown;
     for (const AfdEntry& entry : entries) {
         ++position;
         if (entry.folder) {
             continue;
         }
-        window.Progress({"Importing AFD: Processing " + entry.name + " (" +
-                             std::to_string(position) + " of " + std::to_string(runs.files) + ")",
-                         filesDone++, runs.files});
+        shown = "Importing AFD: Processing " + entry.name + " (" + std::to_string(position) +
+                " of " + std::to_string(runs.files) + ")";
+        window.Progress({shown, filesDone++, runs.files});
         const std::string file = afdFolder + "\\" + entry.name;
         if (const char c = ForbiddenNameCharacter(entry.name)) {
             const std::string shown = c < 32 ? "a control character" : std::string("'") + c + "'";
@@ -291,6 +292,10 @@ StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
                    !failure.empty()) {
             return Fail(window, failure + kNothingChanged);
         }
+    }
+    // The last file done too, under the line that named it.
+    if (runs.files > 0) {
+        window.Progress({shown, runs.files, runs.files});
     }
     return StageOutcome::Complete();
 }

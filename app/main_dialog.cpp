@@ -154,6 +154,20 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void CMainDialog::done(int result) {
+    if (generation_) {
+        if (generation_->HasUnsavedResults() &&
+            !AskWindowQuestion(this,
+                               "The generated traffic has not been saved, and it is lost when "
+                               "Velmora closes. Close Velmora?",
+                               kProductName)) {
+            return;
+        }
+        generation_->CloseLosingResults();
+    }
+    QDialog::done(result);
+}
+
 std::string CMainDialog::ImportedWork() const {
     std::vector<std::string> parts;
     if (!database_.aircraftModels().empty()) {
@@ -210,5 +224,6 @@ void CMainDialog::OnGenerate() {
         return;
     }
     CGenTraffic dialog(database_.records(), folder_, this);
+    generation_ = &dialog;
     dialog.exec();
 }

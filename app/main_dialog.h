@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@
 namespace Ui {
 class CMainDialog;
 }
+
+class CGenTraffic;
 
 // The main window: the four stages of the workflow and their status lines.
 // It owns the run's one database and hands it to every stage it opens; each
@@ -38,6 +41,9 @@ class CMainDialog : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Close and the close box ask first while the generation window holds
+    // results that are not saved, which would be lost with it.
+    void done(int result) override;
 
   private:
     // What an end of the program now would lose ("aircraft and scenery"),
@@ -54,4 +60,6 @@ class CMainDialog : public QDialog {
     ImageList imageList_;
     CTrafficDatabase database_;
     std::unique_ptr<Ui::CMainDialog> ui_;
+    // The generation window while it is open.
+    QPointer<CGenTraffic> generation_;
 };

@@ -1,7 +1,6 @@
 #include "generation/gen_traffic_dialog.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "generation/flights_by_ac_dialog.h"
@@ -19,7 +18,6 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
       QtWindowSink(this),
       records_(records),
       folder_(folder),
-      runner_(*this),
       ui_(std::make_unique<Ui::CGenTraffic>()) {
     ui_->setupUi(this);
     aircraft_ =
@@ -28,6 +26,7 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
     SetUpReportView(*ui_->aircraftList);
     ui_->aircraftList->viewport()->installEventFilter(this);
     ui_->hideCompiler->setChecked(true);
+    runner_.AddProgressRow(*ui_->progressBox);
     // The box keeps its entries in alphabetical order, so "Evenly" comes
     // first and is the one selected.
     ui_->methodBox->addItem(QStringLiteral("Randomly"));
@@ -52,38 +51,37 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
 
 CGenTraffic::~CGenTraffic() = default;
 
+// "Close", Escape and the close box are each one click away from throwing
+// away a generation that may not be repeatable (a random one): all three ask
+// while the results are not saved. Asked once the procedure that runs is
+// done: it may be the save.
 void CGenTraffic::reject() {
     if (runner_.DeferClose([this] { reject(); })) {
         return;
     }
+    if (!closing_ && !AgreesToLoseResults()) {
+        return;
+    }
+    closing_ = false;
     results_ = GenerationResults();
     QDialog::reject();
 }
 
-// Escape is one key away from throwing away a generation that may not be
-// repeatable (a random one); "Close" and the close box close at once, as
-// they always have.
-void CGenTraffic::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Cancel) && event->modifiers() == Qt::NoModifier) {
-        const auto closeIfAgreed = [this] {
-            if (!HasUnsavedResults() ||
-                AskWindowQuestion(this,
-                                  "The generated traffic has not been saved, and it is lost "
-                                  "when this window closes. Close the window?",
-                                  kProductName)) {
-                reject();
-            }
-        };
-        if (!runner_.DeferClose(closeIfAgreed)) {
-            closeIfAgreed();
-        }
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool CGenTraffic::HasUnsavedResults() const {
     return !results_.newPlanLines.empty() && !saved_;
+}
+
+bool CGenTraffic::AgreesToLoseResults() {
+    return !HasUnsavedResults() ||
+           AskWindowQuestion(this,
+                             "The generated traffic has not been saved, and it is lost when "
+                             "this window closes. Close the window?",
+                             kProductName);
+}
+
+void CGenTraffic::CloseLosingResults() {
+    closing_ = true;
+    reject();
 }
 
 // Double-clicks below the last row count too: they open the flights of no
@@ -101,11 +99,12 @@ void CGenTraffic::ShowProgress(const StageProgress& progress) {
 }
 
 DistributionMethod CGenTraffic::SelectedMethod() {
-    return MethodFromText(ui_->methodBox->currentText().toStdString());
+    return OnWindowThread(
+        [this] { return MethodFromText(ui_->methodBox->currentText().toStdString()); });
 }
 
 bool CGenTraffic::HideCompiler() const {
-    return ui_->hideCompiler->isChecked();
+    return OnWindowThread([this] { return ui_->hideCompiler->isChecked(); });
 }
 
 void CGenTraffic::ShowResults() {
@@ -136,8 +135,10 @@ void CGenTraffic::OnGenerate() {
     runner_.Run(QStringLiteral("generating"), [this] {
         saved_ = false;
         aircraft_->Clear();
-        if (GenerateTraffic(records_, folder_, *this, results_, MillisecondTickCount())
-                .complete()) {
+        const uint32_t seed = MillisecondTickCount();
+        if (runner_.OffThread([this, seed] {
+                return GenerateTraffic(records_, folder_, *this, results_, seed).complete();
+            })) {
             ShowResults();
         }
     });
@@ -165,7 +166,7 @@ void CGenTraffic::OnEditFlightPlans() {
 
 void CGenTraffic::OnSaveOnly() {
     runner_.Run(QStringLiteral("saving"), [this] {
-        if (SaveOnly(results_, *this).complete()) {
+        if (runner_.OffThread([this] { return SaveOnly(results_, *this).complete(); })) {
             ShowSaved();
         }
     });
@@ -173,7 +174,7 @@ void CGenTraffic::OnSaveOnly() {
 
 void CGenTraffic::OnSaveAndCompile() {
     runner_.Run(QStringLiteral("compiling"), [this] {
-        if (SaveAndCompile(results_, *this).saved) {
+        if (runner_.OffThread([this] { return SaveAndCompile(results_, *this).saved; })) {
             ShowSaved();
         }
     });
@@ -182,7 +183,8 @@ void CGenTraffic::OnSaveAndCompile() {
 // The files on disk are compiled as they are, edited or not, and always
 // without the compiler's console.
 void CGenTraffic::OnCompileOnly() {
-    runner_.Run(QStringLiteral("compiling"), [this] { CompileOnly(*this); });
+    runner_.Run(QStringLiteral("compiling"),
+                [this] { runner_.OffThread([this] { CompileOnly(*this); }); });
 }
 
 // The flights window reads the results: the window must not close under it.

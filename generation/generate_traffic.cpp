@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "simulator/interrupts.h"
 #include "simulator/staged_stream.h"
 
 uint32_t MillisecondTickCount() {
@@ -69,6 +70,12 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, const WorkingFolder
     }
     bool written =
         ReplaceTrafficAircraft(records, window.SelectedMethod(), seed, report, window, results);
+    // Stopped by the user, who needs no box to say so; the report stays
+    // that of the last complete run.
+    if (!written && PendingInterrupt()) {
+        results = GenerationResults();
+        return StageOutcome::Failed("stopped");
+    }
     if (!written || !report || !report.Commit(error)) {
         results = GenerationResults();
         window.ShowMessage(std::string("Cannot write ") + kReportFileName +

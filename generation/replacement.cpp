@@ -7,6 +7,7 @@
 
 #include "generation/report_buffer.h"
 #include "generation/text_ids.h"
+#include "simulator/interrupts.h"
 
 // Real traffic has 100,000 plans and more, and users install thousands of
 // liveries, so the run does not scan the catalogue per flight nor build sets
@@ -783,7 +784,7 @@ bool Replacement::ShowProgress() {
     }
     window_.Progress(
         {std::to_string(percent) + "% processed", processed_, records_.flightPlans.size()});
-    return true;
+    return PendingInterrupt() == 0;
 }
 
 bool Replacement::PassReport(bool flush) {

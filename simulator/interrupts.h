@@ -18,12 +18,25 @@ void InstallInterruptHandling();
 // reaching them.
 bool InterruptHandlingInstalled();
 
-// The signal that arrived while a tool ran; 0 when none did.
+// The signal that arrived while a tool ran; 0 when none did. A window's
+// Cancel (CancelStage) reads as SIGINT here, so that the stage stops as it
+// would for Ctrl+C.
 int PendingInterrupt();
 
 // Ends the program (the exit cleanups, then the signal's own default action)
-// when an interrupt is pending; returns otherwise.
+// when a signal is pending; returns otherwise, after a Cancel too: the
+// program that offered it goes on.
 void EndIfInterrupted();
+
+// The desktop program's Cancel, from any thread: what Ctrl+C does to the
+// stage that runs, without the end of the program. The running tool is ended
+// with its process group, no further tool starts, and the stage stops at its
+// next step, undoing what it began, until ResumeStages.
+void CancelStage();
+// Whether CancelStage was called since the last ResumeStages.
+bool StageCancelled();
+// For the next procedure, once the cancelled one has returned.
+void ResumeStages();
 
 // For the process runner: the process group of the tool that runs now, 0
 // once it has ended.

@@ -246,14 +246,26 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
         ShowError(window, kFilesMissing);
         return false;
     }
+    // The plans are counted off by the bytes read of the file's size.
+    std::error_code sizeError;
+    const std::uintmax_t fileSize = std::filesystem::file_size(kFlightPlansFileName, sizeError);
+    const std::size_t total = sizeError ? 0 : static_cast<std::size_t>(fileSize);
     std::size_t legs = 0;
     ReadFlightPlansFile(plansFile, plans, [&](const FlightPlan& plan) {
         legs += plan.legs.size();
         if (plans.size() % kProgressEvery == 0) {
-            window.Progress("Loading AI Traffic, " + std::to_string(plans.size()) +
-                            " plans loaded");
+            const std::streamoff read = total == 0 ? 0 : static_cast<std::streamoff>(plansFile.tellg());
+            window.Progress({"Loading AI Traffic, " + std::to_string(plans.size()) +
+                                 " plans loaded",
+                             read > 0 ? std::min(static_cast<std::size_t>(read), total) : 0, total});
+            return PendingInterrupt() == 0;
         }
+        return true;
     });
+    if (PendingInterrupt()) {
+        ForgetTraffic(window, records);
+        return false;
+    }
     if (!WasReadWhole(window, plansFile, kFlightPlansFileName)) {
         ForgetTraffic(window, records);
         return false;
@@ -263,7 +275,7 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records) {
                                std::to_string(plans.size()) + " plans, " + std::to_string(legs) +
                                " legs";
     window.SetStatusText(status);
-    window.Progress(status);
+    window.Progress({status, total, total});
     return true;
 }
 

@@ -154,7 +154,12 @@ RestoreOutcome RestoreTraffic(TrafficCopy copy, TrafficWindowSink& window) {
         return Refuse(window, ReadOnlyTrafficText(root));
     }
     std::string bytes;
-    if (!CopyIsGood(source, tools, bytes, reason)) {
+    const bool good = CopyIsGood(source, tools, bytes, reason);
+    // Stopped by the user while the copy was tried: nothing was changed.
+    if (PendingInterrupt()) {
+        return RestoreOutcome::Failed;
+    }
+    if (!good) {
         return Refuse(window, "The " + std::string(what) + " in " + copyName +
                                   " was not put back: " + reason + ".");
     }

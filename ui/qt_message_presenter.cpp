@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QThread>
 #include <utility>
 
 namespace {
@@ -98,6 +99,10 @@ class ProgramMessageBox : public QMessageBox {
 
 }  // namespace
 
+bool OnWindowsThread() {
+    return !qApp || QThread::currentThread() == qApp->thread();
+}
+
 QString KeepPathsOnOneLine(const QString& text) {
     // From a drive letter and its backslash, or a slash at the start of a
     // word, to the next blank or quote.
@@ -127,6 +132,12 @@ void QtMessagePresenter::ShowMessage(const std::string& text, const std::string&
 
 void ShowWindowMessage(QWidget* owner, const std::string& text, const std::string& caption,
                        MessageIcon icon) {
+    if (!OnWindowsThread()) {
+        QMetaObject::invokeMethod(
+            qApp, [&] { ShowWindowMessage(owner, text, caption, icon); },
+            Qt::BlockingQueuedConnection);
+        return;
+    }
     if (const auto& handler = CurrentHandler()) {
         handler(owner, text, caption, icon);
         return;
@@ -140,6 +151,13 @@ WindowMessageHandler InstallWindowMessageHandler(WindowMessageHandler handler) {
 }
 
 bool AskWindowQuestion(QWidget* owner, const std::string& text, const std::string& caption) {
+    if (!OnWindowsThread()) {
+        bool answer = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { answer = AskWindowQuestion(owner, text, caption); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
     if (const auto& handler = CurrentQuestionHandler()) {
         return handler(owner, text, caption);
     }
