@@ -275,7 +275,10 @@ StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
             return StageOutcome::Failed(kToolMissing);
         }
         if (PendingInterrupt()) {
+            // The disassembler was ended, maybe while it wrote its text
+            // under a hidden name.
             DiscardStaleSceneryText(work);
+            RemoveStaleTemporaryFiles(work.File(kSceneryText));
             return StageOutcome::Failed("interrupted");
         }
         if (tool.original()) {
@@ -352,6 +355,10 @@ StageOutcome ImportAndCache(AirportDirectory& directory, const WorkingFolder& wo
     }
     if (!LoadNationalities(directory, work, window)) {
         return StageOutcome::Failed("air_nat.cfg");
+    }
+    // The last step that a Cancel can stop: the cache stays as it was.
+    if (PendingInterrupt()) {
+        return StageOutcome::Failed("interrupted");
     }
     window.SetStatusText(CompletedText(directory.CountDirectory()));
     window.Progress("Saving AFD to cache file...");

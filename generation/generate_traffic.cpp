@@ -72,7 +72,7 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, const WorkingFolder
         ReplaceTrafficAircraft(records, window.SelectedMethod(), seed, report, window, results);
     // Stopped by the user, who needs no box to say so; the report stays
     // that of the last complete run.
-    if (!written && PendingInterrupt()) {
+    if (PendingInterrupt()) {
         results = GenerationResults();
         return StageOutcome::Failed("stopped");
     }

@@ -16,6 +16,7 @@ std::atomic<int> pendingSignal{0};
 std::atomic<bool> installed{false};
 std::atomic<int> deferring{0};
 std::atomic<bool> cancelled{false};
+std::atomic<bool> cancelSeen{false};
 
 [[noreturn]] void EndBySignal(int signalNumber) {
     struct sigaction action {};
@@ -72,7 +73,12 @@ int PendingInterrupt() {
     if (const int signalNumber = pendingSignal.load(); signalNumber != 0) {
         return signalNumber;
     }
-    return cancelled.load() ? SIGINT : 0;
+    if (!cancelled.load()) {
+        return 0;
+    }
+    // Whoever asks stops: the stage has taken the Cancel.
+    cancelSeen.store(true);
+    return SIGINT;
 }
 
 void CancelStage() {
@@ -85,11 +91,12 @@ void CancelStage() {
 }
 
 bool StageCancelled() {
-    return cancelled.load();
+    return cancelSeen.load();
 }
 
 void ResumeStages() {
     cancelled.store(false);
+    cancelSeen.store(false);
 }
 
 void EndIfInterrupted() {

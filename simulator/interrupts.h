@@ -20,7 +20,7 @@ bool InterruptHandlingInstalled();
 
 // The signal that arrived while a tool ran; 0 when none did. A window's
 // Cancel (CancelStage) reads as SIGINT here, so that the stage stops as it
-// would for Ctrl+C.
+// would for Ctrl+C: whoever finds it here stops the stage.
 int PendingInterrupt();
 
 // Ends the program (the exit cleanups, then the signal's own default action)
@@ -33,7 +33,9 @@ void EndIfInterrupted();
 // with its process group, no further tool starts, and the stage stops at its
 // next step, undoing what it began, until ResumeStages.
 void CancelStage();
-// Whether CancelStage was called since the last ResumeStages.
+// Whether a Cancel since the last ResumeStages was taken: PendingInterrupt
+// told the stage of it, and the stage stopped. A Cancel that came after the
+// stage's last step was not: the stage is complete.
 bool StageCancelled();
 // For the next procedure, once the cancelled one has returned.
 void ResumeStages();

@@ -124,6 +124,8 @@ class TextFilesSetAside {
                 std::filesystem::is_regular_file(std::filesystem::symlink_status(name, code))) {
                 std::filesystem::remove(name, code);
             }
+            // And what a decompiler ended while it wrote left beside them.
+            RemoveStaleTemporaryFiles(name);
         }
         PutBack();
     }

@@ -220,6 +220,18 @@ bool PreviousTraffic::Keep(const std::string& root, std::string& error) {
     return true;
 }
 
+bool PreviousTraffic::PutBackTraffic(const fs::path& traffic, std::string& error) {
+    if (previous_.empty()) {
+        return true;
+    }
+    RemoveStaleTemporaryFiles(traffic);
+    if (!WriteFileAtomically(traffic, kept_, error)) {
+        return false;
+    }
+    PutBackOlder();
+    return true;
+}
+
 void PreviousTraffic::PutBackOlder() {
     if (previous_.empty()) {
         return;

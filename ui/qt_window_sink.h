@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QWidget>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,9 +21,9 @@
 // sets the busy look for the whole of a procedure, and runs its long part
 // off the window's thread.
 //
-// From the worker thread, progress reaches the window queued, and only the
-// latest of the reports that came meanwhile is shown; a message or a
-// question waits until it is answered. The window's own parts of `Sink` go
+// From the worker thread, progress reaches the window queued: of a count's
+// reports that came meanwhile only the latest is shown, but always its last;
+// a message or a question waits until it is answered. The window's own parts of `Sink` go
 // through OnWindowThread.
 template <class Sink>
 class QtWindowSink : public Sink {
@@ -37,19 +38,25 @@ class QtWindowSink : public Sink {
             return;
         }
         std::lock_guard<std::mutex> lock(progressMutex_);
-        const bool posted = latestProgress_.has_value();
-        latestProgress_ = progress;
+        const bool posted = !pendingProgress_.empty();
+        // A count that went on takes the place of the one not shown yet; the
+        // last of a count, and a line of its own, are shown each.
+        if (posted && Continues(pendingProgress_.back(), progress)) {
+            pendingProgress_.back() = progress;
+        } else {
+            pendingProgress_.push_back(progress);
+        }
         if (!posted) {
             QMetaObject::invokeMethod(
                 owner_,
                 [this] {
-                    std::optional<StageProgress> latest;
+                    std::deque<StageProgress> pending;
                     {
                         std::lock_guard<std::mutex> shown(progressMutex_);
-                        latest.swap(latestProgress_);
+                        pending.swap(pendingProgress_);
                     }
-                    if (latest) {
-                        Show(*latest);
+                    for (const StageProgress& each : pending) {
+                        Show(each);
                     }
                 },
                 Qt::QueuedConnection);
@@ -89,6 +96,9 @@ class QtWindowSink : public Sink {
 
   private:
     bool OnOwnersThread() const { return QThread::currentThread() == owner_->thread(); }
+    static bool Continues(const StageProgress& shown, const StageProgress& next) {
+        return next.total != 0 && next.total == shown.total && shown.done < shown.total;
+    }
     void Show(const StageProgress& progress) {
         runner_.ShowProgressBar(progress);
         ShowProgress(progress);
@@ -96,5 +106,5 @@ class QtWindowSink : public Sink {
 
     QWidget* owner_;
     std::mutex progressMutex_;
-    std::optional<StageProgress> latestProgress_;
+    std::deque<StageProgress> pendingProgress_;
 };
