@@ -390,6 +390,40 @@ class GenTrafficDialogTest : public QObject {
         }
     }
 
+    // The main window's "Close" and close box ask too while the generation
+    // window holds results that are not saved; a No keeps both windows, a
+    // Yes closes both.
+    void theMainWindowAsksForTheUnsavedResults() {
+        const std::pair<const char*, std::function<void(QDialog&)>> closes[] = {
+            {"Close", [](QDialog& main) { ui_testing::Press(main, "close"); }},
+            {"close box", [](QDialog& main) { main.close(); }},
+        };
+        for (const auto& [way, close] : closes) {
+            ImportedSample imported;
+            imported.main.show();
+            bool keptOnNo = false;
+            bool closedOnYes = false;
+            RunWithModal([&] { ui_testing::Press(imported.main, "generate"); },
+                         [&](QDialog& window) {
+                             ui_testing::Press(window, "generate");
+                             imported.messages.shown.clear();
+                             imported.messages.answer = false;
+                             close(imported.main);
+                             keptOnNo = imported.main.isVisible() && window.isVisible() &&
+                                        imported.messages.shown.size() == 1;
+                             imported.messages.answer = true;
+                             close(imported.main);
+                             closedOnYes = !imported.main.isVisible() && !window.isVisible();
+                         });
+            QVERIFY2(keptOnNo, way);
+            QVERIFY2(closedOnYes, way);
+            QCOMPARE(imported.messages.shown.front().text,
+                     std::string("The generated traffic has not been saved, and it is lost when "
+                                 "Velmora closes. Close Velmora?"));
+            QCOMPARE(imported.messages.shown.size(), size_t{2});
+        }
+    }
+
     // An opener that finds no application says so in a box of the window,
     // with the file's path to open it by hand.
     void failingOpenerNamesTheFile() {
