@@ -176,7 +176,6 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
       aircraftModels_(aircraftModels),
       categories_(categories),
       folder_(folder),
-      runner_(*this),
       catalogueComplete_(catalogueComplete && !aircraftModels.empty()),
       ui_(std::make_unique<Ui::CAircraftDialog>()) {
     ui_->setupUi(this);
@@ -196,6 +195,7 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
                 0);
     statusLine_ = AddResultLine(*ui_->aircraftLayout,
                                 ui_->aircraftLayout->indexOf(ui_->treeAndList) + 2, "statusLine");
+    runner_.AddProgressRow(*statusLine_);
 
     connect(ui_->importAircraft, &QPushButton::clicked, this, &CAircraftDialog::OnImportAircraft);
     connect(ui_->openAirClass, &QPushButton::clicked, this, &CAircraftDialog::OnOpenAirClass);
@@ -236,8 +236,10 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
 CAircraftDialog::~CAircraftDialog() = default;
 
 void CAircraftDialog::SetStatusText(const std::string& text) {
-    statusText_ = text;
-    statusLine_->setText(WindowStatusText(text));
+    OnWindowThread([&] {
+        statusText_ = text;
+        statusLine_->setText(WindowStatusText(text));
+    });
 }
 
 void CAircraftDialog::done(int result) {
@@ -354,8 +356,9 @@ void CAircraftDialog::OnImportAircraft() {
         ui_->tree->setCurrentItem(nullptr);
         variations_->Clear();
         ui_->list->setEnabled(false);
-        catalogueComplete_ =
-            ImportAircraft(aircraftModels_, categories_, folder_, *this).complete();
+        catalogueComplete_ = runner_.OffThread([this] {
+            return ImportAircraft(aircraftModels_, categories_, folder_, *this).complete();
+        });
         ReadUnticked();
         if (catalogueComplete_) {
             AddCatalogueToTree();

@@ -83,7 +83,6 @@ class CAircraftDialog : public QDialog, public QtWindowSink<AircraftWindowSink> 
     CategoryTable& categories_;
     const WorkingFolder folder_;
     std::string statusText_;
-    ProcedureRunner runner_;
     // Whether the last import read every aircraft: one that failed part-way
     // leaves a part of the catalogue, from which airlines.cfg would lose the
     // airlines of the rest.

@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "simulator/file_io.h"
 #include "simulator/host_path.h"
+#include "simulator/interrupts.h"
 #include "simulator/simulator_root.h"
 
 namespace fs = std::filesystem;
@@ -299,11 +300,18 @@ bool ScanAircraft(const std::string& root, const CategoryTable& categories,
         failure += kImportHasFailed;
         return false;
     }
-    for (std::size_t read = 0; read < names.size(); ++read) {
-        const std::string& name = names[read];
+    const auto showRead = [&](std::size_t read) {
         window.Progress({"Importing aircraft: " + std::to_string(read) + " of " +
                              std::to_string(names.size()) + " folders",
                          read, names.size()});
+    };
+    for (std::size_t read = 0; read < names.size(); ++read) {
+        const std::string& name = names[read];
+        showRead(read);
+        if (PendingInterrupt()) {
+            failure.clear();
+            return false;
+        }
         std::optional<AircraftModel> model;
         if (!ReadAircraftConfigIn(hostFolder / name, aircraftFolder + "\\" + name, model,
                                   failure)) {
@@ -313,6 +321,9 @@ bool ScanAircraft(const std::string& root, const CategoryTable& categories,
             model->category = ClassifyAircraft(categories, model->atcType, model->atcModel);
             models.push_back(std::move(*model));
         }
+    }
+    if (!names.empty()) {
+        showRead(names.size());
     }
     return true;
 }
@@ -353,7 +364,8 @@ StageOutcome ImportAircraft(std::vector<AircraftModel>& models, CategoryTable& c
     } catch (const std::bad_alloc&) {
         outcome = StageOutcome::Failed("Out of memory.");
     }
-    if (!outcome.complete()) {
+    // A stop the user asked for needs no box.
+    if (!outcome.complete() && !outcome.reason().empty()) {
         window.ShowMessage(outcome.reason(), kProductName, MessageIcon::Error);
     }
     return outcome;

@@ -246,13 +246,14 @@ StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
         std::count_if(entries.begin(), entries.end(), [](const AfdEntry& e) { return !e.folder; }));
     size_t position = 0;
     size_t filesDone = 0;
+    std::string shown;
     for (const AfdEntry& entry : entries) {
         ++position;
         if (entry.folder) {
             continue;
         }
-        window.Progress(
-            {ProcessingAfdText(entry.name, position, runs.files), filesDone++, runs.files});
+        shown = ProcessingAfdText(entry.name, position, runs.files);
+        window.Progress({shown, filesDone++, runs.files});
         const std::string file = afdFolder + "\\" + entry.name;
         if (const char c = ForbiddenNameCharacter(entry.name)) {
             const std::string shown = c < 32 ? "a control character" : std::string("'") + c + "'";
@@ -276,7 +277,10 @@ StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
             return StageOutcome::Failed(kDisassemblerMissing);
         }
         if (PendingInterrupt()) {
+            // The disassembler was ended, maybe while it wrote its text
+            // under a hidden name.
             DiscardStaleSceneryText(work);
+            RemoveStaleTemporaryFiles(work.File(kSceneryText));
             return StageOutcome::Failed("interrupted");
         }
         if (tool.original()) {
@@ -293,6 +297,10 @@ StageOutcome ImportFiles(AirportDirectory& directory, const WorkingFolder& work,
                    !failure.empty()) {
             return Fail(window, failure + kNothingChanged);
         }
+    }
+    // The last file done too, under the line that named it.
+    if (runs.files > 0) {
+        window.Progress({shown, runs.files, runs.files});
     }
     return StageOutcome::Complete();
 }
@@ -349,6 +357,10 @@ StageOutcome ImportAndCache(AirportDirectory& directory, const WorkingFolder& wo
     }
     if (!LoadNationalities(directory, work, window)) {
         return StageOutcome::Failed("air_nat.cfg");
+    }
+    // The last step that a Cancel can stop: the cache stays as it was.
+    if (PendingInterrupt()) {
+        return StageOutcome::Failed("interrupted");
     }
     window.SetStatusText(CompletedText(directory.CountDirectory()));
     window.Progress(kSavingCache);

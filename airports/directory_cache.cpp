@@ -8,6 +8,7 @@
 #include "airports/scenery_texts.h"
 #include "core/text.h"
 #include "simulator/file_io.h"
+#include "simulator/interrupts.h"
 
 namespace {
 
@@ -150,6 +151,9 @@ std::string ReadRecords(LineReader& lines, const std::string& fileName, int32_t 
             statusBox.Progress(
                 {PercentProcessedText(percent), static_cast<std::size_t>(percent), 100});
             shownPercent = percent;
+            if (PendingInterrupt()) {
+                return fileName + " was not read to its end: the load was stopped";
+            }
         }
         ReadRecord(line, directory, place);
         ++linesDone;
@@ -157,6 +161,9 @@ std::string ReadRecords(LineReader& lines, const std::string& fileName, int32_t 
     if (linesDone != storedCount) {
         return fileName + " is not whole: it holds " + std::to_string(linesDone) +
                " records where its first line counts " + std::to_string(storedCount);
+    }
+    if (linesDone > 0 && shownPercent != 100) {
+        statusBox.Progress({"100% processed", 100, 100});
     }
     return std::string();
 }
@@ -189,6 +196,10 @@ bool ReadCache(std::istream& in, const std::string& fileName, AirportDirectory& 
     if (!damage.empty()) {
         // Nothing of a damaged cache may pass for the directory.
         directory.ClearDirectory();
+        // Stopped by the user, who needs no box to say so.
+        if (PendingInterrupt()) {
+            return false;
+        }
         ShowMessageWithoutOwner(Refusal(fileName, damage), kCacheCaption, MessageIcon::Warning);
         return false;
     }

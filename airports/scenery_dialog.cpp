@@ -27,7 +27,6 @@ CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& ima
       directory_(directory),
       images_(images),
       folder_(folder),
-      runner_(*this),
       ui_(std::make_unique<Ui::CSceneryDialog>()) {
     ui_->setupUi(this);
     filterBox_ = AddTreeFilterBox(*ui_->directoryTree, "airportFilter");
@@ -42,6 +41,7 @@ CSceneryDialog::CSceneryDialog(AirportDirectory& directory, const ImageList& ima
     // The counts of a complete import, below the progress of the command.
     resultLine_ = AddResultLine(*ui_->sceneryLayout,
                                 ui_->sceneryLayout->indexOf(ui_->statusBox) + 1, "resultLine");
+    runner_.AddProgressRow(*ui_->statusBox);
     connect(ui_->importFromFs, &QPushButton::clicked, this, &CSceneryDialog::OnImportFromFs);
     connect(ui_->loadCached, &QPushButton::clicked, this, &CSceneryDialog::OnLoadCached);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::accept);
@@ -58,8 +58,10 @@ void CSceneryDialog::done(int result) {
 }
 
 void CSceneryDialog::SetStatusText(const std::string& text) {
-    statusText_ = text;
-    resultLine_->setText(WindowStatusText(text));
+    OnWindowThread([&] {
+        statusText_ = text;
+        resultLine_->setText(WindowStatusText(text));
+    });
 }
 
 void CSceneryDialog::ShowProgress(const StageProgress& progress) {
@@ -96,7 +98,7 @@ void CSceneryDialog::RunFilling(const QString& activity,
                                                      SceneryWindowSink&)) {
     runner_.Run(activity, [this, fill] {
         ui_->directoryTree->clear();
-        fill(directory_, folder_, *this);
+        runner_.OffThread([this, fill] { fill(directory_, folder_, *this); });
         // Shown whenever the stage says that it holds the whole directory:
         // after a complete run, after one that could only not save the
         // cache, and after one refused before it changed anything.

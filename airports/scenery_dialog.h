@@ -55,7 +55,6 @@ class CSceneryDialog : public QDialog, public QtWindowSink<SceneryWindowSink> {
     const ImageList& images_;
     const WorkingFolder folder_;
     std::string statusText_;
-    ProcedureRunner runner_;
     std::unique_ptr<Ui::CSceneryDialog> ui_;
     QLineEdit* resultLine_ = nullptr;
     QLineEdit* filterBox_ = nullptr;

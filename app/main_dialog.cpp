@@ -210,14 +210,6 @@ CMainDialog::CMainDialog(const WorkingFolder& folder, QWidget* parent)
 
 CMainDialog::~CMainDialog() = default;
 
-void CMainDialog::done(int result) {
-    if (!runner_.DeferClose([this, result] { done(result); })) {
-        QDialog::done(result);
-    }
-}
-
-// The folder the stages work in, and the prefix the simulator is looked for
-// in.
 // The folder the stages work in, and the prefix the simulator is looked for
 // in. Windows has no prefix: the simulator is found in its own registry.
 void CMainDialog::ShowFolderLine() {
@@ -340,6 +332,24 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// While Import all runs, the close waits for it.
+void CMainDialog::done(int result) {
+    if (runner_.DeferClose([this, result] { done(result); })) {
+        return;
+    }
+    if (generation_) {
+        if (generation_->HasUnsavedResults() &&
+            !AskWindowQuestion(this,
+                               "The generated traffic has not been saved, and it is lost when "
+                               "Velmora closes. Close Velmora?",
+                               kProductName)) {
+            return;
+        }
+        generation_->CloseLosingResults();
+    }
+    QDialog::done(result);
+}
+
 std::string CMainDialog::ImportedWork() const {
     std::vector<std::string> parts;
     if (!database_.aircraftModels().empty()) {
@@ -411,6 +421,7 @@ void CMainDialog::OnGenerate() {
         return;
     }
     CGenTraffic dialog(database_.records(), folder_, this);
+    generation_ = &dialog;
     dialog.exec();
     // The simulator flies what was compiled, no longer what was imported.
     if (!dialog.compiledText().empty()) {

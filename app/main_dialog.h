@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@ class QLabel;
 namespace Ui {
 class CMainDialog;
 }
+
+class CGenTraffic;
 
 // The main window: the four stages of the workflow and their status lines.
 // It owns the run's one database and hands it to every stage it opens; each
@@ -48,6 +51,8 @@ class CMainDialog : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Close and the close box ask first while the generation window holds
+    // results that are not saved, which would be lost with it.
     void done(int result) override;
 
   private:
@@ -78,4 +83,6 @@ class CMainDialog : public QDialog {
     std::unique_ptr<Ui::CMainDialog> ui_;
     QLabel* simulatorLine_ = nullptr;
     ProcedureRunner runner_;
+    // The generation window while it is open.
+    QPointer<CGenTraffic> generation_;
 };

@@ -1,6 +1,8 @@
 #include "generation/gen_traffic_dialog.h"
 
 #include <QKeyEvent>
+#include <QEvent>
+#include <QMouseEvent>
 
 #include "generation/flights_by_ac_dialog.h"
 #include "generation/generate_traffic.h"
@@ -19,7 +21,6 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
       QtWindowSink(this),
       records_(records),
       folder_(folder),
-      runner_(*this),
       ui_(std::make_unique<Ui::CGenTraffic>()) {
     ui_->setupUi(this);
     aircraft_ =
@@ -35,6 +36,7 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
         *ui_->aircraftList, [this](int row) { OnAircraftOpened(row); }, true);
     ui_->hideCompiler->setChecked(true);
     ui_->hideCompiler->setToolTip(kHideCompilerTip);
+    runner_.AddProgressRow(*ui_->progressBox);
     // The box keeps its entries in alphabetical order, so "Evenly" comes
     // first and is the one selected.
     ui_->methodBox->addItem(QStringLiteral("Randomly"));
@@ -76,38 +78,37 @@ CGenTraffic::CGenTraffic(const ImportedRecords& records, const WorkingFolder& fo
 
 CGenTraffic::~CGenTraffic() = default;
 
+// "Close", Escape and the close box are each one click away from throwing
+// away a generation that may not be repeatable (a random one): all three ask
+// while the results are not saved. Asked once the procedure that runs is
+// done: it may be the save.
 void CGenTraffic::reject() {
     if (runner_.DeferClose([this] { reject(); })) {
         return;
     }
+    if (!closing_ && !AgreesToLoseResults()) {
+        return;
+    }
+    closing_ = false;
     results_ = GenerationResults();
     QDialog::reject();
 }
 
-// Escape is one key away from throwing away a generation that may not be
-// repeatable (a random one); "Close" and the close box close at once, as
-// they always have.
-void CGenTraffic::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Cancel) && event->modifiers() == Qt::NoModifier) {
-        const auto closeIfAgreed = [this] {
-            if (!HasUnsavedResults() ||
-                AskWindowQuestion(this,
-                                  "The generated traffic has not been saved, and it is lost "
-                                  "when this window closes. Close the window?",
-                                  kProductName)) {
-                reject();
-            }
-        };
-        if (!runner_.DeferClose(closeIfAgreed)) {
-            closeIfAgreed();
-        }
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool CGenTraffic::HasUnsavedResults() const {
     return !results_.newPlanLines.empty() && !saved_;
+}
+
+bool CGenTraffic::AgreesToLoseResults() {
+    return !HasUnsavedResults() ||
+           AskWindowQuestion(this,
+                             "The generated traffic has not been saved, and it is lost when "
+                             "this window closes. Close the window?",
+                             kProductName);
+}
+
+void CGenTraffic::CloseLosingResults() {
+    closing_ = true;
+    reject();
 }
 
 void CGenTraffic::ShowProgress(const StageProgress& progress) {
@@ -115,11 +116,12 @@ void CGenTraffic::ShowProgress(const StageProgress& progress) {
 }
 
 DistributionMethod CGenTraffic::SelectedMethod() {
-    return MethodFromText(ui_->methodBox->currentText().toStdString());
+    return OnWindowThread(
+        [this] { return MethodFromText(ui_->methodBox->currentText().toStdString()); });
 }
 
 bool CGenTraffic::HideCompiler() const {
-    return ui_->hideCompiler->isChecked();
+    return OnWindowThread([this] { return ui_->hideCompiler->isChecked(); });
 }
 
 void CGenTraffic::ShowResults() {
@@ -150,8 +152,10 @@ void CGenTraffic::OnGenerate() {
     runner_.Run(QStringLiteral("generating"), [this] {
         saved_ = false;
         aircraft_->Clear();
-        if (GenerateTraffic(records_, folder_, *this, results_, MillisecondTickCount())
-                .complete()) {
+        const uint32_t seed = MillisecondTickCount();
+        if (runner_.OffThread([this, seed] {
+                return GenerateTraffic(records_, folder_, *this, results_, seed).complete();
+            })) {
             ShowResults();
         }
     });
@@ -179,7 +183,7 @@ void CGenTraffic::OnEditFlightPlans() {
 
 void CGenTraffic::OnSaveOnly() {
     runner_.Run(QStringLiteral("saving"), [this] {
-        if (SaveOnly(results_, folder_, *this).complete()) {
+        if (runner_.OffThread([this] { return SaveOnly(results_, folder_, *this).complete(); })) {
             ShowSaved();
         }
     });
@@ -187,7 +191,8 @@ void CGenTraffic::OnSaveOnly() {
 
 void CGenTraffic::OnSaveAndCompile() {
     runner_.Run(QStringLiteral("compiling"), [this] {
-        const SaveAndCompileOutcome outcome = SaveAndCompile(results_, folder_, *this);
+        const SaveAndCompileOutcome outcome = runner_.OffThread(
+            [this] { return SaveAndCompile(results_, folder_, *this); });
         if (outcome.saved) {
             ShowSaved();
         }
@@ -203,7 +208,7 @@ void CGenTraffic::OnSaveAndCompile() {
 // without the compiler's console.
 void CGenTraffic::OnCompileOnly() {
     runner_.Run(QStringLiteral("compiling"), [this] {
-        if (CompileOnly(folder_, *this).complete()) {
+        if (runner_.OffThread([this] { return CompileOnly(folder_, *this).complete(); })) {
             compiledText_ = "Compiled the traffic text files";
         }
     });

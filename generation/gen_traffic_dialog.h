@@ -53,15 +53,23 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     // only enabled, and the results count as saved.
     void ShowSaved();
 
+    // Whether the window holds results of a run that are not in the traffic
+    // text files: closing it would lose them.
+    bool HasUnsavedResults() const;
+    // Whether the user, asked while there are unsaved results, agrees to
+    // lose them; true without a question when there are none.
+    bool AgreesToLoseResults();
+    // Closes the window without a question: the results go with it. Once a
+    // running procedure is done, when one runs.
+    void CloseLosingResults();
+
   protected:
     void ShowProgress(const StageProgress& progress) override;
-    // Close, the Escape key and the close box: the results go with the window.
+    // Close, the Escape key and the close box: the results go with the
+    // window, once the user agreed to lose results that are not saved.
     void reject() override;
-    // Escape asks first while the results are not saved.
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    bool HasUnsavedResults() const;
     void OnGenerate();
     void OnViewReport();
     void OnSummary();
@@ -79,7 +87,9 @@ class CGenTraffic : public QDialog, public QtWindowSink<GenWindowSink> {
     // Whether the results of the last run are in the traffic text files.
     bool saved_ = false;
     std::string compiledText_;
-    ProcedureRunner runner_;
+    // Set once the user has agreed to lose the results, or another window
+    // has for them.
+    bool closing_ = false;
     std::unique_ptr<Ui::CGenTraffic> ui_;
     ByteRowModel* aircraft_ = nullptr;
     ReportProxyModel* shownAircraft_ = nullptr;

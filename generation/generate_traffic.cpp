@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generation/generation_texts.h"
+#include "simulator/interrupts.h"
 #include "simulator/staged_stream.h"
 
 uint32_t MillisecondTickCount() {
@@ -70,6 +71,12 @@ StageOutcome GenerateTraffic(const ImportedRecords& records, const WorkingFolder
     }
     bool written =
         ReplaceTrafficAircraft(records, window.SelectedMethod(), seed, report, window, results);
+    // Stopped by the user, who needs no box to say so; the report stays
+    // that of the last complete run.
+    if (PendingInterrupt()) {
+        results = GenerationResults();
+        return StageOutcome::Failed("stopped");
+    }
     if (!written || !report || !report.Commit(error)) {
         results = GenerationResults();
         window.ShowMessage(std::string("Cannot write ") + kReportFileName +

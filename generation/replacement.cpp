@@ -8,6 +8,7 @@
 #include "core/stage_texts.h"
 #include "generation/report_buffer.h"
 #include "generation/text_ids.h"
+#include "simulator/interrupts.h"
 
 // Real traffic has 100,000 plans and more, and users install thousands of
 // liveries, so the run does not scan the catalogue per flight nor build sets
@@ -783,7 +784,7 @@ bool Replacement::ShowProgress() {
         return false;
     }
     window_.Progress({PercentProcessedText(percent), processed_, records_.flightPlans.size()});
-    return true;
+    return PendingInterrupt() == 0;
 }
 
 bool Replacement::PassReport(bool flush) {

@@ -174,7 +174,21 @@ StageOutcome RunCompiler(Console console, const WorkingFolder& folder, GenWindow
     if (!prepared) {
         return Refuse(window, error);
     }
-    if (PendingInterrupt()) {
+    // A compile that was complete before an interrupt came is complete. One
+    // stopped after its compiler replaced the traffic puts it back, and
+    // what a compiler ended while it wrote leaves goes.
+    const bool compiled = started && reason.empty() && exitCode == 0 && replaced;
+    if (!compiled && PendingInterrupt()) {
+        if (!traffic.empty()) {
+            RemoveStaleTemporaryFiles(traffic);
+        }
+        if (replaced && !previous.PutBackTraffic(traffic, error)) {
+            return Refuse(window, "The compile was stopped after the compiler had replaced the "
+                                  "simulator's traffic file, and the traffic it replaced could "
+                                  "not be put back (" +
+                                      error + "); it is kept in " + root + kPreviousFile + ". " +
+                                      kCompilationFailed);
+        }
         return StageOutcome::Failed(kCompilationFailed);
     }
     if (!started) {

@@ -15,6 +15,8 @@ std::atomic<pid_t> runningGroup{0};
 std::atomic<int> pendingSignal{0};
 std::atomic<bool> installed{false};
 std::atomic<int> deferring{0};
+std::atomic<bool> cancelled{false};
+std::atomic<bool> cancelSeen{false};
 
 [[noreturn]] void EndBySignal(int signalNumber) {
     struct sigaction action {};
@@ -68,7 +70,33 @@ bool InterruptHandlingInstalled() {
 }
 
 int PendingInterrupt() {
-    return pendingSignal.load();
+    if (const int signalNumber = pendingSignal.load(); signalNumber != 0) {
+        return signalNumber;
+    }
+    if (!cancelled.load()) {
+        return 0;
+    }
+    // Whoever asks stops: the stage has taken the Cancel.
+    cancelSeen.store(true);
+    return SIGINT;
+}
+
+void CancelStage() {
+    // Set before the group is read, as the runner sets the group before it
+    // reads this (in HoldInterrupts): one of the two sees the other.
+    cancelled.store(true);
+    if (const pid_t group = runningGroup.load(); group > 0) {
+        kill(-group, SIGKILL);
+    }
+}
+
+bool StageCancelled() {
+    return cancelSeen.load();
+}
+
+void ResumeStages() {
+    cancelled.store(false);
+    cancelSeen.store(false);
 }
 
 void EndIfInterrupted() {
@@ -98,6 +126,10 @@ HoldInterrupts::HoldInterrupts() : pendingBefore_(pendingSignal.load() != 0) {
 
 HoldInterrupts::~HoldInterrupts() {
     deferring.fetch_sub(1);
+    // A Cancel that came while the tool started.
+    if (const pid_t group = runningGroup.load(); cancelled.load() && group > 0) {
+        kill(-group, SIGKILL);
+    }
     // One that came before the hold is the business of whoever holds it.
     if (pendingBefore_ || pendingSignal.load() == 0) {
         return;

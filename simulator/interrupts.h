@@ -20,12 +20,27 @@ void InstallInterruptHandling();
 // reaching them.
 bool InterruptHandlingInstalled();
 
-// The signal that arrived while a tool ran; 0 when none did.
+// The signal that arrived while a tool ran; 0 when none did. A window's
+// Cancel (CancelStage) reads as SIGINT here, so that the stage stops as it
+// would for Ctrl+C: whoever finds it here stops the stage.
 int PendingInterrupt();
 
 // Ends the program (the exit cleanups, then the signal's own default action)
-// when an interrupt is pending; returns otherwise.
+// when a signal is pending; returns otherwise, after a Cancel too: the
+// program that offered it goes on.
 void EndIfInterrupted();
+
+// The desktop program's Cancel, from any thread: what Ctrl+C does to the
+// stage that runs, without the end of the program. The running tool is ended
+// with its process group, no further tool starts, and the stage stops at its
+// next step, undoing what it began, until ResumeStages.
+void CancelStage();
+// Whether a Cancel since the last ResumeStages was taken: PendingInterrupt
+// told the stage of it, and the stage stopped. A Cancel that came after the
+// stage's last step was not: the stage is complete.
+bool StageCancelled();
+// For the next procedure, once the cancelled one has returned.
+void ResumeStages();
 
 #ifdef _WIN32
 // For the process runner: the job object (a HANDLE) that holds the tool that

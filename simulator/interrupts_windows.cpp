@@ -19,6 +19,8 @@ std::atomic<HANDLE> runningJob{nullptr};
 std::atomic<int> pendingSignal{0};
 std::atomic<bool> installed{false};
 std::atomic<int> deferring{0};
+std::atomic<bool> cancelled{false};
+std::atomic<bool> cancelSeen{false};
 
 // What Windows ends a program with that Ctrl+C ended.
 constexpr UINT kControlCExit = 0xC000013A;
@@ -71,7 +73,33 @@ bool InterruptHandlingInstalled() {
 }
 
 int PendingInterrupt() {
-    return pendingSignal.load();
+    if (const int signalNumber = pendingSignal.load(); signalNumber != 0) {
+        return signalNumber;
+    }
+    if (!cancelled.load()) {
+        return 0;
+    }
+    // Whoever asks stops: the stage has taken the Cancel.
+    cancelSeen.store(true);
+    return SIGINT;
+}
+
+void CancelStage() {
+    // Set before the job is read, as the runner sets the job before it
+    // reads this (in HoldInterrupts): one of the two sees the other.
+    cancelled.store(true);
+    if (const HANDLE job = runningJob.load()) {
+        EndRunningTool(job, SIGINT);
+    }
+}
+
+bool StageCancelled() {
+    return cancelSeen.load();
+}
+
+void ResumeStages() {
+    cancelled.store(false);
+    cancelSeen.store(false);
 }
 
 void EndIfInterrupted() {
@@ -101,6 +129,10 @@ HoldInterrupts::HoldInterrupts() : pendingBefore_(pendingSignal.load() != 0) {
 
 HoldInterrupts::~HoldInterrupts() {
     deferring.fetch_sub(1);
+    // A Cancel that came while the tool started.
+    if (const HANDLE job = runningJob.load(); cancelled.load() && job) {
+        EndRunningTool(job, SIGINT);
+    }
     // One that came before the hold is the business of whoever holds it.
     const int signalNumber = pendingSignal.load();
     if (pendingBefore_ || signalNumber == 0) {

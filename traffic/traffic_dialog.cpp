@@ -28,7 +28,6 @@ CTraffic::CTraffic(const AirportDirectory& directory,
       trafficAircraft_(trafficAircraft),
       flightPlans_(flightPlans),
       folder_(folder),
-      runner_(*this),
       ui_(std::make_unique<Ui::CTraffic>()) {
     ui_->setupUi(this);
     airports_ = new ByteRowModel(
@@ -43,6 +42,7 @@ CTraffic::CTraffic(const AirportDirectory& directory,
     ui_->hideCompiler->setChecked(true);
     ui_->hideCompiler->setToolTip(kHideCompilerTip);
     RememberChoice(*ui_->hideCompiler, kTrafficHideCompilerKey);
+    runner_.AddProgressRow(*ui_->progressLine);
     connect(ui_->import, &QPushButton::clicked, this, &CTraffic::OnImportTraffic);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->restoreOriginal, &QPushButton::clicked, this,
@@ -68,12 +68,15 @@ void CTraffic::ShowProgress(const StageProgress& progress) {
 }
 
 bool CTraffic::HideCompiler() const {
-    return ui_->hideCompiler->isChecked();
+    return OnWindowThread([this] { return ui_->hideCompiler->isChecked(); });
+}
+
+void CTraffic::ListAirports() {
+    ListAirports(AirportRowsOf(flightPlans_, directory_));
 }
 
 // The rows come sorted; the list keeps their order.
-void CTraffic::ListAirports() {
-    const std::vector<TrafficAirportRow> rows = AirportRowsOf(flightPlans_, directory_);
+void CTraffic::ListAirports(const std::vector<TrafficAirportRow>& rows) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size());
     for (const TrafficAirportRow& row : rows) {
@@ -87,11 +90,21 @@ void CTraffic::OnImportTraffic() {
         return;
     }
     runner_.Run(QStringLiteral("importing"), [this] {
-        if (ImportTraffic(*this, folder_, trafficAircraft_, flightPlans_).complete()) {
-            const QString summary = ui_->progressLine->text();
+        // The rows are counted off the window's thread too: hundreds of
+        // thousands of plans take a while.
+        std::vector<TrafficAirportRow> rows;
+        const bool complete = runner_.OffThread([this, &rows] {
+            if (!ImportTraffic(*this, folder_, trafficAircraft_, flightPlans_).complete()) {
+                return false;
+            }
             Progress(kSortingItems);
-            ListAirports();
-            ui_->progressLine->setText(summary);
+            rows = AirportRowsOf(flightPlans_, directory_);
+            return true;
+        });
+        if (complete) {
+            ListAirports(rows);
+            // The import's summary again, in place of the sorting.
+            ui_->progressLine->setText(WindowStatusText(statusText_));
         } else if (flightPlans_.empty()) {
             // A refused import keeps the traffic it had, and its list.
             airports_->SetRows({});
@@ -107,8 +120,10 @@ void CTraffic::OnRestore(TrafficCopy copy) {
         return;
     }
     runner_.Run(QStringLiteral("restoring the traffic"), [this, copy] {
+        const RestoreOutcome restored =
+            runner_.OffThread([this, copy] { return RestoreTraffic(copy, folder_, *this); });
         // What the program holds is no longer what the simulator flies.
-        if (RestoreTraffic(copy, folder_, *this) == RestoreOutcome::Restored) {
+        if (restored == RestoreOutcome::Restored) {
             SetStatusText(copy == TrafficCopy::Original ? kOriginalRestoredText
                                                         : kPreviousRestoredText);
         }

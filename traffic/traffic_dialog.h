@@ -49,12 +49,16 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     const std::string& statusText() const { return statusText_; }
 
     // What the traffic import and the restore tell the window.
-    void SetStatusText(const std::string& text) override { statusText_ = text; }
+    void SetStatusText(const std::string& text) override {
+        OnWindowThread([&] { statusText_ = text; });
+    }
     bool HideCompiler() const override;
 
     // Lists the airports of the plans held, the busiest first, as a
     // complete import does.
     void ListAirports();
+    // The same with the rows counted already.
+    void ListAirports(const std::vector<TrafficAirportRow>& rows);
 
   protected:
     void ShowProgress(const StageProgress& progress) override;
@@ -71,7 +75,6 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     std::vector<FlightPlan>& flightPlans_;
     const WorkingFolder folder_;
     std::string statusText_;
-    ProcedureRunner runner_;
     std::unique_ptr<Ui::CTraffic> ui_;
     ByteRowModel* airports_ = nullptr;
 };

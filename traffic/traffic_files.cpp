@@ -100,7 +100,7 @@ bool ReadFlightPlanLine(std::string_view line, FlightPlan& plan) {
 }
 
 size_t ReadFlightPlansFile(std::istream& in, std::vector<FlightPlan>& plans,
-                           const std::function<void(const FlightPlan&)>& appendedPlan) {
+                           const std::function<bool(const FlightPlan&)>& appendedPlan) {
     size_t appended = 0;
     std::string line;
     FlightPlan plan;
@@ -109,8 +109,8 @@ size_t ReadFlightPlansFile(std::istream& in, std::vector<FlightPlan>& plans,
         if (ReadFlightPlanLine(line, plan)) {
             plans.push_back(std::move(plan));
             ++appended;
-            if (appendedPlan) {
-                appendedPlan(plans.back());
+            if (appendedPlan && !appendedPlan(plans.back())) {
+                break;
             }
         }
     }
@@ -176,7 +176,10 @@ std::string ReplaceTrafficFiles(const std::map<std::string, NewAircraft>& newAir
     }
     // Only the steps that put the pair in place must not be parted by an
     // interrupt; the writing before them may be cut short, as it leaves the
-    // user's files alone.
+    // user's files alone. A Cancel that came meanwhile is the last chance.
+    if (PendingInterrupt()) {
+        return std::string(kCannotWriteAircraft) + ": the save was stopped";
+    }
     DeferInterrupts pair;
     size_t failed = 0;
     if (!ReplaceTextFilePair(folder, {aircraft, aircraftBytes}, {plans, plansBytes}, failed,
@@ -194,6 +197,10 @@ StageOutcome WriteTrafficFiles(const std::map<std::string, NewAircraft>& newAirc
     std::string failure = ReplaceTrafficFiles(newAircraft, newPlanLines, folder);
     if (failure.empty()) {
         return StageOutcome::Complete();
+    }
+    // Stopped by the user, who needs no box to say so.
+    if (PendingInterrupt()) {
+        return StageOutcome::Failed(failure);
     }
     failure +=
         ". Aircraft.txt and FlightPlans.txt were not changed; make room or make the "

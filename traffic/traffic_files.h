@@ -70,9 +70,10 @@ bool ReadFlightPlanLine(std::string_view line, FlightPlan& plan);
 
 // Appends a plan for every line that has a comma; returns how many it appended.
 // `appendedPlan`, when given, sees each plan just after it was appended (the
-// traffic import counts legs and shows its progress there).
+// traffic import counts legs and shows its progress there), and stops the
+// reading by returning false.
 size_t ReadFlightPlansFile(std::istream& in, std::vector<FlightPlan>& plans,
-                           const std::function<void(const FlightPlan&)>& appendedPlan = {});
+                           const std::function<bool(const FlightPlan&)>& appendedPlan = {});
 
 // Lines `key,secondField,"title"` in the map's order (byte-wise, so AC#10
 // comes before AC#2). Nothing is escaped.

@@ -123,6 +123,8 @@ class TextFilesSetAside {
                 std::filesystem::is_regular_file(std::filesystem::symlink_status(file, code))) {
                 std::filesystem::remove(file, code);
             }
+            // And what a decompiler ended while it wrote left beside them.
+            RemoveStaleTemporaryFiles(folder_.File(name));
         }
         PutBack();
     }
@@ -249,13 +251,28 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records,
         ShowError(window, kFilesMissing);
         return false;
     }
+    // The plans are counted off by the bytes read of the file's size.
+    std::error_code sizeError;
+    const std::uintmax_t fileSize =
+        std::filesystem::file_size(folder.File(kFlightPlansFileName), sizeError);
+    const std::size_t total = sizeError ? 0 : static_cast<std::size_t>(fileSize);
     std::size_t legs = 0;
     ReadFlightPlansFile(plansFile, plans, [&](const FlightPlan& plan) {
         legs += plan.legs.size();
         if (plans.size() % kProgressEvery == 0) {
-            window.Progress(PlansLoadedText(plans.size()));
+            const std::streamoff read =
+                total == 0 ? 0 : static_cast<std::streamoff>(plansFile.tellg());
+            window.Progress({PlansLoadedText(plans.size()),
+                             read > 0 ? std::min(static_cast<std::size_t>(read), total) : 0,
+                             total});
+            return PendingInterrupt() == 0;
         }
+        return true;
     });
+    if (PendingInterrupt()) {
+        ForgetTraffic(window, records);
+        return false;
+    }
     if (!WasReadWhole(window, plansFile, kFlightPlansFileName)) {
         ForgetTraffic(window, records);
         return false;
@@ -263,7 +280,7 @@ bool ReadTrafficFiles(TrafficWindowSink& window, const ImportTargets& records,
 
     const std::string status = TrafficLoadedText(aircraftLines, plans.size(), legs);
     window.SetStatusText(status);
-    window.Progress(status);
+    window.Progress({status, total, total});
     return true;
 }
 

@@ -170,7 +170,12 @@ RestoreOutcome RestoreTraffic(TrafficCopy copy, const WorkingFolder& folder,
         return Refuse(window, ReadOnlyTrafficText(root));
     }
     std::string bytes;
-    if (!CopyIsGood(source, tools, folder, bytes, reason)) {
+    const bool good = CopyIsGood(source, tools, folder, bytes, reason);
+    // Stopped by the user while the copy was tried: nothing was changed.
+    if (PendingInterrupt()) {
+        return RestoreOutcome::Failed;
+    }
+    if (!good) {
         return Refuse(window, "The " + std::string(what) + " in " + copyName +
                                   " was not put back: " + reason + ".");
     }
@@ -228,6 +233,18 @@ bool PreviousTraffic::Keep(const std::string& root, std::string& error) {
     previous_ = previous;
     kept_ = std::move(bytes);
     older_ = hadOlder ? std::optional<std::string>(std::move(older)) : std::nullopt;
+    return true;
+}
+
+bool PreviousTraffic::PutBackTraffic(const fs::path& traffic, std::string& error) {
+    if (previous_.empty()) {
+        return true;
+    }
+    RemoveStaleTemporaryFiles(traffic);
+    if (!WriteFileAtomically(traffic, kept_, error)) {
+        return false;
+    }
+    PutBackOlder();
     return true;
 }
 

@@ -71,6 +71,11 @@ class PreviousTraffic {
     // so that "Restore previous traffic" still undoes that one. A kill before
     // this leaves the previous copy equal to the traffic file, which is safe.
     void PutBackOlder();
+    // A compile that was stopped (a Cancel, Ctrl+C) after its compiler had
+    // replaced the traffic file: the traffic kept comes back under its name,
+    // then the older previous copy as above. False with a reason when the
+    // traffic cannot be written back; the previous copy then stays.
+    bool PutBackTraffic(const std::filesystem::path& traffic, std::string& error);
 
   private:
     std::filesystem::path previous_;

@@ -152,6 +152,16 @@ QtConsoleOutput::~QtConsoleOutput() {
 // A window of the window that runs the tool: that window is modal, and only
 // its own windows take input besides it.
 void QtConsoleOutput::Begin(const std::string& commandLine) {
+    if (!OnWindowsThread()) {
+        const std::string caption = ConsoleCaption::Current();
+        QMetaObject::invokeMethod(
+            qApp, [&] { Begin(caption, commandLine); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    Begin(ConsoleCaption::Current(), commandLine);
+}
+
+void QtConsoleOutput::Begin(const std::string& caption, const std::string& commandLine) {
     if (console_) {
         console_->close();
     }
@@ -160,8 +170,7 @@ void QtConsoleOutput::Begin(const std::string& commandLine) {
         owner = QApplication::activeWindow();
     }
     // The tool by its name, not by the temporary copy it runs as.
-    console_ = new CConsoleDialog(ConsoleCaption::Current(),
-                                  ConsoleCaption::ShownCommandLine(commandLine),
+    console_ = new CConsoleDialog(caption, ConsoleCaption::ShownCommandLine(commandLine),
                                   *closesAfterSuccess_, owner);
     QObject::connect(console_, &CConsoleDialog::closesAfterSuccessChanged, console_,
                      [shared = closesAfterSuccess_](bool closes) {
@@ -173,17 +182,31 @@ void QtConsoleOutput::Begin(const std::string& commandLine) {
     Waiting();
 }
 
+// The tool's output reaches the console in the order it came, also from a
+// worker thread: queued, it does not hold up the tool's pipe meanwhile.
 void QtConsoleOutput::Write(std::string_view bytes) {
+    if (!OnWindowsThread()) {
+        QMetaObject::invokeMethod(
+            qApp, [this, copy = std::string(bytes)] { Write(copy); }, Qt::QueuedConnection);
+        return;
+    }
     if (console_) {
         console_->AddOutput(bytes);
     }
 }
 
+// On a worker thread the windows take their events by themselves.
 void QtConsoleOutput::Waiting() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (OnWindowsThread()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void QtConsoleOutput::End(int exitCode) {
+    if (!OnWindowsThread()) {
+        QMetaObject::invokeMethod(qApp, [&] { End(exitCode); }, Qt::BlockingQueuedConnection);
+        return;
+    }
     if (console_) {
         console_->Finish(exitCode);
     }

@@ -59,8 +59,10 @@ class CConsoleDialog : public QDialog {
 };
 
 // The desktop program's console output: each shown tool gets a console
-// window of the window that ran it. While the run waits for the tool,
-// the windows repaint but take no input, so no command starts meanwhile.
+// window of the window that ran it. While the run waits for the tool on the
+// windows' thread, the windows repaint but take no input, so no command
+// starts meanwhile; a run on a worker thread hands the console its output
+// on the windows' thread.
 class QtConsoleOutput : public ConsoleOutput {
   public:
     // Installs itself for its lifetime.
@@ -84,6 +86,8 @@ class QtConsoleOutput : public ConsoleOutput {
     void SetClosesAfterSuccess(bool closes) { *closesAfterSuccess_ = closes; }
 
   private:
+    void Begin(const std::string& caption, const std::string& commandLine);
+
     ConsoleOutput* previous_;
     QPointer<CConsoleDialog> console_;
     // Shared with the consoles, which may outlive this.

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QThread>
 #include <utility>
 
 #include "ui/window_texts.h"
@@ -100,6 +101,10 @@ class ProgramMessageBox : public QMessageBox {
 
 }  // namespace
 
+bool OnWindowsThread() {
+    return !qApp || QThread::currentThread() == qApp->thread();
+}
+
 QString KeepPathsOnOneLine(const QString& text) {
     // From a drive letter and its backslash, or a slash at the start of a
     // word, to the next blank or quote.
@@ -131,6 +136,12 @@ void QtMessagePresenter::ShowMessage(const std::string& text, const std::string&
 // them as they are.
 void ShowWindowMessage(QWidget* owner, const std::string& text, const std::string& caption,
                        MessageIcon icon) {
+    if (!OnWindowsThread()) {
+        QMetaObject::invokeMethod(
+            qApp, [&] { ShowWindowMessage(owner, text, caption, icon); },
+            Qt::BlockingQueuedConnection);
+        return;
+    }
     const std::string shown = CorrectedWindowText(text);
     const std::string shownCaption = CorrectedCaption(caption);
     if (const auto& handler = CurrentHandler()) {
@@ -146,6 +157,13 @@ WindowMessageHandler InstallWindowMessageHandler(WindowMessageHandler handler) {
 }
 
 bool AskWindowQuestion(QWidget* owner, const std::string& text, const std::string& caption) {
+    if (!OnWindowsThread()) {
+        bool answer = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { answer = AskWindowQuestion(owner, text, caption); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
     const std::string shown = CorrectedWindowText(text);
     const std::string shownCaption = CorrectedCaption(caption);
     if (const auto& handler = CurrentQuestionHandler()) {

@@ -10,7 +10,13 @@
 class QWidget;
 
 // Every message box of the desktop program goes through here: the boxes owned
-// by a window and the ownerless ones of the platform layer alike.
+// by a window and the ownerless ones of the platform layer alike. Called from
+// another thread (a procedure's worker), a box is shown on the windows'
+// thread, and the call returns once it is answered.
+
+// Whether this is the thread of the windows, where every box is shown and
+// where the tests' stand-ins answer them.
+bool OnWindowsThread();
 
 // Ownerless messages of the desktop program: an application-modal message box.
 class QtMessagePresenter : public MessagePresenter {

@@ -228,11 +228,11 @@ TEST(ImportAircraft, CataloguesTheSampleAsItsFilesRead) {
         EXPECT_EQ(Describe(models, folders), Describe(folders));
         EXPECT_EQ(window.statusText, success);
         EXPECT_TRUE(window.messages.empty());
-        // Every folder counted off, of all of them.
+        // Every folder counted off, of all of them, up to all of them.
         ASSERT_FALSE(window.progress.empty());
         for (std::size_t i = 0; i < window.progress.size(); ++i) {
             EXPECT_EQ(window.progress[i].done, i);
-            EXPECT_EQ(window.progress[i].total, window.progress.size());
+            EXPECT_EQ(window.progress[i].total, window.progress.size() - 1);
         }
 
         // Every aircraft has a category of the rules, and the rules' every

@@ -68,8 +68,10 @@ struct SampleImport {
     // The progress lines, one per file disassembled.
     Lines Progress() const {
         Lines progress;
+        // Each line once: the last one comes again with its file done.
         for (const std::string& text : window.statusTexts) {
-            if (text.starts_with("Importing AFD: ")) {
+            if (text.starts_with("Importing AFD: ") &&
+                (progress.empty() || progress.back() != text)) {
                 progress.push_back(text);
             }
         }

@@ -138,17 +138,17 @@ TEST(ReadCache, TagDigitAloneSetsThatLevelEmpty) {
               (Lines{"//Default//B=BBBB", "//Default//CCCC=", "Europe/France/S/Paris/A b=AAAA"}));
 }
 
-TEST(ReadCache, ShowsProgressOnlyWhenThePercentageChanges) {
+TEST(ReadCache, ShowsProgressOnlyWhenThePercentageChangesUpToAHundredOnceWhole) {
     const std::string fourRecords = " 0.60\n1R\n2C\n3S\n5ICAO Name\n";
     const struct {
         std::string file;
         Lines expected;
     } cases[] = {
         {"00000004\n" + fourRecords,
-         {"0% processed", "25% processed", "50% processed", "75% processed"}},
-        {"00000200\n 0.60\n" + Repeated("5ICAO Name\n", 200), Percentages(100)},
+         {"0% processed", "25% processed", "50% processed", "75% processed", "100% processed"}},
+        {"00000200\n 0.60\n" + Repeated("5ICAO Name\n", 200), Percentages(101)},
         // Short lines do not count as done.
-        {"00000002\n 0.60\n\nx\n1Europe\n\n9junk\n", {"0% processed", "50% processed"}},
+        {"00000002\n 0.60\n\nx\n1Europe\n\n9junk\n", {"0% processed", "50% processed", "100% processed"}},
         {"00000000\n 0.60\n", {}},
     };
     for (const auto& c : cases) {

@@ -10,8 +10,10 @@
 #include <QTreeView>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "app/main_dialog.h"
 #include "app/traffic_database.h"
@@ -332,25 +334,12 @@ class GenTrafficDialogTest : public QObject {
         QVERIFY(!std::filesystem::exists(temp / "gone"));
     }
 
-    void closeDiscardsTheResults() {
-        CTrafficDatabase database;
-        CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
-        dialog.show();
-        dialog.newAircraft() = {{"AC#1", {"440", "Fokker 100"}}};
-        dialog.newPlanLines() = {"AC#1,N1"};
-        dialog.flightCounts() = {{"Fokker 100", 1}};
-        QTest::mouseClick(&Find<QPushButton>(dialog, "close"), Qt::LeftButton);
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QVERIFY(dialog.newAircraft().empty());
-        QVERIFY(dialog.newPlanLines().empty());
-        QVERIFY(dialog.flightCounts().empty());
-    }
-
     // While a command of the window runs (here the flights window it opened,
     // which reads the results), a close request waits: the results must
-    // outlive the command, and the window closes once it has ended.
+    // outlive the command, and the window asks and closes once it has ended.
     void closeWaitsForTheRunningCommand() {
+        ui_testing::MessageRecorder messages;
+        messages.answer = true;
         CTrafficDatabase database;
         CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
         dialog.show();
@@ -374,13 +363,16 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(caption.value_or(kNoWindow), QStringLiteral("Flights performed by Fokker 100"));
         QVERIFY(openWhileShown);
         QCOMPARE(linesWhileShown, std::vector<std::string>{"AC#1,N1"});
+        QCOMPARE(messages.shown.size(), size_t{1});
         QVERIFY(!dialog.isVisible());
         QVERIFY(dialog.newPlanLines().empty());
     }
 
-    // Escape closes at once when nothing would be lost; while the results of
-    // a run are not saved it asks first. "Close" never asks.
-    void escapeAsksWhileTheResultsAreNotSaved() {
+    // "Close", Escape and the close box each close at once when nothing
+    // would be lost, and throw the results away with the window; while the
+    // results of a run are not saved each asks first, and a No keeps the
+    // window and its results.
+    void everyCloseAsksWhileTheResultsAreNotSaved() {
         const struct {
             const char* name;
             bool results;
@@ -394,40 +386,84 @@ class GenTrafficDialogTest : public QObject {
             {"unsaved, confirmed", true, false, true, true, true},
             {"saved", true, true, false, false, true},
         };
-        for (const auto& c : cases) {
-            ui_testing::MessageRecorder messages;
-            messages.answer = c.answer;
-            CTrafficDatabase database;
-            CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
-            dialog.show();
-            QVERIFY(QTest::qWaitForWindowActive(&dialog));
-            if (c.results) {
-                dialog.newPlanLines() = {"AC#1,N1"};
-                dialog.ShowResults();
+        const std::pair<const char*, std::function<void(CGenTraffic&)>> closes[] = {
+            {"Close",
+             [](CGenTraffic& dialog) {
+                 QTest::mouseClick(&Find<QPushButton>(dialog, "close"), Qt::LeftButton);
+             }},
+            {"Escape", [](CGenTraffic& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+            {"close box", [](CGenTraffic& dialog) { dialog.close(); }},
+        };
+        for (const auto& [way, close] : closes) {
+            for (const auto& c : cases) {
+                const QByteArray name = QByteArray(way) + ", " + c.name;
+                ui_testing::MessageRecorder messages;
+                messages.answer = c.answer;
+                CTrafficDatabase database;
+                CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
+                dialog.show();
+                QVERIFY(QTest::qWaitForWindowActive(&dialog));
+                if (c.results) {
+                    dialog.newAircraft() = {{"AC#1", {"440", "Fokker 100"}}};
+                    dialog.newPlanLines() = {"AC#1,N1"};
+                    dialog.flightCounts() = {{"Fokker 100", 1}};
+                    dialog.ShowResults();
+                }
+                if (c.saved) {
+                    dialog.ShowSaved();
+                }
+                close(dialog);
+                QVERIFY2(messages.shown.size() == size_t{c.asks}, name);
+                if (c.asks) {
+                    QCOMPARE(messages.shown[0].text,
+                             std::string("The generated traffic has not been saved, and it is "
+                                         "lost when this window closes. Close the window?"));
+                    QVERIFY(messages.shown[0].icon == MessageIcon::Question);
+                }
+                QVERIFY2(dialog.isVisible() == !c.closes, name);
+                if (c.closes) {
+                    QVERIFY2(dialog.result() == QDialog::Rejected, name);
+                }
+                const bool kept = c.results && !c.closes;
+                QVERIFY2(dialog.newPlanLines().empty() == !kept, name);
+                QVERIFY2(dialog.newAircraft().empty() == !kept, name);
+                QVERIFY2(dialog.flightCounts().empty() == !kept, name);
             }
-            if (c.saved) {
-                dialog.ShowSaved();
-            }
-            QTest::keyClick(&dialog, Qt::Key_Escape);
-            QVERIFY2(messages.shown.size() == size_t{c.asks}, c.name);
-            if (c.asks) {
-                QCOMPARE(messages.shown[0].text,
-                         std::string("The generated traffic has not been saved, and it is lost "
-                                     "when this window closes. Close the window?"));
-                QVERIFY(messages.shown[0].icon == MessageIcon::Question);
-            }
-            QVERIFY2(dialog.isVisible() == !c.closes, c.name);
-            QVERIFY2(dialog.newPlanLines().empty() == (c.closes || !c.results), c.name);
         }
+    }
 
-        ui_testing::MessageRecorder messages;
-        CTrafficDatabase database;
-        CGenTraffic dialog(database.records(), ui_testing::kNoStageFolder, nullptr);
-        dialog.show();
-        dialog.newPlanLines() = {"AC#1,N1"};
-        QTest::mouseClick(&Find<QPushButton>(dialog, "close"), Qt::LeftButton);
-        QVERIFY(!dialog.isVisible());
-        QVERIFY(messages.shown.empty());
+    // The main window's "Close" and close box ask too while the generation
+    // window holds results that are not saved; a No keeps both windows, a
+    // Yes closes both.
+    void theMainWindowAsksForTheUnsavedResults() {
+        const std::pair<const char*, std::function<void(QDialog&)>> closes[] = {
+            {"Close", [](QDialog& main) { ui_testing::Press(main, "close"); }},
+            {"close box", [](QDialog& main) { main.close(); }},
+        };
+        for (const auto& [way, close] : closes) {
+            ImportedSample imported;
+            imported.main.show();
+            bool keptOnNo = false;
+            bool closedOnYes = false;
+            RunWithModal([&] { ui_testing::Press(imported.main, "generate"); },
+                         [&](QDialog& window) {
+                             ui_testing::Press(window, "generate");
+                             imported.messages.shown.clear();
+                             imported.messages.answer = false;
+                             close(imported.main);
+                             keptOnNo = imported.main.isVisible() && window.isVisible() &&
+                                        imported.messages.shown.size() == 1;
+                             imported.messages.answer = true;
+                             close(imported.main);
+                             closedOnYes = !imported.main.isVisible() && !window.isVisible();
+                         });
+            QVERIFY2(keptOnNo, way);
+            QVERIFY2(closedOnYes, way);
+            QCOMPARE(imported.messages.shown.front().text,
+                     std::string("The generated traffic has not been saved, and it is lost when "
+                                 "Velmora closes. Close Velmora?"));
+            QCOMPARE(imported.messages.shown.size(), size_t{2});
+        }
     }
 
     // An opener that finds no application says so in a box of the window,
@@ -492,6 +528,7 @@ class GenTrafficDialogTest : public QObject {
         QStringList shownOutcomes;
         QStringList expectedOutcomes;
         bool resultsKeptByClose = true;
+        bool closeAsked = false;
         QString summaryCaption;
         QStringList summaryShown;
         QStringList expectedSummary;
@@ -564,7 +601,15 @@ class GenTrafficDialogTest : public QObject {
                 QCOMPARE(Sorted(Rows(list)), CountedTitles(dialog));
                 afterRandomly = Rows(list);
 
+                // Asked first, as the results are not saved.
+                imported.messages.answer = true;
+                const size_t shownBefore = imported.messages.shown.size();
                 ui_testing::Press(dialog, "close");
+                closeAsked = imported.messages.shown.size() == shownBefore + 1 &&
+                             imported.messages.shown.back().icon == MessageIcon::Question;
+                if (closeAsked) {
+                    imported.messages.shown.pop_back();
+                }
                 resultsKeptByClose = !dialog.newPlanLines().empty() ||
                                      !dialog.newAircraft().empty() ||
                                      !dialog.flightCounts().empty();
@@ -584,6 +629,7 @@ class GenTrafficDialogTest : public QObject {
         QVERIFY(expectedFlightsRows > 0);
         QCOMPARE(flightsRows, expectedFlightsRows);
         QCOMPARE(shownOutcomes, expectedOutcomes);
+        QVERIFY(closeAsked);
         QVERIFY(!resultsKeptByClose);
         QCOMPARE(imported.messages.shown.size(), size_t{2});
         for (const auto& message : imported.messages.shown) {
@@ -602,16 +648,22 @@ class GenTrafficDialogTest : public QObject {
     }
 
     // A close request in the middle of a run is answered, not ignored
-    // unseen; the window closes once the run is done.
+    // unseen; once the run is done, the window asks for its unsaved results
+    // and closes.
     void closeDuringARunIsAnsweredAndCarriedOutAfterwards() {
         ImportedSample imported;
+        imported.messages.answer = true;
         QString notice;
         bool openDuringTheRun = false;
         bool openAfterTheRun = true;
         RunWithModal([&] { ui_testing::Press(imported.main, "generate"); },
                      [&](QDialog& window) {
                          auto& dialog = dynamic_cast<CGenTraffic&>(window);
+                         bool asked = false;
                          imported.messages.whileShown = [&](const ui_testing::ShownMessage&) {
+                             if (std::exchange(asked, true)) {
+                                 return;
+                             }
                              dialog.close();
                              openDuringTheRun = dialog.isVisible();
                              if (auto* box = dialog.findChild<QMessageBox*>("closeNotice")) {
@@ -626,6 +678,9 @@ class GenTrafficDialogTest : public QObject {
         QCOMPARE(notice, QStringLiteral(
                              "Velmora is still generating; this window closes when that is done."));
         QVERIFY(!openAfterTheRun);
+        QCOMPARE(imported.messages.shown.back().text,
+                 std::string("The generated traffic has not been saved, and it is lost when this "
+                             "window closes. Close the window?"));
     }
 
     // "Save Only" writes the traffic files and opens them to editing; "Save
