@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
     testing_support::SampleInstallation sample({"--plans", "300"});
     testing_support::UsingSample using_(sample);
     ui_testing::MessageRecorder messages;
+    // The generation window's close asks before its results go.
+    messages.answer = true;
     QtConsoleOutput console;
     console.SetClosesAfterSuccess(false);
     CMainDialog main(sample.workingFolder());
