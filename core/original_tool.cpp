@@ -1,4 +1,5 @@
 #include "core/original_tool.h"
+#include "core/original_tool_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,22 +73,11 @@ std::string WithoutWineDebugger() {
 // the working folder: what can be known without running it. A run that went
 // wrong in any of these ways would look like a tool that ran and failed, or
 // worse, like one that succeeded (see simulator/wine_installation.h).
-std::string CheckOriginalTool(const std::string& file, const fs::path& host,
-                              const fs::path& work) {
+std::string CheckOriginalTool(const std::string& file, const fs::path& host, const fs::path& work) {
     const WindowsProgramKind kind = ReadWindowsProgramKind(host);
-    switch (kind) {
-        case WindowsProgramKind::Unreadable:
-            return "the file " + host.string() + " cannot be read; make it readable for you.";
-        case WindowsProgramKind::NotAProgram:
-            return "the file " + host.string() +
-                   " is not a Windows program; name the tool's .exe file itself.";
-        case WindowsProgramKind::OtherProcessor:
-            return "the file " + host.string() +
-                   " is a Windows program for another processor than x86, which Wine does not "
-                   "run here; name the tool's 32-bit x86 build.";
-        case WindowsProgramKind::X86:
-        case WindowsProgramKind::X64:
-            break;
+    if (std::string problem = ProgramKindProblem(kind, host, ", which Wine does not run here");
+        !problem.empty()) {
+        return problem;
     }
     const WineProgram wine = FindWineProgram();
     if (wine.path.empty()) {
@@ -102,10 +92,8 @@ std::string CheckOriginalTool(const std::string& file, const fs::path& host,
     }
     const fs::path prefix = WinePrefix();
     if (kind == WindowsProgramKind::X64 && ReadPrefixArch(prefix) == PrefixArch::Win32) {
-        return "it is a 64-bit Windows program, and the Wine prefix " + prefix.string() +
-               " is a 32-bit one (#arch=win32 in its system.reg), which runs only 32-bit "
-               "programs; name a 32-bit build of the tool (the original tools are 32-bit "
-               "programs).";
+        return SixtyFourBitOnThirtyTwoText("the Wine prefix " + prefix.string(),
+                                           " (#arch=win32 in its system.reg)");
     }
     if (kind == WindowsProgramKind::X86 && FindWine32Support(wine.path) == Wine32Support::No) {
         return "it is a 32-bit Windows program, and this Wine (" + wine.path.string() +

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/original_tool.h"
+#include "core/original_tool_internal.h"
 #include "simulator/run_command.h"
 #include "simulator/wine_installation.h"
 
@@ -33,25 +34,12 @@ bool Runs64BitPrograms() {
 }  // namespace
 
 std::string CheckOriginalTool(const std::string&, const fs::path& host, const fs::path&) {
-    switch (ReadWindowsProgramKind(host)) {
-        case WindowsProgramKind::Unreadable:
-            return "the file " + host.string() + " cannot be read; make it readable for you.";
-        case WindowsProgramKind::NotAProgram:
-            return "the file " + host.string() +
-                   " is not a Windows program; name the tool's .exe file itself.";
-        case WindowsProgramKind::OtherProcessor:
-            return "the file " + host.string() +
-                   " is a Windows program for another processor than x86; name the tool's "
-                   "32-bit x86 build.";
-        case WindowsProgramKind::X64:
-            if (!Runs64BitPrograms()) {
-                return "it is a 64-bit Windows program, and this Windows is a 32-bit one, "
-                       "which runs only 32-bit programs; name a 32-bit build of the tool (the "
-                       "original tools are 32-bit programs).";
-            }
-            break;
-        case WindowsProgramKind::X86:
-            break;
+    const WindowsProgramKind kind = ReadWindowsProgramKind(host);
+    if (std::string problem = ProgramKindProblem(kind, host, ""); !problem.empty()) {
+        return problem;
+    }
+    if (kind == WindowsProgramKind::X64 && !Runs64BitPrograms()) {
+        return SixtyFourBitOnThirtyTwoText("this Windows", "");
     }
     return std::string();
 }

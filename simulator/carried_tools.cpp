@@ -12,7 +12,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,38 +19,11 @@
 #include <system_error>
 #include <vector>
 
+#include "simulator/carried_tools_internal.h"
 #include "simulator/interrupts.h"
-#include "simulator/message_presenter.h"
-#include "simulator/platform_texts.h"
 #include "simulator/process_exit.h"
 
-// The tool executables, assembled into the program by tools/carried/CMakeLists.txt.
-extern "C" {
-extern const unsigned char velmora_tool_138_begin[];
-extern const unsigned char velmora_tool_138_end[];
-extern const unsigned char velmora_tool_139_begin[];
-extern const unsigned char velmora_tool_139_end[];
-extern const unsigned char velmora_tool_140_begin[];
-extern const unsigned char velmora_tool_140_end[];
-}
-
 namespace {
-
-struct CarriedTool {
-    int number;
-    const unsigned char* begin;
-    const unsigned char* end;
-};
-
-const CarriedTool kCarriedTools[] = {
-    {kToolSceneryDisassembler, velmora_tool_138_begin, velmora_tool_138_end},
-    {kToolTrafficCompiler, velmora_tool_139_begin, velmora_tool_139_end},
-    {kToolTrafficDecompiler, velmora_tool_140_begin, velmora_tool_140_end},
-};
-
-// A name that is tried this often and always found taken means something is
-// flooding the folder; give up rather than loop.
-constexpr int kNameAttempts = 1000;
 
 struct Outcome {
     std::string path;
@@ -63,27 +35,6 @@ struct Outcome {
 Outcome Failure(const char* step, int error) {
     return {std::string(), step, error, std::string()};
 }
-
-// Removes a file this extraction created unless it is handed to the caller.
-class CreatedFile {
-  public:
-    CreatedFile() = default;
-    CreatedFile(const CreatedFile&) = delete;
-    CreatedFile& operator=(const CreatedFile&) = delete;
-    ~CreatedFile() { Remove(); }
-
-    void Set(const std::string& path) { path_ = path; }
-    void Keep() { path_.clear(); }
-    void Remove() {
-        if (!path_.empty()) {
-            unlink(path_.c_str());
-            path_.clear();
-        }
-    }
-
-  private:
-    std::string path_;
-};
 
 class FileDescriptor {
   public:
@@ -107,15 +58,6 @@ class FileDescriptor {
   private:
     int fd_;
 };
-
-const CarriedTool* FindCarriedTool(int number) {
-    for (const CarriedTool& tool : kCarriedTools) {
-        if (tool.number == number) {
-            return &tool;
-        }
-    }
-    return nullptr;
-}
 
 // TMPDIR when set, else /tmp, as an absolute folder, or the errno that
 // makes it unusable.
@@ -366,14 +308,6 @@ int MakeRunFolder(const std::string& parent, std::string& folder) {
 // Why the last extraction of this thread failed, 0 when it did not.
 thread_local int lastExtractionError = 0;
 
-size_t LargestToolSize() {
-    size_t largest = 0;
-    for (const CarriedTool& tool : kCarriedTools) {
-        largest = std::max(largest, static_cast<size_t>(tool.end - tool.begin));
-    }
-    return largest;
-}
-
 // Names must not be guessable by another user of the shared folder, or they
 // could be taken in advance; a clock-based number is the fallback only.
 unsigned int RandomNameNumber() {
@@ -491,6 +425,10 @@ Outcome Extract(int number) {
 
 }  // namespace
 
+void RemoveCreatedFile(const std::filesystem::path& path) {
+    unlink(path.c_str());
+}
+
 std::string ExtractTool(int number) {
     lastExtractionError = 0;
     Outcome outcome;
@@ -505,10 +443,8 @@ std::string ExtractTool(int number) {
     }
     if (outcome.failedStep) {
         lastExtractionError = outcome.error;
-        const std::string text = ExtractionFailureText(outcome.failedStep, number,
-                                                       static_cast<unsigned int>(outcome.error));
-        ShowMessageWithoutOwner(outcome.detail.empty() ? text : text + ". " + outcome.detail,
-                                kProductName, MessageIcon::Error);
+        ShowExtractionFailure(outcome.failedStep, number, static_cast<unsigned int>(outcome.error),
+                              outcome.detail);
         return std::string();
     }
     return outcome.path;
@@ -565,10 +501,9 @@ std::string TemporaryFolderTrouble() {
     const unsigned long long free = static_cast<unsigned long long>(room.f_bavail) * room.f_frsize;
     if (lastExtractionError == ENOSPC || lastExtractionError == EDQUOT ||
         free < LargestToolSize()) {
-        return "The temporary folder " + shown + " is full (" + std::to_string(free / 1024) +
-               " KB free, a tool needs " + std::to_string(LargestToolSize() / 1024 + 1) +
-               " KB). Make room there, or set TMPDIR to a folder of your own elsewhere "
-               "(TMPDIR=$HOME/tmp, made first).";
+        return FullTemporaryFolderText(
+            shown, free,
+            "TMPDIR to a folder of your own elsewhere (TMPDIR=$HOME/tmp, made first).");
     }
     return std::string();
 }

@@ -48,9 +48,9 @@ inline const char* ToolTitle(int number) {
 // "CFile::Open", "CFile::Write/Flush/Close" and "UNEXPECTED". A failed
 // extraction leaves neither file behind.
 //
-// This file is the only one that refers to the carried bytes, so programs that
-// link the platform layer without carrying the tools (the tools themselves)
-// never pull it in.
+// Only the carried tools' own files refer to the carried bytes, so programs
+// that link the platform layer without carrying the tools (the tools
+// themselves) never pull them in.
 std::string ExtractTool(int number);
 
 // Removes the run folders that runs of this user left in the temporary

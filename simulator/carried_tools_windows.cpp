@@ -20,39 +20,14 @@
 #include <vector>
 
 #include "simulator/carried_tools.h"
+#include "simulator/carried_tools_internal.h"
 #include "simulator/interrupts.h"
-#include "simulator/message_presenter.h"
-#include "simulator/platform_texts.h"
 #include "simulator/process_exit.h"
 #include "simulator/windows_text.h"
 
 namespace fs = std::filesystem;
 
-// The tool executables, assembled into the program by tools/carried/CMakeLists.txt.
-extern "C" {
-extern const unsigned char velmora_tool_138_begin[];
-extern const unsigned char velmora_tool_138_end[];
-extern const unsigned char velmora_tool_139_begin[];
-extern const unsigned char velmora_tool_139_end[];
-extern const unsigned char velmora_tool_140_begin[];
-extern const unsigned char velmora_tool_140_end[];
-}
-
 namespace {
-
-struct CarriedTool {
-    int number;
-    const unsigned char* begin;
-    const unsigned char* end;
-};
-
-const CarriedTool kCarriedTools[] = {
-    {kToolSceneryDisassembler, velmora_tool_138_begin, velmora_tool_138_end},
-    {kToolTrafficCompiler, velmora_tool_139_begin, velmora_tool_139_end},
-    {kToolTrafficDecompiler, velmora_tool_140_begin, velmora_tool_140_end},
-};
-
-constexpr int kNameAttempts = 1000;
 
 constexpr const wchar_t* kRunFolderStart = L"velmora-run-";
 constexpr const wchar_t* kRunLockName = L"run.lock";
@@ -78,23 +53,6 @@ struct RunFolder {
 std::vector<RunFolder> runFolders;
 
 thread_local DWORD lastExtractionError = 0;
-
-const CarriedTool* FindCarriedTool(int number) {
-    for (const CarriedTool& tool : kCarriedTools) {
-        if (tool.number == number) {
-            return &tool;
-        }
-    }
-    return nullptr;
-}
-
-size_t LargestToolSize() {
-    size_t largest = 0;
-    for (const CarriedTool& tool : kCarriedTools) {
-        largest = std::max(largest, static_cast<size_t>(tool.end - tool.begin));
-    }
-    return largest;
-}
 
 // The temporary folder as GetTempPath names it (TMP, TEMP, USERPROFILE or
 // the Windows folder), made absolute, without its trailing backslash.
@@ -295,26 +253,6 @@ DWORD GetRunFolder(const fs::path& parent, fs::path& folder) {
     return MakeRunFolder(parent, folder);
 }
 
-// Removes a file this extraction created unless it is handed to the caller.
-class CreatedFile {
-  public:
-    CreatedFile() = default;
-    CreatedFile(const CreatedFile&) = delete;
-    CreatedFile& operator=(const CreatedFile&) = delete;
-    ~CreatedFile() { Remove(); }
-    void Set(const fs::path& path) { path_ = path; }
-    void Keep() { path_.clear(); }
-    void Remove() {
-        if (!path_.empty()) {
-            DeleteFileW(path_.c_str());
-            path_.clear();
-        }
-    }
-
-  private:
-    fs::path path_;
-};
-
 Outcome Extract(int number) {
     const CarriedTool* tool = FindCarriedTool(number);
     if (!tool) {
@@ -395,6 +333,10 @@ Outcome Extract(int number) {
 
 }  // namespace
 
+void RemoveCreatedFile(const fs::path& path) {
+    DeleteFileW(path.c_str());
+}
+
 std::string ExtractTool(int number) {
     lastExtractionError = 0;
     Outcome outcome;
@@ -409,9 +351,8 @@ std::string ExtractTool(int number) {
     }
     if (outcome.failedStep) {
         lastExtractionError = outcome.error;
-        ShowMessageWithoutOwner(ExtractionFailureText(outcome.failedStep, number,
-                                                      static_cast<unsigned long>(outcome.error)),
-                                kProductName, MessageIcon::Error);
+        ShowExtractionFailure(outcome.failedStep, number, static_cast<unsigned long>(outcome.error),
+                              std::string());
         return std::string();
     }
     return outcome.path;
@@ -455,10 +396,8 @@ std::string TemporaryFolderTrouble() {
     const unsigned long long free = available.QuadPart;
     if (lastExtractionError == ERROR_DISK_FULL || lastExtractionError == ERROR_HANDLE_DISK_FULL ||
         free < LargestToolSize()) {
-        return "The temporary folder " + folder.string() + " is full (" +
-               std::to_string(free / 1024) + " KB free, a tool needs " +
-               std::to_string(LargestToolSize() / 1024 + 1) +
-               " KB). Make room there, or set TEMP and TMP to a folder of your own elsewhere.";
+        return FullTemporaryFolderText(folder.string(), free,
+                                       "TEMP and TMP to a folder of your own elsewhere.");
     }
     return std::string();
 }

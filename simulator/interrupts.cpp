@@ -5,18 +5,21 @@
 
 #include <atomic>
 
-#include "simulator/process_exit.h"
+#include "simulator/interrupts_internal.h"
 
 namespace {
 
 constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<pid_t> runningGroup{0};
-std::atomic<int> pendingSignal{0};
-std::atomic<bool> installed{false};
-std::atomic<int> deferring{0};
-std::atomic<bool> cancelled{false};
-std::atomic<bool> cancelSeen{false};
+
+void OnInterrupt(int signalNumber) {
+    if (!KeepInterruptWaiting(signalNumber)) {
+        EndBySignal(signalNumber);
+    }
+}
+
+}  // namespace
 
 [[noreturn]] void EndBySignal(int signalNumber) {
     struct sigaction action {};
@@ -31,25 +34,16 @@ std::atomic<bool> cancelSeen{false};
     _exit(128 + signalNumber);
 }
 
-void OnInterrupt(int signalNumber) {
+bool EndRunningTool(int) {
     const pid_t group = runningGroup.load();
-    if (group > 0) {
-        // SIGKILL: a tool that caught a polite signal could go on writing
-        // after the stage has put the user's files back.
-        kill(-group, SIGKILL);
-        int expected = 0;
-        pendingSignal.compare_exchange_strong(expected, signalNumber);
-        return;
+    if (group <= 0) {
+        return false;
     }
-    if (deferring.load() > 0) {
-        int expected = 0;
-        pendingSignal.compare_exchange_strong(expected, signalNumber);
-        return;
-    }
-    EndBySignal(signalNumber);
+    // SIGKILL: a tool that caught a polite signal could go on writing after
+    // the stage has put the user's files back.
+    kill(-group, SIGKILL);
+    return true;
 }
-
-}  // namespace
 
 void InstallInterruptHandling() {
     struct sigaction action {};
@@ -62,81 +56,9 @@ void InstallInterruptHandling() {
     for (int signalNumber : kInterruptSignals) {
         sigaction(signalNumber, &action, nullptr);
     }
-    installed.store(true);
-}
-
-bool InterruptHandlingInstalled() {
-    return installed.load();
-}
-
-int PendingInterrupt() {
-    if (const int signalNumber = pendingSignal.load(); signalNumber != 0) {
-        return signalNumber;
-    }
-    if (!cancelled.load()) {
-        return 0;
-    }
-    // Whoever asks stops: the stage has taken the Cancel.
-    cancelSeen.store(true);
-    return SIGINT;
-}
-
-void CancelStage() {
-    // Set before the group is read, as the runner sets the group before it
-    // reads this (in HoldInterrupts): one of the two sees the other.
-    cancelled.store(true);
-    if (const pid_t group = runningGroup.load(); group > 0) {
-        kill(-group, SIGKILL);
-    }
-}
-
-bool StageCancelled() {
-    return cancelSeen.load();
-}
-
-void ResumeStages() {
-    cancelled.store(false);
-    cancelSeen.store(false);
-}
-
-void EndIfInterrupted() {
-    const int signalNumber = pendingSignal.load();
-    if (signalNumber == 0) {
-        return;
-    }
-    RunExitCleanups();
-    EndBySignal(signalNumber);
+    interruptHandlingInstalled.store(true);
 }
 
 void SetRunningToolGroup(pid_t group) {
     runningGroup.store(group);
-}
-
-DeferInterrupts::DeferInterrupts() {
-    deferring.fetch_add(1);
-}
-
-DeferInterrupts::~DeferInterrupts() {
-    deferring.fetch_sub(1);
-}
-
-HoldInterrupts::HoldInterrupts() : pendingBefore_(pendingSignal.load() != 0) {
-    deferring.fetch_add(1);
-}
-
-HoldInterrupts::~HoldInterrupts() {
-    deferring.fetch_sub(1);
-    // A Cancel that came while the tool started.
-    if (const pid_t group = runningGroup.load(); cancelled.load() && group > 0) {
-        kill(-group, SIGKILL);
-    }
-    // One that came before the hold is the business of whoever holds it.
-    if (pendingBefore_ || pendingSignal.load() == 0) {
-        return;
-    }
-    if (const pid_t group = runningGroup.load(); group > 0) {
-        kill(-group, SIGKILL);
-    } else if (deferring.load() == 0) {
-        EndIfInterrupted();
-    }
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "simulator/simulator_files_lock_internal.h"
 #include "simulator/simulator_root.h"
 #include "simulator/working_folder_lock.h"
 
@@ -33,9 +34,11 @@ fs::path WorkingFolderOf(long pid) {
     return {};
 }
 
-// Who holds the lock of `file`, from the kernel's table of locks: the
-// process and the working folder it runs in, when this user may see them.
-std::string WhoHolds(const fs::path& file) {
+}  // namespace
+
+// From the kernel's table of locks: the process and the working folder it
+// runs in, when this user may see them.
+std::string WhoHoldsSimulatorLock(const fs::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) {
         return file.string();
@@ -64,38 +67,20 @@ std::string WhoHolds(const fs::path& file) {
     return file.string();
 }
 
-}  // namespace
-
 SimulatorFilesLock::~SimulatorFilesLock() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
 }
 
-bool SimulatorFilesLock::Acquire(const std::string& what, std::string& refusal) {
-    if (fd_ >= 0) {
-        return true;
-    }
+fs::path SimulatorLockFolder() {
     const fs::path folder = WinePrefix();
     std::error_code error;
     if (folder.empty() || !fs::is_directory(folder, error)) {
-        return true;
+        return {};
     }
-    std::string reason;
-    switch (TakeLockFile(folder, kSimulatorLockName, fd_, reason)) {
-        case LockResult::Held:
-            return true;
-        case LockResult::Unlocked:
-            return true;
-        case LockResult::Busy:
-            refusal = "Another Velmora run is writing the simulator's " + what + " (" +
-                      WhoHolds(folder / kSimulatorLockName) + "); try again when it has finished.";
-            return false;
-        case LockResult::Refused:
-            break;
-    }
-    refusal = "The simulator's " + what +
-              " cannot be locked against another Velmora run: " + reason + ". Remove " +
-              (folder / kSimulatorLockName).string() + " (Velmora makes it anew) and try again.";
-    return false;
+    return folder;
 }
+
+// The kernel names the holder of a lock itself (WhoHoldsSimulatorLock).
+void NoteSimulatorLockHolder(int) {}

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "simulator/simulator_files_lock.h"
+#include "simulator/simulator_files_lock_internal.h"
 #include "simulator/windows_text.h"
 #include "simulator/working_folder_lock.h"
 
@@ -29,14 +30,25 @@ fs::path LockFolder() {
     return data.empty() ? fs::path() : fs::path(data) / L"Velmora";
 }
 
-std::string WhoHolds(const fs::path& file) {
+}  // namespace
+
+fs::path SimulatorLockFolder() {
+    const fs::path folder = LockFolder();
+    std::error_code error;
+    if (folder.empty() || (!fs::create_directories(folder, error) && error)) {
+        return {};
+    }
+    return folder;
+}
+
+std::string WhoHoldsSimulatorLock(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string holder;
     std::getline(in, holder);
     return holder.empty() ? file.string() : holder;
 }
 
-void SayWhoHolds(int fd) {
+void NoteSimulatorLockHolder(int fd) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     std::error_code error;
     const std::string holder = "process " + std::to_string(GetCurrentProcessId()) +
@@ -47,39 +59,8 @@ void SayWhoHolds(int fd) {
     SetEndOfFile(handle);
 }
 
-}  // namespace
-
 SimulatorFilesLock::~SimulatorFilesLock() {
     if (fd_ >= 0) {
         _close(fd_);
     }
-}
-
-bool SimulatorFilesLock::Acquire(const std::string& what, std::string& refusal) {
-    if (fd_ >= 0) {
-        return true;
-    }
-    const fs::path folder = LockFolder();
-    std::error_code error;
-    if (folder.empty() || (!fs::create_directories(folder, error) && error)) {
-        return true;
-    }
-    std::string reason;
-    switch (TakeLockFile(folder, kSimulatorLockName, fd_, reason)) {
-        case LockResult::Held:
-            SayWhoHolds(fd_);
-            return true;
-        case LockResult::Unlocked:
-            return true;
-        case LockResult::Busy:
-            refusal = "Another Velmora run is writing the simulator's " + what + " (" +
-                      WhoHolds(folder / kSimulatorLockName) + "); try again when it has finished.";
-            return false;
-        case LockResult::Refused:
-            break;
-    }
-    refusal = "The simulator's " + what +
-              " cannot be locked against another Velmora run: " + reason + ". Remove " +
-              (folder / kSimulatorLockName).string() + " (Velmora makes it anew) and try again.";
-    return false;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "simulator/file_io.h"
+#include "simulator/working_folder_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -45,41 +45,7 @@ bool SeedWorkingFolder(const fs::path& folder, const fs::path& defaults, std::st
         error = "cannot make " + folder.string() + ": " + std::strerror(ENOTDIR);
         return false;
     }
-    // Without a folder of defaults (no /proc to find the executable by) there
-    // is nothing to copy; a bare name would be looked for where it started.
-    if (defaults.empty()) {
-        return true;
-    }
-    for (const char* name : kDefaultRuleFiles) {
-        struct stat existing {};
-        if (::lstat((folder / name).c_str(), &existing) == 0 ||
-            !fs::is_regular_file(defaults / name, status)) {
-            continue;
-        }
-        if (!CopyFileWithoutOverwriting(defaults / name, folder / name, error)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool HoldsRuleFiles(const fs::path& folder) {
-    struct stat entry {};
-    return ::lstat((folder / "air_class.cfg").c_str(), &entry) == 0;
-}
-
-fs::path AbsoluteFolder(const fs::path& folder) {
-    std::error_code error;
-    fs::path absolute = fs::absolute(folder, error);
-    if (error) {
-        absolute = folder;
-    }
-    absolute = absolute.lexically_normal();
-    // "/a/b/" and "/a/b" are one folder; shown and remembered as the second.
-    if (!absolute.has_filename() && absolute.has_relative_path()) {
-        absolute = absolute.parent_path();
-    }
-    return absolute;
+    return CopyMissingRuleFiles(folder, defaults, error);
 }
 
 void UseWinePrefix(const fs::path& prefix) {

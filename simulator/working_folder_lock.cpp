@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "simulator/working_folder_lock_internal.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,19 +42,19 @@ LockResult TakeLockFile(const fs::path& folder, const char* name, int& fd, std::
     if (opened < 0) {
         struct stat named {};
         if (error == ELOOP || (::lstat(file.c_str(), &named) == 0 && S_ISLNK(named.st_mode))) {
-            reason = file.string() + " is a symbolic link, which Velmora does not follow";
+            reason = LinkLockFileReason(file);
             return LockResult::Refused;
         }
         if (!FolderIsWritable(folder)) {
             return LockResult::Unlocked;
         }
-        reason = "cannot open " + file.string() + ": " + std::strerror(error);
+        reason = CannotOpenLockFileReason(file, std::strerror(error));
         return LockResult::Refused;
     }
     struct stat info {};
     if (::fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(opened);
-        reason = file.string() + " is not a regular file";
+        reason = NotARegularLockFileReason(file);
         return LockResult::Refused;
     }
     int result;
@@ -65,7 +67,7 @@ LockResult TakeLockFile(const fs::path& folder, const char* name, int& fd, std::
         if (lockError == EWOULDBLOCK) {
             return LockResult::Busy;
         }
-        reason = "cannot lock " + file.string() + ": " + std::strerror(lockError);
+        reason = CannotLockLockFileReason(file, std::strerror(lockError));
         return LockResult::Refused;
     }
     fd = opened;
@@ -76,28 +78,4 @@ WorkingFolderLock::~WorkingFolderLock() {
     if (fd_ >= 0) {
         close(fd_);
     }
-}
-
-bool WorkingFolderLock::Acquire(const WorkingFolder& work, std::string& refusal) {
-    if (fd_ >= 0) {
-        return true;
-    }
-    const fs::path& folder = work.path();
-    std::string reason;
-    switch (TakeLockFile(folder, kWorkingFolderLockName, fd_, reason)) {
-        case LockResult::Held:
-        case LockResult::Unlocked:
-            return true;
-        case LockResult::Busy:
-            refusal = "Another Velmora is working in this folder (" + folder.string() +
-                      "). Wait until it has finished, or work in another folder, and start again.";
-            return false;
-        case LockResult::Refused:
-            break;
-    }
-    refusal = "The working folder " + folder.string() +
-              " cannot be locked against a second run: " + reason + ". Remove " +
-              kWorkingFolderLockName +
-              " there (Velmora makes it anew), or work in another folder, and start again.";
-    return false;
 }

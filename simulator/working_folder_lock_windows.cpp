@@ -11,6 +11,7 @@
 
 #include "simulator/windows_text.h"
 #include "simulator/working_folder_lock.h"
+#include "simulator/working_folder_lock_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -73,20 +74,20 @@ LockResult TakeLockFile(const fs::path& folder, const char* name, int& fd, std::
         if (!FolderIsWritable(folder)) {
             return LockResult::Unlocked;
         }
-        reason = "cannot open " + file.string() + ": " + SystemText(error);
+        reason = CannotOpenLockFileReason(file, SystemText(error));
         return LockResult::Refused;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         CloseHandle(handle);
-        reason = file.string() + " is a symbolic link, which Velmora does not follow";
+        reason = LinkLockFileReason(file);
         return LockResult::Refused;
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
         GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
-        reason = file.string() + " is not a regular file";
+        reason = NotARegularLockFileReason(file);
         return LockResult::Refused;
     }
     OVERLAPPED where{};
@@ -97,14 +98,14 @@ LockResult TakeLockFile(const fs::path& folder, const char* name, int& fd, std::
         if (lockError == ERROR_LOCK_VIOLATION || lockError == ERROR_IO_PENDING) {
             return LockResult::Busy;
         }
-        reason = "cannot lock " + file.string() + ": " + SystemText(lockError);
+        reason = CannotLockLockFileReason(file, SystemText(lockError));
         return LockResult::Refused;
     }
     // Kept as a C runtime descriptor, as the Linux build keeps its own.
     fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
     if (fd < 0) {
         CloseHandle(handle);
-        reason = "cannot lock " + file.string() + ": " + SystemText(ERROR_TOO_MANY_OPEN_FILES);
+        reason = CannotLockLockFileReason(file, SystemText(ERROR_TOO_MANY_OPEN_FILES));
         return LockResult::Refused;
     }
     return LockResult::Held;
@@ -114,28 +115,4 @@ WorkingFolderLock::~WorkingFolderLock() {
     if (fd_ >= 0) {
         _close(fd_);
     }
-}
-
-bool WorkingFolderLock::Acquire(const WorkingFolder& work, std::string& refusal) {
-    if (fd_ >= 0) {
-        return true;
-    }
-    const fs::path& folder = work.path();
-    std::string reason;
-    switch (TakeLockFile(folder, kWorkingFolderLockName, fd_, reason)) {
-        case LockResult::Held:
-        case LockResult::Unlocked:
-            return true;
-        case LockResult::Busy:
-            refusal = "Another Velmora is working in this folder (" + folder.string() +
-                      "). Wait until it has finished, or work in another folder, and start again.";
-            return false;
-        case LockResult::Refused:
-            break;
-    }
-    refusal = "The working folder " + folder.string() +
-              " cannot be locked against a second run: " + reason + ". Remove " +
-              kWorkingFolderLockName +
-              " there (Velmora makes it anew), or work in another folder, and start again.";
-    return false;
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "simulator/file_io.h"
 #include "simulator/windows_text.h"
 #include "simulator/working_folder.h"
+#include "simulator/working_folder_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -51,37 +51,7 @@ bool SeedWorkingFolder(const fs::path& folder, const fs::path& defaults, std::st
                 (made ? made.message() : std::string("not a folder"));
         return false;
     }
-    if (defaults.empty()) {
-        return true;
-    }
-    for (const char* name : kDefaultRuleFiles) {
-        if (fs::exists(fs::symlink_status(folder / name, status)) ||
-            !fs::is_regular_file(defaults / name, status)) {
-            continue;
-        }
-        if (!CopyFileWithoutOverwriting(defaults / name, folder / name, error)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool HoldsRuleFiles(const fs::path& folder) {
-    std::error_code status;
-    return fs::exists(fs::symlink_status(folder / "air_class.cfg", status));
-}
-
-fs::path AbsoluteFolder(const fs::path& folder) {
-    std::error_code error;
-    fs::path absolute = fs::absolute(folder, error);
-    if (error) {
-        absolute = folder;
-    }
-    absolute = absolute.lexically_normal();
-    if (!absolute.has_filename() && absolute.has_relative_path()) {
-        absolute = absolute.parent_path();
-    }
-    return absolute;
+    return CopyMissingRuleFiles(folder, defaults, error);
 }
 
 // Windows has no prefix: the simulator is the one the registry names.
