@@ -232,7 +232,7 @@ class WindowTextsTest : public QObject {
                 ->headerData(1, Qt::Horizontal, Qt::ToolTipRole)
                 .toString(),
         };
-        for (const QString method : {QStringLiteral("Evenly"), QStringLiteral("Randomly")}) {
+        for (const QString& method : {QStringLiteral("Evenly"), QStringLiteral("Randomly")}) {
             tips << methods.itemData(methods.findText(method), Qt::ToolTipRole).toString();
         }
         for (const QString& tip : tips) {
