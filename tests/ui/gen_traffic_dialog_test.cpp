@@ -589,8 +589,9 @@ class GenTrafficDialogTest : public QObject {
                         })
                         .value_or(kNoWindow);
 
+                // The first change of the list once the second run begins.
                 const QMetaObject::Connection watch =
-                    connect(&Find<QLineEdit>(dialog, "progressBox"), &QLineEdit::textChanged, [&] {
+                    connect(list.model(), &QAbstractItemModel::modelReset, [&] {
                         if (rowsWhenTheSecondRunBegan < 0) {
                             rowsWhenTheSecondRunBegan = list.model()->rowCount();
                         }
