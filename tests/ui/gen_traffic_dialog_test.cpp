@@ -440,7 +440,9 @@ class GenTrafficDialogTest : public QObject {
             {"Close", [](QDialog& main) { ui_testing::Press(main, "close"); }},
             {"close box", [](QDialog& main) { main.close(); }},
         };
-        for (const auto& [way, close] : closes) {
+        for (const auto& entry : closes) {
+            const char* const way = entry.first;
+            const std::function<void(QDialog&)>& close = entry.second;
             ImportedSample imported;
             imported.main.show();
             bool keptOnNo = false;
