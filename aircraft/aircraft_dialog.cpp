@@ -202,7 +202,7 @@ CAircraftDialog::CAircraftDialog(std::vector<AircraftModel>& aircraftModels,
     connect(ui_->generateAirlines, &QPushButton::clicked, this,
             &CAircraftDialog::OnGenerateAirlines);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);
-    // On a row of its own: the row of the spec's four buttons must still
+    // On a row of its own: the row of the window's four buttons must still
     // fit a small screen with a large font.
     ui_->buttonRow->removeWidget(ui_->restoreAirlines);
     auto* restoreRow = new QHBoxLayout;

@@ -71,10 +71,6 @@ bool CTraffic::HideCompiler() const {
     return OnWindowThread([this] { return ui_->hideCompiler->isChecked(); });
 }
 
-void CTraffic::ListAirports() {
-    ListAirports(AirportRowsOf(flightPlans_, directory_));
-}
-
 // The rows come sorted; the list keeps their order.
 void CTraffic::ListAirports(const std::vector<TrafficAirportRow>& rows) {
     std::vector<std::vector<std::string>> cells;

@@ -54,10 +54,8 @@ class CTraffic : public QDialog, public QtWindowSink<TrafficWindowSink> {
     }
     bool HideCompiler() const override;
 
-    // Lists the airports of the plans held, the busiest first, as a
-    // complete import does.
-    void ListAirports();
-    // The same with the rows counted already.
+    // Lists the airports of the plans held (AirportRowsOf), the busiest
+    // first, as a complete import does.
     void ListAirports(const std::vector<TrafficAirportRow>& rows);
 
   protected:

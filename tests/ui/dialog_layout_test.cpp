@@ -3,11 +3,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeView>
-#include <QLineEdit>
 #include <QTreeWidget>
 #include <QtTest>
 #include <functional>
@@ -184,7 +184,9 @@ struct Window {
 const Window kWindows[] = {
     {"main", 320, 297,
      [](Fixture&) { return std::make_unique<CMainDialog>(ui_testing::kNoStageFolder); }},
-    {"aircraft", 408, 287,
+    {"aircraft",
+     408,
+     287,
      [](Fixture& f) {
          auto window =
              std::make_unique<CAircraftDialog>(f.database.aircraftModels(), f.database.categories(),
@@ -195,7 +197,11 @@ const Window kWindows[] = {
          tree.setCurrentItem(tree.topLevelItem(0)->child(0)->child(0));
          return window;
      },
-     "list", {3, 4}, "listFilter", QStringLiteral("g-"), 2},
+     "list",
+     {3, 4},
+     "listFilter",
+     QStringLiteral("g-"),
+     2},
     {"scenery", 262, 263,
      [](Fixture& f) {
          auto window = std::make_unique<CSceneryDialog>(f.database.airportDirectory(), f.images,
@@ -204,7 +210,9 @@ const Window kWindows[] = {
          window->Progress("Import completed. 3 airports in 2 countries");
          return window;
      }},
-    {"traffic", 264, 178,
+    {"traffic",
+     264,
+     178,
      [](Fixture& f) {
          auto window = std::make_unique<CTraffic>(
              f.database.airportDirectory(), f.database.trafficAircraft(), f.database.flightPlans(),
@@ -214,12 +222,19 @@ const Window kWindows[] = {
              {"AC#1,N2", "AC#1", std::vector<FlightLeg>(9, {"EHAM"})},
              {"AC#1,N3", "AC#1", std::vector<FlightLeg>(100, {"EGKK"})},
          };
-         window->ListAirports();
+         window->ListAirports(
+             AirportRowsOf(f.database.flightPlans(), f.database.airportDirectory()));
          window->Progress("Loaded 120 AI aircraft, 2300 plans, 9000 legs");
          return window;
      },
-     "airportList", {0}, "airportFilter", QStringLiteral("london"), 2},
-    {"generation", 329, 222,
+     "airportList",
+     {0},
+     "airportFilter",
+     QStringLiteral("london"),
+     2},
+    {"generation",
+     329,
+     222,
      [](Fixture& f) {
          auto window = std::make_unique<CGenTraffic>(f.database.records(),
                                                      ui_testing::kNoStageFolder, nullptr);
@@ -229,18 +244,31 @@ const Window kWindows[] = {
          window->ShowResults();
          return window;
      },
-     "aircraftList", {0}},
-    {"summary", 600, 340,
+     "aircraftList",
+     {0}},
+    {"summary",
+     600,
+     340,
      [](Fixture&) { return std::make_unique<CSummaryDlg>(BusySummary(), nullptr); },
-     "installList", {3}, nullptr, {}, 0, false},
-    {"flights", 396, 145,
+     "installList",
+     {3},
+     nullptr,
+     {},
+     0,
+     false},
+    {"flights",
+     396,
+     145,
      [](Fixture& f) {
          return std::make_unique<CFlightsByAcDlg>(f.database.airportDirectory(),
-                                                  "Boeing 737-400 British Airways",
-                                                  f.newPlanLines, f.outcomes, f.newAircraft,
-                                                  nullptr);
+                                                  "Boeing 737-400 British Airways", f.newPlanLines,
+                                                  f.outcomes, f.newAircraft, nullptr);
      },
-     "flightsList", {0, 1}, "flightsFilter", QStringLiteral("gatwick"), 2},
+     "flightsList",
+     {0, 1},
+     "flightsFilter",
+     QStringLiteral("gatwick"),
+     2},
 };
 
 // The rows of a list in the order shown, as their shown texts.
@@ -261,9 +289,10 @@ bool InOrder(const QModelIndex& a, const QModelIndex& b) {
 
 void ClickHeading(QTreeView& list, int column) {
     QHeaderView* header = list.header();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                             header->height() / 2));
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+               header->height() / 2));
 }
 
 }  // namespace
@@ -366,12 +395,12 @@ class DialogLayoutTest : public QObject {
             for (int column = 0; column < list->model()->columnCount(); ++column) {
                 total += list->columnWidth(column);
                 const bool wide = kWindows[window].wide.contains(column);
-                const int needs = wide ? (kWindows[window].wideHeadingsShown
-                                              ? list->header()->sectionSizeHint(column)
-                                              : 0)
-                                : contentShown ? std::max(view.sizeHintForColumn(column),
-                                                          list->header()->sectionSizeHint(column))
-                                               : list->header()->sectionSizeHint(column);
+                const int needs = wide           ? (kWindows[window].wideHeadingsShown
+                                                        ? list->header()->sectionSizeHint(column)
+                                                        : 0)
+                                  : contentShown ? std::max(view.sizeHintForColumn(column),
+                                                            list->header()->sectionSizeHint(column))
+                                                 : list->header()->sectionSizeHint(column);
                 QVERIFY2(list->columnWidth(column) >= needs,
                          qPrintable(QStringLiteral("column %1 is %2 of %3, needs %4")
                                         .arg(column)
@@ -433,11 +462,11 @@ class DialogLayoutTest : public QObject {
                 for (int row = 1; row < rows.rowCount(); ++row) {
                     const QModelIndex before = rows.index(row - 1, column);
                     const QModelIndex after = rows.index(row, column);
-                    QVERIFY2(ascending ? InOrder(before, after) : InOrder(after, before),
-                             qPrintable(QStringLiteral("column %1: %2 before %3")
-                                            .arg(column)
-                                            .arg(before.data().toString(),
-                                                 after.data().toString())));
+                    QVERIFY2(
+                        ascending ? InOrder(before, after) : InOrder(after, before),
+                        qPrintable(QStringLiteral("column %1: %2 before %3")
+                                       .arg(column)
+                                       .arg(before.data().toString(), after.data().toString())));
                 }
                 orders << ShownRows(list).join(QLatin1Char('/'));
             }

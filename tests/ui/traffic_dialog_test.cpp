@@ -84,12 +84,12 @@ class TrafficDialogTest : public QObject {
                                   plan({"LFPG", "EGLL", "LSZH"}), plan({"XXXX", "LFPG"})};
         CTraffic dialog(directory, database.trafficAircraft(), database.flightPlans(),
                         WorkingFolder(work.path()), nullptr);
-        dialog.ListAirports();
+        dialog.ListAirports(AirportRowsOf(database.flightPlans(), directory));
         QCOMPARE(rows(dialog),
                  QStringList({"London Heathrow|United Kingdom|3", "Charles de Gaulle|France|2",
                               "Z\u00fcrich|Switzerland|2", "||2"}));
         database.flightPlans() = {plan({"LFPO"})};
-        dialog.ListAirports();
+        dialog.ListAirports(AirportRowsOf(database.flightPlans(), directory));
         QCOMPARE(rows(dialog), QStringList({"Orly|France|1"}));
     }
 

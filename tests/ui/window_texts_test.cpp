@@ -32,9 +32,9 @@ namespace {
 // The misspellings the windows once showed, and the names nobody using
 // Velmora has heard of.
 const char* const kMisspellings[] = {
-    "\\byout\\b", "occurenses", "actully", "\\bvew\\b",  "cheboxes",     "Facillity",
-    "cahed",      "scenry",     "oprtions", "FlighPlans", "airctaft",    "\\btha AI\\b",
-    "Decompliling", "Inmported", "notepad", "Korvel",    "Orvandel",
+    "\\byout\\b",   "occurenses", "actully",  "\\bvew\\b",  "cheboxes", "Facillity",
+    "cahed",        "scenry",     "oprtions", "FlighPlans", "airctaft", "\\btha AI\\b",
+    "Decompliling", "Inmported",  "notepad",  "Korvel",     "Orvandel",
 };
 
 // Every text a window shows: its caption, its controls' texts, tooltips and
@@ -166,7 +166,8 @@ class WindowTextsTest : public QObject {
         ui_testing::MessageRecorder messages;
         messages.answer = false;
         Windows windows;
-        QVERIFY(!ui_testing::RunWithModal([&] { ui_testing::Press(windows.main, "trafficImport"); }));
+        QVERIFY(
+            !ui_testing::RunWithModal([&] { ui_testing::Press(windows.main, "trafficImport"); }));
         QVERIFY(!ui_testing::RunWithModal([&] { ui_testing::Press(windows.main, "generate"); }));
         QtMessagePresenter().ShowMessage(
             "Cache file is not yet present, or is not valid. Import scenery first.", "Orvandel",
@@ -183,8 +184,9 @@ class WindowTextsTest : public QObject {
         QStringList texts = Texts(messages.shown);
         QCOMPARE(messages.shown.size(), size_t{6});
         QCOMPARE(messages.shown[2].caption, std::string("Velmora"));
-        QVERIFY(texts.contains(QStringLiteral("Aircraft and scenery must be already imported to "
-                                              "import AI traffic")));
+        QVERIFY(
+            texts.contains(QStringLiteral("Aircraft and scenery must be already imported to "
+                                          "import AI traffic")));
         QCOMPARE(Find<QLineEdit>(windows.scenery, "resultLine").text(),
                  QStringLiteral("Not Imported."));
         QCOMPARE(Find<QLineEdit>(windows.traffic, "progressLine").text(),
@@ -193,8 +195,9 @@ class WindowTextsTest : public QObject {
             texts << ShownTexts(*window);
         }
         QStringList about;
-        QVERIFY(ui_testing::RunWithModal([&] { windows.main.OnSysCommand(CMainDialog::kAboutCommand); },
-                                         [&](QDialog& box) { about = ShownTexts(box); }));
+        QVERIFY(
+            ui_testing::RunWithModal([&] { windows.main.OnSysCommand(CMainDialog::kAboutCommand); },
+                                     [&](QDialog& box) { about = ShownTexts(box); }));
         QVERIFY(!about.isEmpty());
         texts << about;
         QCOMPARE(Misspelled(texts), QStringList());
@@ -278,7 +281,8 @@ class WindowTextsTest : public QObject {
                                                            "London", "London Heathrow", "EGLL");
             windows.database.flightPlans() = {
                 {"AC#1,N1", "AC#1", std::vector<FlightLeg>(1234, {"EGLL"})}};
-            windows.traffic.ListAirports();
+            windows.traffic.ListAirports(
+                AirportRowsOf(windows.database.flightPlans(), windows.database.airportDirectory()));
             QCOMPARE(ui_testing::Rows(Find<QTreeView>(windows.traffic, "airportList")),
                      QStringList({airportRow}));
             windows.traffic.Progress("Loaded 1234 AI aircraft, 56789 plans, 1234567 legs");
